@@ -1,0 +1,12 @@
+// The one image decoder: 8-bit run-length PCX with its 256-colour palette at the end.
+#pragma once
+
+#include <cstdint>
+
+constexpr int PCX_HEADER_SIZE = 128;
+constexpr int PCX_PALETTE_SIZE = 768;
+
+// Decodes exactly `pixel_count` palette indices from behind the header into `pixels` and the
+// last 768 bytes of the file, shifted to 0..63, into `palette`. `file_name` is a DOS name
+// ("data\title.pcx"). Returns 0, or 1 when the file cannot be opened (buffers untouched).
+int32_t read_pcx(const char* file_name, uint8_t* pixels, uint8_t* palette, uint32_t pixel_count);

@@ -1,0 +1,12 @@
+// The object working set: the IndexFrame, EnvTexture and Palette of the 3D scene that runs.
+// Each object scene makes a new set (releasing the one before); the program releases the last.
+#pragma once
+
+#include "core/types.h"
+
+extern Palette* env_palette;  // index_frame and env_texture live in engine3d/raster.h
+
+// Makes a new set, makes it current (index_frame, env_texture, env_palette), frees the old one.
+void make_object_working_set();
+// Frees the set that is held, if any.
+void release_object_working_set();

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Sets everything up on a fresh Debian 12 machine, then plays the presentation or runs the tests.
+#   ./setup.sh play    install packages, build, make the default assets, play in a window
+#   ./setup.sh test    install packages, build (plain and with sanitizers), run every test
+# Packages are installed with apt-get, through sudo when not run as root.
+set -euo pipefail
+cd "$(dirname "$0")"
+what=${1:-play}
+
+packages=(build-essential cmake pkg-config libsdl2-dev libxmp-dev libgtest-dev libgmock-dev
+          libbenchmark-dev)
+test_packages=(xvfb xauth imagemagick sox clang libclang-rt-14-dev libopenmpt-dev)
+
+install_packages() {
+    local missing=()
+    for p in "$@"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    local sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    "${sudo[@]}" apt-get update -q
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q "${missing[@]}"
+}
+
+build() {  # build DIR [cmake options...]
+    local dir=$1; shift
+    cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+    cmake --build "$dir" -j "$(nproc)"
+}
+
+case "$what" in
+play)
+    install_packages "${packages[@]}"
+    build build
+    cd build/assets && exec ../greytide
+    ;;
+test)
+    install_packages "${packages[@]}" "${test_packages[@]}"
+    build build
+    (cd build && ctest --output-on-failure -j "$(nproc)")
+    build build-asan -DGREYTIDE_SANITIZE=ON
+    (cd build-asan && ctest --output-on-failure -j "$(nproc)")
+    ;;
+*)
+    echo "usage: ./setup.sh play|test" >&2
+    exit 2
+    ;;
+esac
