@@ -1,0 +1,33 @@
+// Writing R3D object files: the flat little-endian format that load_object reads.
+//
+//   offset 0            vertex_count, uint32
+//   offset 4            face_count, uint32
+//   offset 8            vertex_count entries of x, y, z, u, v, int32 each (20 bytes)
+//   then                face_count entries of three uint16 corner indices (6 bytes)
+//
+// x, y, z are whole object units (load_object makes them 16.16, so they must lie in
+// -32768..32767); u and v count from 1 at half the EnvTexture's resolution (1 becomes texel 0,
+// 128 becomes 254), and only their low 8 bits are read.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct R3dVertex {
+    int32_t x, y, z;  // whole object units
+    int32_t u, v;     // texture coordinate, low 8 bits used
+};
+
+struct R3dFace {
+    uint16_t corner[3];  // indices into the vertex list; the corner order sets the front side
+};
+
+// The file's bytes for these vertices and faces.
+std::vector<uint8_t> encode_r3d(const std::vector<R3dVertex>& vertices,
+                                const std::vector<R3dFace>& faces);
+
+// Writes the file at path (a host path). False, with a one-line message on stderr, if the file
+// cannot be written.
+bool write_r3d(const std::string& path, const std::vector<R3dVertex>& vertices,
+               const std::vector<R3dFace>& faces);
