@@ -1,0 +1,79 @@
+// Scene 8: a tumbling asteroid with a one-frame ghost over a starfield band that pans across a
+// picture twice as wide as the screen.
+#include <algorithm>
+
+#include "core/stage.h"
+#include "core/timeline.h"
+#include "display/display.h"
+#include "display/palette.h"
+#include "engine3d/object.h"
+#include "engine3d/raster.h"
+#include "engine3d/transform.h"
+#include "image/pcx.h"
+#include "music/music.h"
+#include "scenes/object_pass.h"
+#include "scenes/scenes.h"
+#include "scenes/working_set.h"
+
+namespace {
+
+constexpr int BAND_TOP = 25;  // screen rows BAND_TOP .. BAND_TOP + SPACE_HEIGHT - 1 show the band
+constexpr int ASTEROID_VIEWER_DISTANCE = 1750;
+
+// Copies the band into index_frame with `pan_offset` the space_image column at its left edge.
+// Past the right edge a band row runs on into the next picture row; source indices at or beyond
+// the end of space_image show index 0, so nothing outside the picture is read.
+void draw_band(int pan_offset) {
+    for (int r = 0; r < SPACE_HEIGHT; ++r) {
+        uint8_t* out = index_frame->data() + (r + BAND_TOP) * SCREEN_WIDTH;
+        const int first = r * SPACE_WIDTH + pan_offset;  // source index of column 0
+        const int inside = std::clamp(SPACE_PIXELS - first, 0, SCREEN_WIDTH);
+        if (inside > 0) std::copy_n(space_image->data() + first, inside, out);
+        std::fill(out + inside, out + SCREEN_WIDTH, 0);
+    }
+}
+
+void draw_asteroid_frame(int pan_offset) {
+    clear_index_frame();
+    rotate_object(object_angle, object_angle, object_angle);
+    object_angle = step_angle(object_angle, 3);
+    render_object();
+    // The object alone, then the band over it: outside the band the object's pixels stay and
+    // go through space_palette into overlay_image too.
+    to_hicolor(*index_frame, *env_palette, *converted_frame);
+    draw_band(pan_offset);
+    to_hicolor(*index_frame, *space_palette, *overlay_image);
+    // output_frame holds the previous frame's object: the ghost.
+    for (int i = 0; i < SCREEN_PIXELS; ++i) {
+        (*trail_frame)[i] = static_cast<uint16_t>((*output_frame)[i] + (*converted_frame)[i]);
+        (*output_frame)[i] = static_cast<uint16_t>((*trail_frame)[i] + (*overlay_image)[i]);
+    }
+    present_frame(*output_frame);
+    *output_frame = *converted_frame;
+}
+
+}  // namespace
+
+void asteroid_scene() {
+    wire_enabled = 0;
+    read_pcx("data\\avaruus.pcx", space_image->data(), space_palette->data(), SPACE_PIXELS);
+    viewer_distance = ASTEROID_VIEWER_DISTANCE;
+    make_object_working_set();
+    load_object("data\\asteroid.r3d");
+    build_trig_tables();
+    read_pcx("data\\env-2.pcx", env_texture->data(), env_palette->data(), ENV_TEXTURE_SIZE);
+
+    int pan_offset = 0;  // one column more after every frame, across both phases
+    do {
+        draw_asteroid_frame(pan_offset);
+        read_song_position();
+        ++pan_offset;
+    } while (song_position < 13);
+    do {
+        draw_asteroid_frame(pan_offset);
+        read_song_position();
+        ++pan_offset;
+    } while (song_row < 60);
+    // The last frame stays on screen.
+    wait_for_row(63);
+}

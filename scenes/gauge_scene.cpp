@@ -1,0 +1,65 @@
+// Scene 11, the last: a gear turning over what overlay_image holds, then the gauge over the end
+// text until the presentation ends.
+#include "core/lifecycle.h"
+#include "core/stage.h"
+#include "core/timeline.h"
+#include "display/display.h"
+#include "display/palette.h"
+#include "engine3d/object.h"
+#include "engine3d/raster.h"
+#include "engine3d/transform.h"
+#include "image/pcx.h"
+#include "music/music.h"
+#include "scenes/object_pass.h"
+#include "scenes/scenes.h"
+#include "scenes/working_set.h"
+
+namespace {
+
+constexpr int GEAR_VIEWER_DISTANCE = 300;
+constexpr int GAUGE_VIEWER_DISTANCE = 450;
+
+// One frame: the object turned by 90 about x, object_angle about z and, with `turn_about_y`,
+// object_angle about y too; object_angle then moves on by `step` degrees. The object is added
+// onto overlay_image and presented, and the song position read.
+void draw_gauge_frame(bool turn_about_y, int step) {
+    clear_index_frame();
+    rotate_object(90, turn_about_y ? object_angle : 0, object_angle);
+    object_angle = step_angle(object_angle, step);
+    render_object();
+    to_hicolor(*index_frame, *env_palette, *converted_frame);
+    for (int i = 0; i < SCREEN_PIXELS; ++i) {
+        (*output_frame)[i] = static_cast<uint16_t>((*converted_frame)[i] + (*overlay_image)[i]);
+    }
+    present_frame(*output_frame);
+    read_song_position();
+}
+
+}  // namespace
+
+void gauge_scene() {
+    wire_enabled = 0;
+    envmap_enabled = 0;
+    fill_enabled = 1;
+    viewer_distance = GEAR_VIEWER_DISTANCE;
+    make_object_working_set();
+    load_object("data\\ratas.r3d");
+    build_trig_tables();
+    read_pcx("data\\grid.pcx", env_texture->data(), env_palette->data(), ENV_TEXTURE_SIZE);
+
+    do {
+        draw_gauge_frame(true, 1);
+    } while (song_position < 26);
+
+    // The last frame of the gear stays on screen while the gauge and the end text load.
+    load_object("data\\q.r3d");
+    build_trig_tables();
+    read_pcx("data\\guage.pcx", env_texture->data(), env_palette->data(), ENV_TEXTURE_SIZE);
+    read_pcx("data\\endtext.pcx", staging_image->data(), staging_palette->data(), SCREEN_PIXELS);
+    to_hicolor(*staging_image, *staging_palette, *overlay_image);
+    viewer_distance = GAUGE_VIEWER_DISTANCE;
+
+    do {
+        draw_gauge_frame(false, 6);
+    } while (song_position < 27);
+}

@@ -1,0 +1,80 @@
+// Scene 10: the type-5 tunnel, a two-screen strip of pictures sliding down a row a frame, and a
+// turning gear on top.
+#include <memory>
+
+#include "core/lifecycle.h"
+#include "core/stage.h"
+#include "core/timeline.h"
+#include "display/display.h"
+#include "display/palette.h"
+#include "engine3d/object.h"
+#include "engine3d/raster.h"
+#include "engine3d/transform.h"
+#include "image/pcx.h"
+#include "music/music.h"
+#include "scenes/object_pass.h"
+#include "scenes/scenes.h"
+#include "scenes/tunnel.h"
+#include "scenes/working_set.h"
+
+namespace {
+
+constexpr int GEAR_TUNNEL_SPIN = 768;  // three texture rows a frame, no turn
+constexpr int GEAR_VIEWER_DISTANCE = 400;
+
+// Tunnel plus strip into output_frame. The top scroll_offset / 320 rows show the bottom rows of
+// scroll_image, the rest overlay_image moved down by as many rows. Plain 16-bit additions.
+void compose_strip(const HiColorImage& tunnel_image, int scroll_offset) {
+    for (int i = 0; i < scroll_offset; ++i) {
+        (*output_frame)[i] = static_cast<uint16_t>(
+            tunnel_image[i] + (*scroll_image)[SCREEN_PIXELS - scroll_offset + i]);
+    }
+    for (int i = scroll_offset; i < SCREEN_PIXELS; ++i) {
+        (*output_frame)[i] =
+            static_cast<uint16_t>(tunnel_image[i] + (*overlay_image)[i - scroll_offset]);
+    }
+}
+
+}  // namespace
+
+void gear_scroller_scene() {
+    int scroll_offset = 0;  // pixels: a multiple of 320 from 0 to 64000
+    int gear_angle = 0;     // degrees
+    read_pcx("data\\texture9.pcx", tunnel_texture->data(), tunnel_palette->data(),
+             ENV_TEXTURE_SIZE);
+    spin_step = GEAR_TUNNEL_SPIN;
+    auto tunnel_frame = std::make_unique<IndexFrame>();
+    auto tunnel_image = std::make_unique<HiColorImage>();
+    read_pcx("data\\skrolli2.pcx", staging_image->data(), staging_palette->data(), SCREEN_PIXELS);
+    read_pcx("data\\skrolli3.pcx", second_staging_image->data(), second_staging_palette->data(),
+             SCREEN_PIXELS);
+    to_hicolor(*staging_image, *staging_palette, *overlay_image);
+    to_hicolor(*second_staging_image, *second_staging_palette, *scroll_image);
+    wire_enabled = 0;
+    envmap_enabled = 0;
+    fill_enabled = 1;
+    viewer_distance = GEAR_VIEWER_DISTANCE;
+    // The tube scene's working set stays current; the gear gets its own texture in it.
+    read_pcx("data\\texture8.pcx", env_texture->data(), env_palette->data(), ENV_TEXTURE_SIZE);
+    load_object("data\\ratas.r3d");
+    build_trig_tables();
+
+    do {
+        clear_index_frame();
+        rotate_object(90, object_angle, gear_angle);
+        object_angle = step_angle(object_angle, 3);
+        gear_angle = step_angle(gear_angle, 1);
+        render_object();
+        to_hicolor(*index_frame, *env_palette, *converted_frame);
+        draw_tunnel(*tunnel_table_5, *tunnel_texture, *tunnel_frame);
+        to_hicolor(*tunnel_frame, *tunnel_palette, *tunnel_image);
+        compose_strip(*tunnel_image, scroll_offset);
+        scroll_offset =
+            scroll_offset <= SCREEN_PIXELS - SCREEN_WIDTH ? scroll_offset + SCREEN_WIDTH : 0;
+        for (int i = 0; i < SCREEN_PIXELS; ++i) {
+            (*output_frame)[i] = static_cast<uint16_t>((*output_frame)[i] + (*converted_frame)[i]);
+        }
+        present_frame(*output_frame);
+        read_song_position();
+    } while (song_position < 22);
+}

@@ -1,0 +1,49 @@
+// Scene 9: a tube held still while the viewer flies into it, 10 units a frame.
+#include "core/stage.h"
+#include "core/timeline.h"
+#include "display/display.h"
+#include "display/palette.h"
+#include "engine3d/object.h"
+#include "engine3d/raster.h"
+#include "engine3d/render.h"
+#include "engine3d/transform.h"
+#include "image/pcx.h"
+#include "music/music.h"
+#include "scenes/object_pass.h"
+#include "scenes/scenes.h"
+#include "scenes/working_set.h"
+
+namespace {
+
+constexpr int TUBE_START_DISTANCE = 102;
+constexpr int TUBE_APPROACH = 10;  // viewer_distance falls this much a frame; nothing bounds it
+
+}  // namespace
+
+void tube_scene() {
+    wire_enabled = 0;
+    envmap_enabled = 1;
+    fill_enabled = 1;
+    viewer_distance = TUBE_START_DISTANCE;
+    make_object_working_set();
+    load_object("data\\putki.r3d");
+    build_trig_tables();
+    read_pcx("data\\env-3.pcx", env_texture->data(), env_palette->data(), ENV_TEXTURE_SIZE);
+
+    do {
+        clear_index_frame();
+        rotate_object(270, 0, 0);
+        // The tube does not turn, but object_angle moves on for the scenes after this one.
+        object_angle = step_angle(object_angle, 9);
+        project_and_order_faces();
+        // This frame is projected already; the approach moves the next one.
+        viewer_distance -= TUBE_APPROACH;
+        draw_faces();
+        to_hicolor(*index_frame, *env_palette, *converted_frame);
+        for (int i = 0; i < SCREEN_PIXELS; ++i) {
+            (*output_frame)[i] = static_cast<uint16_t>((*converted_frame)[i] + (*overlay_image)[i]);
+        }
+        present_frame(*output_frame);
+        read_song_position();
+    } while (song_position < 18);
+}
