@@ -15,8 +15,8 @@
 
 enum class MusicDevice { sdl, no_sound, virtual_audio };
 
-// Receives every mixed frame of the virtual device: `count` stereo frames, left and right
-// interleaved, 44100 Hz, 16-bit. Called on the main flow.
+// Receives every mixed frame: `count` stereo frames, left and right interleaved, 44100 Hz,
+// 16-bit. Called on the main flow (virtual_audio) or on the audio thread (sdl).
 using MusicSink = void (*)(void* user, const int16_t* frames, int count);
 
 struct MusicDeviceChoice {
@@ -24,7 +24,7 @@ struct MusicDeviceChoice {
     // sdl: the output device's name, empty for the system default.
     // virtual_audio: a WAV file to write the audio into, empty for none.
     std::string output;
-    MusicSink sink = nullptr;  // virtual_audio: also hands the frames here
+    MusicSink sink = nullptr;  // virtual_audio, sdl: also hands the frames here
     void* sink_user = nullptr;
 };
 

@@ -88,6 +88,7 @@ void render_callback(void* user, int16_t* out, int frames) {
         std::memset(out + 2 * done, 0, static_cast<size_t>(frames - done) * 4);
         skip_player(k->player, frames - done);
     }
+    if (k->device.sink != nullptr) k->device.sink(k->device.sink_user, out, frames);
 }
 
 // The sample being heard now, counted from start_music.
