@@ -7,17 +7,38 @@
 
 constexpr int32_t EDGE_EMPTY = 4095;  // an edge_x entry that no edge has crossed
 
-extern IndexFrame* index_frame;   // the render target
-extern EnvTexture* env_texture;   // the texture sampled by fill_env_triangle
+extern IndexFrame* index_frame;  // the render target
+extern EnvTexture* env_texture;  // the texture sampled by fill_env_triangle
 
 // Per screen row: where the triangle's two edges cross it. x in whole pixels, u and v in
 // whole texels (taken from 16.16 and 8-fraction-bit running values by arithmetic shifts).
-extern int32_t edge_x_first[SCREEN_HEIGHT], edge_u_first[SCREEN_HEIGHT], edge_v_first[SCREEN_HEIGHT];
-extern int32_t edge_x_second[SCREEN_HEIGHT], edge_u_second[SCREEN_HEIGHT], edge_v_second[SCREEN_HEIGHT];
+extern int32_t edge_x_first[SCREEN_HEIGHT], edge_u_first[SCREEN_HEIGHT],
+    edge_v_first[SCREEN_HEIGHT];
+extern int32_t edge_x_second[SCREEN_HEIGHT], edge_u_second[SCREEN_HEIGHT],
+    edge_v_second[SCREEN_HEIGHT];
 
-void fill_env_triangle(int x0, int y0, int x1, int y1, int x2, int y2,
-                       int u0, int v0, int u1, int v1, int u2, int v2);
+// Paints a triangle with texels of env_texture, texture coordinates (0..255) interpolated
+// linearly in screen space. Rows from the top corner's down to one above the bottom corner's;
+// row 0 is never painted. A triangle whose corners do not fit the 16.16 edge step (an x
+// outside -32768..32767, or two corners 32768 or more columns apart) is left out.
+void fill_env_triangle(int x0, int y0, int x1, int y1, int x2, int y2, int u0, int v0, int u1,
+                       int v1, int u2, int v2);
+
+// Records one edge's crossings of rows 1..199 into the edge tables (first slot if empty,
+// otherwise second). The lower end's row is not recorded; a horizontal edge records nothing.
 void scan_edge(int xa, int ya, int xb, int yb, int ua, int va, int ub, int vb);
-void fill_span(int x_first, int x_second, int y, int u_first, int v_first, int u_second, int v_second);
+
+// Paints row y between the two crossings, clipped to columns 0..319; a span whose left end is
+// 319 or beyond paints nothing.
+void fill_span(int x_first, int x_second, int y, int u_first, int v_first, int u_second,
+               int v_second);
+
+// A Bresenham line whose colour runs on: each point takes (byte beneath + previous colour) / 2.
+// Points outside 1..319 x 1..199 are not written but still average the byte at their offset
+// y * 320 + x when it lies in 0..63999; a point whose offset lies outside that keeps the colour.
+// The work is bounded by the points that can be written plus the few before them that the
+// running colour needs (see raster.cpp), however far outside the frame the ends lie.
 void blend_line(int x0, int y0, int x1, int y1, uint8_t colour);
+
+// Stores colour at (x, y) only if 1 <= x <= 319 and 1 <= y <= 199.
 void put_pixel(int x, int y, uint8_t colour, IndexFrame& frame);

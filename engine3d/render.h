@@ -3,6 +3,14 @@
 
 #include <cstdint>
 
-constexpr uint8_t WIRE_COLOUR = 255;
+constexpr uint8_t WIRE_COLOUR = 255;  // palette index handed to blend_line for every edge
 
-void draw_faces();  // reads fill_enabled and wire_enabled afresh for every face
+// Paints visible_faces from the farthest (the last position) to the nearest: each face filled
+// when fill_enabled is 1, then outlined A->B, B->C, C->A when wire_enabled is 1. Both flags
+// are read afresh for every face.
+void draw_faces();
+
+// One frame of the object pipeline, as every object scene runs it: clear index_frame to 0,
+// rotate_object(angle_x, angle_y, angle_z), project_object, shade_object, cull_faces,
+// sort_faces when a face is visible, draw_faces.
+void run_object_pipeline(int angle_x, int angle_y, int angle_z);

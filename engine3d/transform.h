@@ -11,6 +11,16 @@ extern float cos_table[360];  // indexed by whole degrees
 extern float sin_table[360];
 
 void build_trig_tables();
-void rotate_object(int angle_x, int angle_y, int angle_z);  // degrees 0..359; y, then z, then x
-void project_object();  // reads viewer_distance once
-void shade_object();    // reads envmap_enabled once, after the last vertex
+
+// Rotates every vertex and its normal from the loaded position: about y, then z, then x,
+// whatever the argument order; an axis whose angle is 0 is skipped. Angles are whole degrees,
+// 0..359; others are brought into that range modulo 360.
+void rotate_object(int angle_x, int angle_y, int angle_z);
+
+// screen = centre + 256 * rot / (viewer_distance + rot_z), read viewer_distance once. A vertex
+// whose viewer_distance + rot_z is 0 or below is marked behind_viewer instead of divided.
+void project_object();
+
+// env_u, env_v from the rotated normal; copied into the faces' tex when envmap_enabled is 1
+// (read once, after the last vertex).
+void shade_object();

@@ -7,7 +7,13 @@
 
 extern int32_t visible_faces[MAX_FACES];  // face indices; the first visible_count are current
 extern int32_t visible_count;
-extern int32_t depth_key[MAX_FACES];      // by face number: sum of the corners' rot_z
+extern int32_t depth_key[MAX_FACES];  // by face number: sum of the corners' rot_z
 
+// Keeps the faces whose corners 0, 1, 2 run counter-clockwise on the screen (cross product
+// below 0), in table order, with their depth keys. A face with a corner behind the viewer
+// (project_object's mark) is left out.
 void cull_faces();
-void sort_faces();  // ascending depth_key, the nearest face first
+
+// Ascending depth_key, the nearest face first, by one particular quicksort whose handling of
+// equal keys is part of the picture: do not swap it for another sort.
+void sort_faces();

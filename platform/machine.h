@@ -25,7 +25,7 @@ constexpr int WINDOW_BYTES = 65536;              // the VESA window at 0xA0000
 constexpr int DISPLAY_MEMORY_BYTES = 2 * 65536;  // two window positions
 
 class Machine {
-public:
+  public:
     virtual ~Machine() = default;
 
     // Video BIOS mode set (3 or 0x13): switches the mode and clears display memory.
@@ -44,7 +44,8 @@ public:
 
     // VGA input status bit 3: true while the vertical retrace is under way.
     virtual bool in_retrace() = 0;
-    // Blocks (sleeps) until the start of the next retrace strictly after now. Interrupt point.
+    // Blocks (sleeps) until the start of the next retrace strictly after now. Interrupt point on
+    // entry, before the wait: what the hook presents there is shown for the period the wait ends.
     virtual void wait_retrace() = 0;
 
     // One turn of a busy-wait loop (a poll of the song position): the virtual clock moves on a
@@ -64,8 +65,9 @@ public:
 Machine& machine();
 void set_machine(Machine* m);
 
-// Called at every interrupt point (after a retrace wait, in idle() and pump()). The music kit
-// installs its event delivery here. The hook must tolerate being reached from inside itself.
+// Called at every interrupt point (on entry to a retrace wait, in idle() after its step, and in
+// pump()). The music kit installs its event delivery here. The hook must tolerate being reached
+// from inside itself.
 using InterruptHook = void (*)();
 void set_interrupt_hook(InterruptHook hook);
 void run_interrupt_hook();

@@ -1,0 +1,164 @@
+#include "engine3d/object.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <initializer_list>
+
+#include "platform/files.h"
+
+SceneObject scene_object;
+
+namespace {
+
+constexpr int VERTEX_ENTRY_BYTES = 20;
+constexpr int FACE_ENTRY_BYTES = 6;
+
+// The file's per-vertex texture coordinates, low 8 bits; needed only while faces are read.
+uint8_t file_u[MAX_VERTICES];
+uint8_t file_v[MAX_VERTICES];
+
+// How many faces use each vertex, for the average of compute_normals.
+int32_t use_count[MAX_VERTICES];
+
+[[noreturn]] void reject(std::FILE* file, const char* path, const char* fault) {
+    std::fclose(file);
+    std::fprintf(stderr, "%s: %s\n", path, fault);
+    std::exit(1);
+}
+
+uint32_t read_u32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+int32_t read_i32(const uint8_t* p) {
+    return static_cast<int32_t>(read_u32(p));
+}
+
+uint16_t read_u16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
+
+// Reads exactly count bytes, or rejects the file as ending early.
+void read_block(std::FILE* file, const char* path, uint8_t* buffer, size_t count) {
+    if (std::fread(buffer, 1, count, file) != count) reject(file, path, "file ends early");
+}
+
+// The file's texture coordinates count from 1 at half the EnvTexture's resolution:
+// 1 -> 0, 128 -> 254, 129 -> 0 (wraps), 0 -> 254.
+uint8_t file_to_texel(uint8_t file_coordinate) {
+    return static_cast<uint8_t>(2 * file_coordinate - 2);
+}
+
+// One component of a face normal: a*b - c*d in signed 32-bit arithmetic. Valid files keep the
+// products in range; others wrap as a 32-bit machine would instead of being undefined.
+int32_t cross_term(int32_t a, int32_t b, int32_t c, int32_t d) {
+    const int64_t value = static_cast<int64_t>(a) * b - static_cast<int64_t>(c) * d;
+    return static_cast<int32_t>(static_cast<uint32_t>(value));
+}
+
+}  // namespace
+
+void load_object(const char* path) {
+    std::FILE* file = platform::open_dos_file(path);
+    if (file == nullptr) std::exit(1);
+
+    uint8_t counts[8];
+    read_block(file, path, counts, sizeof counts);
+    const uint32_t vertex_count = read_u32(counts);
+    const uint32_t face_count = read_u32(counts + 4);
+    if (vertex_count > MAX_VERTICES) reject(file, path, "more than 11000 vertices");
+    if (face_count > MAX_FACES) reject(file, path, "more than 11000 faces");
+
+    static uint8_t entries[MAX_VERTICES * VERTEX_ENTRY_BYTES];
+    read_block(file, path, entries, vertex_count * VERTEX_ENTRY_BYTES);
+    for (uint32_t i = 0; i < vertex_count; ++i) {
+        const uint8_t* entry = entries + i * VERTEX_ENTRY_BYTES;
+        Vertex& vertex = scene_object.vertices[i];
+        vertex.x = read_i32(entry);
+        vertex.y = read_i32(entry + 4);
+        vertex.z = read_i32(entry + 8);
+        for (int32_t c : {vertex.x, vertex.y, vertex.z}) {
+            if (c < MIN_COORDINATE || c > MAX_COORDINATE) {
+                reject(file, path, "vertex coordinate outside -32768..32767");
+            }
+        }
+        file_u[i] = entry[12];  // little-endian: the low 8 bits are the first byte
+        file_v[i] = entry[16];
+    }
+
+    read_block(file, path, entries, face_count * FACE_ENTRY_BYTES);
+    for (uint32_t j = 0; j < face_count; ++j) {
+        const uint8_t* entry = entries + j * FACE_ENTRY_BYTES;
+        Face& face = scene_object.faces[j];
+        for (int k = 0; k < 3; ++k) {
+            const uint16_t n = read_u16(entry + 2 * k);
+            if (n >= vertex_count) reject(file, path, "face corner index not below vertex count");
+            face.vertex[k] = n;
+            face.tex[k] = {file_to_texel(file_u[n]), file_to_texel(file_v[n])};
+        }
+    }
+    std::fclose(file);
+
+    scene_object.vertex_count = vertex_count;
+    scene_object.face_count = face_count;
+    compute_normals();
+    for (uint32_t i = 0; i < vertex_count; ++i) {
+        Vertex& vertex = scene_object.vertices[i];
+        vertex.x *= 65536;  // whole units to 16.16; |x| <= 32768 keeps this in range
+        vertex.y *= 65536;
+        vertex.z *= 65536;
+    }
+}
+
+void compute_normals() {
+    const uint32_t vertex_count = scene_object.vertex_count;
+    for (uint32_t i = 0; i < vertex_count; ++i) {
+        Vertex& vertex = scene_object.vertices[i];
+        vertex.normal_x = vertex.normal_y = vertex.normal_z = 0.0f;
+        use_count[i] = 0;
+    }
+
+    for (uint32_t j = 0; j < scene_object.face_count; ++j) {
+        Face& face = scene_object.faces[j];
+        const Vertex& a = scene_object.vertices[face.vertex[0]];
+        const Vertex& b = scene_object.vertices[face.vertex[1]];
+        const Vertex& c = scene_object.vertices[face.vertex[2]];
+        // Whole-unit coordinates lie in -32768..32767 (load_object checks), so the
+        // differences fit 32 bits.
+        const int32_t ab_x = b.x - a.x, ab_y = b.y - a.y, ab_z = b.z - a.z;
+        const int32_t ac_x = c.x - a.x, ac_y = c.y - a.y, ac_z = c.z - a.z;
+        // N = (C - A) x (B - A)
+        float nx = static_cast<float>(cross_term(ac_y, ab_z, ac_z, ab_y));
+        float ny = static_cast<float>(cross_term(ac_z, ab_x, ac_x, ab_z));
+        float nz = static_cast<float>(cross_term(ac_x, ab_y, ac_y, ab_x));
+        const double length =
+            std::sqrt(static_cast<double>(nx) * nx + static_cast<double>(ny) * ny +
+                      static_cast<double>(nz) * nz);
+        if (length != 0.0) {
+            nx = static_cast<float>(nx / length);
+            ny = static_cast<float>(ny / length);
+            nz = static_cast<float>(nz / length);
+        }
+        face.normal_x = nx;
+        face.normal_y = ny;
+        face.normal_z = nz;
+        for (int32_t n : face.vertex) {  // a face naming one vertex twice adds to it twice
+            Vertex& vertex = scene_object.vertices[n];
+            vertex.normal_x += nx;
+            vertex.normal_y += ny;
+            vertex.normal_z += nz;
+            ++use_count[n];
+        }
+    }
+
+    for (uint32_t i = 0; i < vertex_count; ++i) {
+        if (use_count[i] == 0) continue;
+        Vertex& vertex = scene_object.vertices[i];
+        const float count = static_cast<float>(use_count[i]);
+        vertex.normal_x /= count;
+        vertex.normal_y /= count;
+        vertex.normal_z /= count;
+    }
+}

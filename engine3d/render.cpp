@@ -1,0 +1,36 @@
+#include "engine3d/render.h"
+
+#include "core/stage.h"
+#include "engine3d/object.h"
+#include "engine3d/raster.h"
+#include "engine3d/transform.h"
+#include "engine3d/visibility.h"
+
+void draw_faces() {
+    for (int32_t k = visible_count - 1; k >= 0; --k) {
+        const Face& face = scene_object.faces[visible_faces[k]];
+        const Vertex& a = scene_object.vertices[face.vertex[0]];
+        const Vertex& b = scene_object.vertices[face.vertex[1]];
+        const Vertex& c = scene_object.vertices[face.vertex[2]];
+        if (fill_enabled == 1) {
+            fill_env_triangle(a.screen_x, a.screen_y, b.screen_x, b.screen_y, c.screen_x,
+                              c.screen_y, face.tex[0].u, face.tex[0].v, face.tex[1].u,
+                              face.tex[1].v, face.tex[2].u, face.tex[2].v);
+        }
+        if (wire_enabled == 1) {
+            blend_line(a.screen_x, a.screen_y, b.screen_x, b.screen_y, WIRE_COLOUR);
+            blend_line(b.screen_x, b.screen_y, c.screen_x, c.screen_y, WIRE_COLOUR);
+            blend_line(c.screen_x, c.screen_y, a.screen_x, a.screen_y, WIRE_COLOUR);
+        }
+    }
+}
+
+void run_object_pipeline(int angle_x, int angle_y, int angle_z) {
+    index_frame->fill(0);
+    rotate_object(angle_x, angle_y, angle_z);
+    project_object();
+    shade_object();
+    cull_faces();
+    if (visible_count > 0) sort_faces();
+    draw_faces();
+}

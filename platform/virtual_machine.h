@@ -1,0 +1,73 @@
+// The virtual PC: no window and no device. A virtual clock that moves only when the program
+// waits or polls, the display handed to a sink at every retrace start, scripted key presses,
+// and a switch that makes the hi-colour mode missing. The same program gives the same frames.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "platform/machine.h"
+#include "platform/screen.h"
+
+namespace platform {
+
+// One turn of a busy-wait loop moves the virtual clock by four samples (about 0.09 ms): short
+// against a retrace period, so polling loops end within one sample step of their event.
+constexpr Ticks VIRTUAL_IDLE_STEP = 4 * TICKS_PER_SAMPLE;
+
+// Frame n is the picture of refresh period n, [n, n + 1) retrace periods: the display as it
+// stood when the clock reached the retrace start that ends the period.
+struct Frame {
+    int64_t number;
+    Ticks time;  // (number + 1) * TICKS_PER_RETRACE
+    DisplayState display;
+};
+using FrameSink = std::function<void(const Frame&)>;
+
+class VirtualMachine : public Machine {
+  public:
+    VirtualMachine();
+
+    // Called for every retrace start the clock crosses, in order; none by default.
+    void set_frame_sink(FrameSink sink) { frame_sink_ = std::move(sink); }
+    // From `time` on, a key is waiting (and stays waiting: nothing takes it).
+    void add_key_press(Ticks time) { key_times_.push_back(time); }
+    // Makes VESA mode 0x10E missing: its mode set then fails with a non-zero status.
+    void set_hicolor_missing(bool missing) { hicolor_missing_ = missing; }
+    // The display as it stands now.
+    DisplayState display() const { return {mode_, dac_.data(), memory_.data()}; }
+    int window_position() const { return window_position_; }
+
+    void set_mode(int mode) override;
+    uint8_t set_vesa_mode(int mode) override;
+    void set_window(int position) override;
+    uint8_t* window() override;
+    void dac_write_index(uint8_t index) override;
+    void dac_write_data(uint8_t value) override;
+    bool in_retrace() override;
+    void wait_retrace() override;
+    void idle() override;
+    void pump() override;
+    bool key_waiting() override;
+    Ticks now() override { return now_; }
+
+  private:
+    // Moves the clock to `time`, handing the display to the sink at each retrace start passed.
+    void advance_to(Ticks time);
+    void clear_display(int mode);
+
+    Ticks now_ = 0;
+    Ticks next_retrace_ = TICKS_PER_RETRACE;  // the first retrace start strictly after now_
+    int mode_ = MODE_TEXT;
+    int window_position_ = 0;
+    std::vector<uint8_t> memory_;
+    std::array<uint8_t, DAC_BYTES> dac_{};
+    int dac_position_ = 0;  // byte within the DAC that the next data write sets, 0..767
+    bool hicolor_missing_ = false;
+    std::vector<Ticks> key_times_;
+    FrameSink frame_sink_;
+};
+
+}  // namespace platform
