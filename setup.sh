@@ -8,7 +8,7 @@ cd "$(dirname "$0")"
 what=${1:-play}
 
 packages=(build-essential cmake pkg-config libsdl2-dev libxmp-dev libgtest-dev libgmock-dev
-          libbenchmark-dev)
+          libbenchmark-dev zlib1g-dev)
 test_packages=(xvfb xauth imagemagick sox clang libclang-rt-14-dev libopenmpt-dev)
 
 install_packages() {

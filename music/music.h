@@ -22,12 +22,12 @@ extern SoundCard sound_card;
 
 using SyncCallback = void (*)(uint32_t value, int32_t position, int32_t row);
 
-void setup_music();                     // defaults, set-up dialog, initialisation
-void load_music(const char* file_name); // a DOS name, e.g. "vyssa.xm"
-void start_music();                     // from position 0, row 0
-void read_song_position();              // an interrupt point; fills song_position etc.
+void setup_music();                             // defaults, set-up dialog, initialisation
+void load_music(const char* file_name);         // a DOS name, e.g. "vyssa.xm"
+void start_music();                             // from position 0, row 0
+void read_song_position();                      // an interrupt point; fills song_position etc.
 void set_sync_callback(SyncCallback callback);  // nullptr detaches
-void stop_music();                      // stops the device, frees the module, closes the kit
+void stop_music();  // stops the device, frees the module, closes the kit
 
 // The kit's error report: "MIDAS Error: <text>\n" on standard error, exit 255.
 [[noreturn]] void music_error(const char* text);

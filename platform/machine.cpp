@@ -19,15 +19,21 @@ Machine& machine() {
     return *current_machine;
 }
 
-void set_machine(Machine* m) { current_machine = m; }
+void set_machine(Machine* m) {
+    current_machine = m;
+}
 
-void set_interrupt_hook(InterruptHook hook) { interrupt_hook = hook; }
+void set_interrupt_hook(InterruptHook hook) {
+    interrupt_hook = hook;
+}
 
 void run_interrupt_hook() {
     if (interrupt_hook != nullptr) interrupt_hook();
 }
 
-void set_quit_handler(QuitHandler handler) { quit_handler = handler; }
+void set_quit_handler(QuitHandler handler) {
+    quit_handler = handler;
+}
 
 void run_quit_handler() {
     if (quit_handler != nullptr) quit_handler();

@@ -1,5 +1,5 @@
-// PCX files against an independent codec: ImageMagick's convert reads what our writer makes,
-// and our reader decodes what convert writes, to the same pixels and palette.
+// Our picture files against an independent codec: ImageMagick's convert reads what our writers
+// make, and our reader decodes what convert writes, to the same pixels and palette.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -13,6 +13,7 @@
 
 #include "image/pcx.h"
 #include "tools/lib/pcx_writer.h"
+#include "tools/lib/png_writer.h"
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
@@ -98,4 +99,12 @@ TEST_F(ImageMagick, OurReaderDecodesWhatImageMagickWrites) {
             ASSERT_EQ(palette[3 * pixels[i] + c], rgb[3 * i + c] >> 2) << "pixel " << i;
         }
     }
+}
+
+TEST_F(ImageMagick, ReadsOurPngFrames) {
+    Bytes rgb(W * H * 3);
+    for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<uint8_t>(i * 7 / 3);
+    ASSERT_TRUE(write_png("frame.png", rgb.data(), W, H));
+    ASSERT_TRUE(convert("frame.png -depth 8 rgb:frame.rgb"));
+    EXPECT_EQ(read_file("frame.rgb"), rgb);
 }

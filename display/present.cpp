@@ -1,8 +1,6 @@
-#include "display/display.h"
-
 #include <cstring>
 
-#include "core/timeline.h"
+#include "display/display.h"
 #include "platform/machine.h"
 
 uint32_t video_window = VIDEO_WINDOW_ADDRESS;
@@ -53,23 +51,4 @@ void present_frame(const HiColorImage& image) {
     copy_words(window_memory(video_window), bytes, FIRST_COPY_WORDS);
     set_window(1);
     copy_words(window_memory(video_window), bytes + platform::WINDOW_BYTES, SECOND_COPY_WORDS);
-}
-
-void compose_frame(const HiColorImage& source, const HiColorImage& overlay, PixelOrder order) {
-    HiColorImage& output = *output_frame;
-    // Sums wrap modulo 65536 on purpose: half-intensity addends never carry between fields.
-    if (order == PixelOrder::plain) {
-        for (int i = 0; i < SCREEN_PIXELS; ++i) {
-            output[i] = static_cast<uint16_t>(source[i] + overlay[i]);
-        }
-    } else {
-        for (int i = 0; i < SCREEN_PIXELS; ++i) {
-            output[i] = static_cast<uint16_t>(source[i] + overlay[SCREEN_PIXELS - 1 - i]);
-        }
-    }
-}
-
-void white_flash() {
-    std::memset(flash_image->data(), 0xFF, sizeof(HiColorImage));
-    present_frame(*flash_image);
 }

@@ -1,0 +1,40 @@
+// The music kit's sound devices, and how a program picks one without the set-up dialog.
+//
+//   sdl            the SDL2 audio output: the song is mixed on the audio thread, and events are
+//                  delivered when the estimate of the frame being heard reaches them.
+//   no_sound       the song runs on the machine's clock with no output ("No Sound").
+//   virtual_audio  the song runs on the machine's clock and its audio goes to a sink (none, a
+//                  WAV file, a call): mixing happens on the main flow at every interrupt point,
+//                  up to the machine's now, so a run on the virtual machine is deterministic.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/machine.h"
+
+enum class MusicDevice { sdl, no_sound, virtual_audio };
+
+// Receives every mixed frame: `count` stereo frames, left and right interleaved, 44100 Hz,
+// 16-bit. Called on the main flow (virtual_audio) or on the audio thread (sdl).
+using MusicSink = void (*)(void* user, const int16_t* frames, int count);
+
+struct MusicDeviceChoice {
+    MusicDevice device = MusicDevice::virtual_audio;
+    // sdl: the output device's name, empty for the system default.
+    // virtual_audio: a WAV file to write the audio into, empty for none.
+    std::string output;
+    MusicSink sink = nullptr;  // virtual_audio, sdl: also hands the frames here
+    void* sink_user = nullptr;
+};
+
+// Makes the next setup_music use `choice` without showing the set-up dialog. For programs
+// that must not ask (the headless runner, the tools, the tests).
+void select_music_device(const MusicDeviceChoice& choice);
+
+// The output sample (from 0 at start_music) at which the event being delivered sounds; valid
+// inside the sync callback.
+int64_t music_delivery_sample();
+
+// The machine time at which start_music started the song.
+platform::Ticks music_start_ticks();

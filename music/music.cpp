@@ -1,0 +1,317 @@
+// The music kit: device set-up, module loading, playback and the delivery of row and sync
+// events on the main flow.
+//
+// The mixing side (the audio thread of the SDL device; the main flow itself for the others)
+// renders the module and posts stamped events. The delivery runs at the machine's interrupt
+// points: it takes the sample being heard at its entry and delivers, in order, every event
+// stamped at or before it. A row event moves the kit's position, pattern and row; a sync event
+// calls the sync callback. The delivery is not re-entrant, and the callback may stop the kit
+// (and end the program) from inside it.
+#include "music/music.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "music/devices.h"
+#include "music/setup_dialog.h"
+#include "music/wav_file.h"
+#include "music/xm_player.h"
+#include "music/xm_reader.h"
+#include "platform/audio.h"
+#include "platform/files.h"
+#include "platform/machine.h"
+
+int32_t song_position = 0;
+int32_t song_pattern = 0;
+int32_t song_row = 0;
+
+// A modern sound device has no I/O port, interrupt line or DMA channel: the line shows port 0
+// (no card ever sat at port 0) and -1, "none", for the IRQ and the DMA channel.
+constexpr unsigned NO_PORT = 0;
+constexpr int NO_LINE = -1;
+
+SoundCard sound_card = {"", "", NO_PORT, NO_LINE, NO_LINE};
+
+namespace {
+
+constexpr int ERROR_STATUS = 255;
+constexpr int CANCEL_STATUS = 255;  // a cancelled set-up ends the program as a kit failure does
+constexpr int MIX_CHUNK = 4096;     // frames mixed at a time on the main flow
+constexpr size_t NAME_SIZE = 160;
+
+struct MusicKit {
+    MusicDeviceChoice device;
+    XmSong song;
+    XmPlayer player;
+    bool loaded = false;
+    bool device_open = false;  // the SDL output is open
+    bool playing = false;
+    platform::Ticks start_ticks = 0;
+    int32_t position = 0;  // where the song stands, as delivered
+    int32_t pattern = 0;
+    int32_t row = 0;
+    SyncCallback callback = nullptr;
+    bool delivering = false;
+    int64_t delivery_sample = 0;
+    WavFile wav;
+    int16_t mix[MIX_CHUNK * 2];
+};
+
+// Made by setup_music, freed by stop_music. A plain pointer, so nothing of the kit is torn
+// down by static destructors when the program exits from inside a delivery.
+MusicKit* kit = nullptr;
+// Counts the kits stopped, so that a delivery can tell that its callback stopped the kit.
+unsigned kit_generation = 0;
+
+bool device_selected = false;
+MusicDeviceChoice selected_device;
+
+char device_name[NAME_SIZE] = "";
+char card_name[NAME_SIZE] = "";
+
+void set_name(char* to, const std::string& from) {
+    std::snprintf(to, NAME_SIZE, "%s", from.c_str());
+}
+
+[[noreturn]] void fail(const std::string& text) {
+    music_error(text.c_str());
+}
+
+void render_callback(void* user, int16_t* out, int frames) {
+    MusicKit* k = static_cast<MusicKit*>(user);
+    const int done = k->playing ? render_player(k->player, out, frames) : 0;
+    if (done < frames) {
+        // The main flow has not taken its events for a long while: the song waits for it.
+        std::memset(out + 2 * done, 0, static_cast<size_t>(frames - done) * 4);
+        skip_player(k->player, frames - done);
+    }
+    if (k->device.sink != nullptr) k->device.sink(k->device.sink_user, out, frames);
+}
+
+// The sample being heard now, counted from start_music.
+int64_t heard_sample(const MusicKit& k) {
+    if (k.device.device == MusicDevice::sdl) return platform::audio_heard_frame();
+    return (platform::machine().now() - k.start_ticks) / platform::TICKS_PER_SAMPLE;
+}
+
+// Delivers the queued events stamped at or before `heard`. False when a callback stopped the
+// kit: then nothing of it may be touched any more.
+bool deliver_up_to(MusicKit& k, int64_t heard) {
+    const unsigned generation = kit_generation;
+    while (const MusicEvent* e = k.player.queue.front()) {
+        if (e->sample > heard) break;
+        const MusicEvent event = *e;
+        k.player.queue.pop();
+        if (event.kind == MusicEvent::ROW) {
+            k.position = event.position;
+            k.pattern = event.pattern;
+            k.row = event.row;
+        } else if (k.callback != nullptr) {
+            k.delivery_sample = event.sample;
+            k.callback(event.value, event.position, event.row);
+            if (kit_generation != generation) return false;
+        }
+    }
+    return true;
+}
+
+// Mixes on the main flow up to and including `heard`, handing the audio to the sinks. With
+// `deliver`, events are delivered as they come; without, they are dropped.
+bool mix_up_to(MusicKit& k, int64_t heard, bool deliver) {
+    while (k.player.frames_out <= heard) {
+        const int64_t wanted = heard + 1 - k.player.frames_out;
+        const int n = render_player(k.player, k.mix,
+                                    wanted < MIX_CHUNK ? static_cast<int>(wanted) : MIX_CHUNK);
+        write_wav(k.wav, k.mix, n);
+        if (k.device.sink != nullptr && n > 0) k.device.sink(k.device.sink_user, k.mix, n);
+        if (deliver) {
+            if (!deliver_up_to(k, heard)) return false;
+        } else {
+            while (k.player.queue.front() != nullptr) k.player.queue.pop();
+        }
+        if (n == 0) break;
+    }
+    return deliver ? deliver_up_to(k, heard) : true;
+}
+
+// The interrupt hook.
+void deliver_events() {
+    MusicKit* k = kit;
+    if (k == nullptr || !k->playing || k->delivering) return;
+    k->delivering = true;
+    const int64_t heard = heard_sample(*k);
+    const bool alive = k->device.device == MusicDevice::sdl ? deliver_up_to(*k, heard)
+                                                            : mix_up_to(*k, heard, true);
+    if (alive) k->delivering = false;
+}
+
+// Stops the device and frees everything; false when the WAV file could not be finished.
+bool close_kit() {
+    MusicKit* k = kit;
+    if (k == nullptr) return true;
+    if (k->device_open) {
+        platform::close_audio();
+    } else if (k->playing) {
+        mix_up_to(*k, heard_sample(*k), false);  // the audio file runs to the end
+    }
+    platform::close_audio();  // the audio subsystem, when the dialog started it
+    platform::set_interrupt_hook(nullptr);
+    release_player(k->player);
+    const bool written = close_wav(k->wav);
+    delete k;
+    kit = nullptr;
+    ++kit_generation;
+    return written;
+}
+
+MusicDeviceChoice choose_in_dialog() {
+    const platform::AudioOutputs outputs = platform::list_audio_outputs();
+    std::vector<std::string> labels;
+    std::vector<MusicDeviceChoice> choices;
+    if (!outputs.driver.empty()) {
+        std::string label = "System default output";
+        if (!outputs.default_name.empty()) label += " (" + outputs.default_name + ")";
+        labels.push_back(label);
+        choices.push_back({MusicDevice::sdl, "", nullptr, nullptr});
+        for (const std::string& name : outputs.names) {
+            labels.push_back(name);
+            choices.push_back({MusicDevice::sdl, name, nullptr, nullptr});
+        }
+    }
+    labels.push_back("No Sound");
+    choices.push_back({MusicDevice::no_sound, "", nullptr, nullptr});
+
+    const int chosen = run_setup_dialog(labels, 0);
+    if (chosen < 0) {
+        std::fputs("Sound set-up cancelled\n", stderr);
+        std::exit(CANCEL_STATUS);
+    }
+    return choices[static_cast<size_t>(chosen)];
+}
+
+void fill_sound_card(const MusicKit& k, const platform::AudioOutputs& outputs) {
+    switch (k.device.device) {
+        case MusicDevice::sdl:
+            set_name(device_name, "SDL audio (" + outputs.driver + ")");
+            set_name(card_name, k.device.output.empty()
+                                    ? (outputs.default_name.empty() ? "System default output"
+                                                                    : outputs.default_name)
+                                    : k.device.output);
+            break;
+        case MusicDevice::no_sound:
+            set_name(device_name, "No Sound");
+            set_name(card_name, "No Sound");
+            break;
+        case MusicDevice::virtual_audio:
+            set_name(device_name, "Virtual audio");
+            set_name(card_name,
+                     k.device.output.empty() ? "No output" : "WAV file " + k.device.output);
+            break;
+    }
+    sound_card = {device_name, card_name, NO_PORT, NO_LINE, NO_LINE};
+}
+
+std::vector<uint8_t> read_whole_file(const char* file_name) {
+    std::FILE* f = platform::open_dos_file(file_name);
+    if (f == nullptr) fail(std::string("Unable to open file ") + file_name);
+    std::vector<uint8_t> bytes;
+    uint8_t block[65536];
+    size_t n;
+    while ((n = std::fread(block, 1, sizeof block, f)) > 0)
+        bytes.insert(bytes.end(), block, block + n);
+    const bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed) fail(std::string("Unable to read file ") + file_name);
+    return bytes;
+}
+
+}  // namespace
+
+void select_music_device(const MusicDeviceChoice& choice) {
+    selected_device = choice;
+    device_selected = true;
+}
+
+int64_t music_delivery_sample() {
+    return kit != nullptr ? kit->delivery_sample : 0;
+}
+
+platform::Ticks music_start_ticks() {
+    return kit != nullptr ? kit->start_ticks : 0;
+}
+
+void setup_music() {
+    if (kit != nullptr) return;
+    const MusicDeviceChoice choice = device_selected ? selected_device : choose_in_dialog();
+    kit = new MusicKit;
+    kit->device = choice;
+    platform::AudioOutputs outputs;
+    if (choice.device == MusicDevice::sdl) {
+        outputs = platform::list_audio_outputs();
+        std::string reason;
+        if (!platform::open_audio(choice.output, render_callback, kit, reason)) {
+            fail("Unable to open the sound device: " + reason);
+        }
+        kit->device_open = true;
+    } else if (choice.device == MusicDevice::virtual_audio && !choice.output.empty()) {
+        if (!open_wav(kit->wav, choice.output))
+            fail("Unable to create the audio file " + choice.output);
+    }
+    fill_sound_card(*kit, outputs);
+}
+
+void load_music(const char* file_name) {
+    if (kit == nullptr) fail("Sound system not initialised");
+    if (kit->playing) fail("Module is playing");
+    const std::vector<uint8_t> bytes = read_whole_file(file_name);
+    if (kit->loaded) {
+        release_player(kit->player);
+        kit->loaded = false;
+    }
+    const std::string fault = read_xm(bytes.data(), bytes.size(), kit->song);
+    if (!fault.empty()) fail(fault);
+    const std::string player_fault = load_player(kit->player, kit->song);
+    if (!player_fault.empty()) fail(player_fault);
+    kit->loaded = true;
+}
+
+void start_music() {
+    if (kit == nullptr || !kit->loaded) fail("No module loaded");
+    if (kit->playing) return;
+    const std::string fault = start_player(kit->player);
+    if (!fault.empty()) fail(fault);
+    kit->position = kit->pattern = kit->row = 0;
+    kit->start_ticks = platform::machine().now();
+    kit->playing = true;
+    platform::set_interrupt_hook(deliver_events);
+    if (kit->device_open) platform::resume_audio();
+}
+
+void read_song_position() {
+    platform::machine().idle();
+    if (kit == nullptr) return;
+    song_position = kit->position;
+    song_pattern = kit->pattern;
+    song_row = kit->row;
+}
+
+void set_sync_callback(SyncCallback callback) {
+    if (kit != nullptr) kit->callback = callback;
+}
+
+void stop_music() {
+    if (!close_kit()) {
+        std::fputs("FATAL MIDAS uninitialization failure: Unable to finish the audio file\n",
+                   stderr);
+        std::exit(ERROR_STATUS);
+    }
+}
+
+void music_error(const char* text) {
+    close_kit();
+    std::fprintf(stderr, "MIDAS Error: %s\n", text);
+    std::exit(ERROR_STATUS);
+}

@@ -1,0 +1,194 @@
+#include "music/xm_reader.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr char XM_ID[] = "Extended Module: ";
+constexpr size_t XM_ID_LENGTH = 17;
+constexpr uint16_t XM_VERSION = 0x0104;
+constexpr size_t SONG_HEADER_AT = 60;  // the song header's size field
+// Song header fields after the size field: length, restart, channels, patterns, instruments,
+// flags, speed, BPM (2 bytes each), then the order table.
+constexpr uint32_t SONG_FIELDS_SIZE = 4 + 2 * 8;
+constexpr uint32_t PATTERN_HEADER_MIN = 9;
+constexpr uint32_t INSTRUMENT_HEADER_MIN = 29;      // size, name, type, sample count
+constexpr uint32_t INSTRUMENT_SAMPLES_HEADER = 33;  // ... and the sample header size
+constexpr uint32_t SAMPLE_HEADER_MIN = 40;
+constexpr int MAX_SAMPLES = 16;  // samples in one instrument
+
+// Packed cell: a first byte with bit 7 set says which fields follow; any other first byte is
+// the note of a cell that stores all five fields.
+constexpr uint8_t PACKED = 0x80;
+constexpr uint8_t HAS_NOTE = 0x01;
+constexpr uint8_t HAS_INSTRUMENT = 0x02;
+constexpr uint8_t HAS_VOLUME = 0x04;
+constexpr uint8_t HAS_EFFECT = 0x08;
+constexpr uint8_t HAS_PARAM = 0x10;
+constexpr uint8_t POSITION_JUMP = 0x0B;
+
+const char* const TRUNCATED = "Unexpected end of module file";
+
+// Bounds-checked little-endian reads from the file. Offsets are 64-bit so that no sum of
+// 32-bit sizes can wrap.
+struct FileView {
+    const uint8_t* data;
+    uint64_t size;
+
+    bool has(uint64_t at, uint64_t n) const { return at <= size && n <= size - at; }
+    uint32_t u8(uint64_t at) const { return data[at]; }
+    uint32_t u16(uint64_t at) const { return data[at] | data[at + 1] << 8; }
+    uint32_t u32(uint64_t at) const { return u16(at) | u16(at + 2) << 16; }
+};
+
+// Walks the packed cells of one pattern (`rows` x `channels`, data at [at, end)). Collects its
+// sync values row by row and blanks them, and moves position jumps past the song's end to the
+// restart position, in `copy`. Returns false when the cells run past the data.
+bool read_pattern_cells(const FileView& f, uint64_t at, uint64_t end, int rows, int channels,
+                        int song_length, int restart, XmSong& song, std::vector<uint8_t>& copy) {
+    const bool empty = at == end;  // packed size 0: every cell empty
+    for (int row = 0; row < rows; ++row) {
+        song.row_first.push_back(static_cast<uint32_t>(song.values.size()));
+        for (int channel = 0; channel < channels && !empty; ++channel) {
+            if (at >= end) return false;
+            const uint8_t first = static_cast<uint8_t>(f.u8(at));
+            uint8_t mask = HAS_NOTE | HAS_INSTRUMENT | HAS_VOLUME | HAS_EFFECT | HAS_PARAM;
+            if (first & PACKED) {
+                mask = first;
+                ++at;
+            }
+            bool has_effect = false;
+            bool has_param = false;
+            uint64_t effect_at = 0;
+            uint64_t param_at = 0;
+            for (uint8_t bit = HAS_NOTE; bit <= HAS_PARAM; bit <<= 1) {
+                if (!(mask & bit)) continue;
+                if (at >= end) return false;
+                if (bit == HAS_EFFECT) {
+                    has_effect = true;
+                    effect_at = at;
+                }
+                if (bit == HAS_PARAM) {
+                    has_param = true;
+                    param_at = at;
+                }
+                ++at;
+            }
+            const uint32_t effect = has_effect ? f.u8(effect_at) : 0;
+            const uint32_t param = has_param ? f.u8(param_at) : 0;
+            if (effect == XM_SYNC_EFFECT) {
+                song.values.push_back(static_cast<uint8_t>(param));  // a missing param is W00
+                copy[effect_at] = 0;
+                if (has_param) copy[param_at] = 0;
+            } else if (effect == POSITION_JUMP && has_param &&
+                       param >= static_cast<uint32_t>(song_length)) {
+                copy[param_at] = static_cast<uint8_t>(restart);
+            }
+        }
+    }
+    return true;
+}
+
+std::string version_text(uint32_t version) {
+    char text[64];
+    std::snprintf(text, sizeof text, "Unsupported XM version %X.%02X", version >> 8,
+                  version & 0xFF);
+    return text;
+}
+
+}  // namespace
+
+SyncValues XmSong::syncs(int pattern, int row) const {
+    if (pattern < 0 || pattern >= static_cast<int>(pattern_rows.size())) return {nullptr, 0};
+    if (row < 0 || row >= pattern_rows[pattern]) return {nullptr, 0};
+    const uint32_t first = row_first[pattern_row0[pattern] + row];
+    const uint32_t last = row_first[pattern_row0[pattern] + row + 1];
+    return {values.data() + first, static_cast<int>(last - first)};
+}
+
+std::string read_xm(const uint8_t* data, size_t size, XmSong& song) {
+    const FileView f{data, size};
+    song = XmSong{};
+
+    if (!f.has(0, SONG_HEADER_AT + SONG_FIELDS_SIZE)) {
+        if (f.has(0, XM_ID_LENGTH) && std::memcmp(data, XM_ID, XM_ID_LENGTH) == 0) return TRUNCATED;
+        return "Not an XM module";
+    }
+    if (std::memcmp(data, XM_ID, XM_ID_LENGTH) != 0) return "Not an XM module";
+    const uint32_t version = f.u16(58);
+    if (version != XM_VERSION) return version_text(version);
+
+    const uint32_t header_size = f.u32(SONG_HEADER_AT);
+    const uint32_t song_length = f.u16(64);
+    const uint32_t restart = f.u16(66);
+    const uint32_t channels = f.u16(68);
+    const uint32_t pattern_count = f.u16(70);
+    const uint32_t instrument_count = f.u16(72);
+    if (song_length < 1 || song_length > 256) return "Invalid song length";
+    if (channels < 1 || channels > XM_MAX_CHANNELS) return "Invalid number of channels";
+    if (pattern_count > XM_MAX_PATTERNS) return "Invalid number of patterns";
+    if (instrument_count > XM_MAX_INSTRUMENTS) return "Invalid number of instruments";
+    if (header_size < SONG_FIELDS_SIZE + song_length) return "Invalid module header";
+    if (!f.has(SONG_HEADER_AT, header_size)) return TRUNCATED;
+
+    song.channels = static_cast<int>(channels);
+    song.song_length = static_cast<int>(song_length);
+    song.restart = restart < song_length ? static_cast<int>(restart) : 0;
+    for (uint32_t i = 0; i < song_length; ++i) {
+        song.order[i] = static_cast<uint8_t>(f.u8(SONG_HEADER_AT + SONG_FIELDS_SIZE + i));
+        if (song.order[i] >= pattern_count) return "Invalid pattern number in the order list";
+    }
+    song.player_copy.assign(data, data + size);
+    song.player_copy[66] = static_cast<uint8_t>(song.restart);
+    song.player_copy[67] = 0;
+
+    uint64_t at = SONG_HEADER_AT + header_size;
+    for (uint32_t p = 0; p < pattern_count; ++p) {
+        if (!f.has(at, PATTERN_HEADER_MIN)) return TRUNCATED;
+        const uint32_t pattern_header = f.u32(at);
+        const uint32_t packing = f.u8(at + 4);
+        const uint32_t rows = f.u16(at + 5);
+        const uint32_t packed_size = f.u16(at + 7);
+        if (pattern_header < PATTERN_HEADER_MIN || packing != 0) return "Invalid pattern header";
+        if (rows < 1 || rows > XM_MAX_ROWS) return "Invalid number of rows in a pattern";
+        const uint64_t cells_at = at + pattern_header;
+        if (!f.has(cells_at, packed_size)) return TRUNCATED;
+        song.pattern_rows.push_back(static_cast<int>(rows));
+        song.pattern_row0.push_back(static_cast<uint32_t>(song.row_first.size()));
+        if (!read_pattern_cells(f, cells_at, cells_at + packed_size, static_cast<int>(rows),
+                                song.channels, song.song_length, song.restart, song,
+                                song.player_copy)) {
+            return "Invalid pattern data";
+        }
+        at = cells_at + packed_size;
+    }
+    song.row_first.push_back(static_cast<uint32_t>(song.values.size()));
+
+    for (uint32_t i = 0; i < instrument_count; ++i) {
+        if (!f.has(at, INSTRUMENT_HEADER_MIN)) return TRUNCATED;
+        const uint32_t instrument_header = f.u32(at);
+        const uint32_t sample_count = f.u16(at + 27);
+        if (instrument_header < INSTRUMENT_HEADER_MIN || sample_count > MAX_SAMPLES) {
+            return "Invalid instrument header";
+        }
+        if (!f.has(at, instrument_header)) return TRUNCATED;
+        if (sample_count == 0) {
+            at += instrument_header;
+            continue;
+        }
+        if (instrument_header < INSTRUMENT_SAMPLES_HEADER) return "Invalid instrument header";
+        const uint32_t sample_header = f.u32(at + 29);
+        if (sample_header < SAMPLE_HEADER_MIN) return "Invalid sample header";
+        at += instrument_header;
+        uint64_t sample_bytes = 0;
+        for (uint32_t s = 0; s < sample_count; ++s) {
+            if (!f.has(at, sample_header)) return TRUNCATED;
+            sample_bytes += f.u32(at);
+            at += sample_header;
+        }
+        if (!f.has(at, sample_bytes)) return TRUNCATED;
+        at += sample_bytes;
+    }
+    return {};
+}

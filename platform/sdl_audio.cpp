@@ -1,0 +1,156 @@
+#include <SDL.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+
+#include "platform/audio.h"
+
+namespace platform {
+
+namespace {
+
+struct AudioDevice {
+    SDL_AudioDeviceID id = 0;
+    AudioRender render = nullptr;
+    void* user = nullptr;
+    int latency_frames = 0;
+    int64_t frames_rendered = 0;  // audio thread only
+
+    // The last render call, published to the main flow under a sequence count (odd while the
+    // audio thread writes): the frames rendered before it and its time in steady-clock ns.
+    std::atomic<uint32_t> sequence{0};
+    std::atomic<int64_t> call_first_frame{0};
+    std::atomic<int64_t> call_frames{0};
+    std::atomic<int64_t> call_time_ns{0};
+    std::atomic<bool> called{false};
+
+    int64_t last_heard = -1;  // main flow: what audio_heard_frame returned last
+};
+
+AudioDevice device;
+bool subsystem_started = false;
+
+int64_t now_ns() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+bool start_subsystem() {
+    if (!subsystem_started) subsystem_started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    return subsystem_started;
+}
+
+void SDLCALL audio_callback(void* /*userdata*/, Uint8* stream, int len) {
+    const int frames = len / 4;  // 2 channels x 16 bits
+    const int64_t first = device.frames_rendered;
+    const int64_t time = now_ns();
+    device.render(device.user, reinterpret_cast<int16_t*>(stream), frames);
+    device.frames_rendered += frames;
+
+    const uint32_t s = device.sequence.load(std::memory_order_relaxed);
+    device.sequence.store(s + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+    device.call_first_frame.store(first, std::memory_order_relaxed);
+    device.call_frames.store(frames, std::memory_order_relaxed);
+    device.call_time_ns.store(time, std::memory_order_relaxed);
+    device.sequence.store(s + 2, std::memory_order_release);
+    device.called.store(true, std::memory_order_release);
+}
+
+}  // namespace
+
+AudioOutputs list_audio_outputs() {
+    AudioOutputs outputs;
+    if (!start_subsystem()) return outputs;
+    const char* driver = SDL_GetCurrentAudioDriver();
+    outputs.driver = driver != nullptr ? driver : "";
+    const int count = SDL_GetNumAudioDevices(0);
+    for (int i = 0; i < count; ++i) {
+        const char* name = SDL_GetAudioDeviceName(i, 0);
+        if (name != nullptr) outputs.names.emplace_back(name);
+    }
+    char* default_name = nullptr;
+    SDL_AudioSpec spec;
+    if (SDL_GetDefaultAudioInfo(&default_name, &spec, 0) == 0 && default_name != nullptr) {
+        outputs.default_name = default_name;
+        SDL_free(default_name);
+    }
+    return outputs;
+}
+
+bool open_audio(const std::string& name, AudioRender render, void* user, std::string& error) {
+    if (!start_subsystem()) {
+        error = SDL_GetError();
+        return false;
+    }
+    SDL_AudioSpec want;
+    SDL_zero(want);
+    want.freq = AUDIO_RATE;
+    want.format = AUDIO_S16SYS;
+    want.channels = 2;
+    want.samples = AUDIO_BUFFER_FRAMES;
+    want.callback = audio_callback;
+    SDL_AudioSpec have;
+    // No changes allowed: SDL converts to whatever the hardware wants.
+    device.id = SDL_OpenAudioDevice(name.empty() ? nullptr : name.c_str(), 0, &want, &have, 0);
+    if (device.id == 0) {
+        error = SDL_GetError();
+        return false;
+    }
+    device.render = render;
+    device.user = user;
+    device.frames_rendered = 0;
+    device.called.store(false);
+    device.last_heard = -1;
+    // A real device sounds the buffer just rendered after the one it is playing; SDL's dummy
+    // and disk drivers take each buffer at once and then wait as long as it would play.
+    const char* driver = SDL_GetCurrentAudioDriver();
+    const bool consumed_at_once = driver != nullptr && (std::strcmp(driver, "dummy") == 0 ||
+                                                        std::strcmp(driver, "disk") == 0);
+    device.latency_frames = consumed_at_once ? 0 : have.samples;
+    return true;
+}
+
+void resume_audio() {
+    if (device.id != 0) SDL_PauseAudioDevice(device.id, 0);
+}
+
+int64_t audio_heard_frame() {
+    if (device.id == 0 || !device.called.load(std::memory_order_acquire)) return device.last_heard;
+    int64_t first, frames, time;
+    uint32_t s0, s1;
+    do {
+        s0 = device.sequence.load(std::memory_order_acquire);
+        first = device.call_first_frame.load(std::memory_order_relaxed);
+        frames = device.call_frames.load(std::memory_order_relaxed);
+        time = device.call_time_ns.load(std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_acquire);
+        s1 = device.sequence.load(std::memory_order_relaxed);
+    } while ((s0 & 1) != 0 || s0 != s1);
+
+    // Frames heard since the call, at the device's rate; never past what was rendered.
+    const int64_t elapsed = (now_ns() - time) * AUDIO_RATE / 1'000'000'000;
+    int64_t heard = first - device.latency_frames + elapsed;
+    if (heard > first + frames - 1) heard = first + frames - 1;
+    if (heard > device.last_heard) device.last_heard = heard;
+    return device.last_heard;
+}
+
+int audio_latency_frames() {
+    return device.latency_frames;
+}
+
+void close_audio() {
+    if (device.id != 0) {
+        SDL_CloseAudioDevice(device.id);  // waits for a running render call to end
+        device.id = 0;
+    }
+    if (subsystem_started) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        subsystem_started = false;
+    }
+}
+
+}  // namespace platform

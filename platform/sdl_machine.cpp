@@ -1,0 +1,221 @@
+#include "platform/sdl_machine.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+namespace platform {
+
+namespace {
+
+constexpr uint8_t VESA_FAILED = 0x01;  // status byte (AH) of a VESA call that failed
+
+// A busy-wait turn sleeps this long: short against a retrace period, long enough to leave
+// the core to others.
+constexpr auto IDLE_SLEEP = std::chrono::microseconds(100);
+
+// 320x200 shown at 4:3, as a CRT showed it: 3x prescale and 3.6x vertical to start with.
+constexpr int START_WIDTH = 960;
+constexpr int START_HEIGHT = 720;
+constexpr int MAX_PRESCALE = 8;
+
+// Only drivers that put a picture in front of someone: with no display, SDL would otherwise
+// fall back to one that draws into memory, and the hi-colour mode would seem to exist. Wayland
+// is left out where no session can exist (it would complain on standard error). SDL_VIDEODRIVER
+// in the environment still takes precedence over this list.
+void choose_video_drivers() {
+    std::string drivers;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        const std::string name = SDL_GetVideoDriver(i);
+        if (name == "offscreen" || name == "dummy" || name == "evdev") continue;
+        if (name == "wayland" && std::getenv("XDG_RUNTIME_DIR") == nullptr) continue;
+        drivers += (drivers.empty() ? "" : ",") + name;
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+}
+
+}  // namespace
+
+SdlMachine::SdlMachine()
+    : counter_start_(SDL_GetPerformanceCounter()),
+      counter_frequency_(SDL_GetPerformanceFrequency()),
+      memory_(DISPLAY_MEMORY_BYTES, 0),
+      rgb_(SCREEN_RGB_BYTES, 0) {}
+
+SdlMachine::~SdlMachine() {
+    if (prescaled_ != nullptr) SDL_DestroyTexture(prescaled_);
+    if (picture_ != nullptr) SDL_DestroyTexture(picture_);
+    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+    if (window_ != nullptr) SDL_DestroyWindow(window_);
+    if (video_tried_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+Ticks SdlMachine::now() {
+    const uint64_t elapsed = SDL_GetPerformanceCounter() - counter_start_;
+    // Whole seconds exactly, the rest in double: the product of counter and ticks would not
+    // fit 64 bits.
+    const uint64_t seconds = elapsed / counter_frequency_;
+    const uint64_t rest = elapsed % counter_frequency_;
+    return static_cast<Ticks>(seconds) * TICKS_PER_SECOND +
+           static_cast<Ticks>(static_cast<double>(rest) * TICKS_PER_SECOND / counter_frequency_);
+}
+
+bool SdlMachine::open_window() {
+    if (window_ != nullptr) return true;
+    if (video_tried_) return false;
+    video_tried_ = true;
+    choose_video_drivers();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    window_ = SDL_CreateWindow("Greytide", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               START_WIDTH, START_HEIGHT, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+    if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_TARGETTEXTURE);
+    if (renderer_ != nullptr) {
+        picture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
+                                     DISPLAY_WIDTH, DISPLAY_HEIGHT);
+    }
+    if (picture_ == nullptr) {
+        if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+        if (window_ != nullptr) SDL_DestroyWindow(window_);
+        renderer_ = nullptr;
+        window_ = nullptr;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        video_tried_ = false;
+        return false;
+    }
+    SDL_SetTextureScaleMode(picture_, SDL_ScaleModeNearest);
+    return true;
+}
+
+void SdlMachine::clear_display(int mode) {
+    mode_ = mode;
+    window_position_ = 0;
+    std::fill(memory_.begin(), memory_.end(), 0);
+    if (window_ == nullptr) return;
+    if (mode == MODE_TEXT) {
+        SDL_HideWindow(window_);  // text goes to the terminal
+    } else {
+        SDL_ShowWindow(window_);
+        show_display();
+    }
+}
+
+void SdlMachine::set_mode(int mode) {
+    if (mode == MODE_VGA256) open_window();
+    clear_display(mode);
+}
+
+uint8_t SdlMachine::set_vesa_mode(int mode) {
+    if (mode != MODE_HICOLOR || !open_window()) return VESA_FAILED;
+    clear_display(mode);
+    return 0;
+}
+
+void SdlMachine::set_window(int position) {
+    window_position_ = position & 1;
+}
+
+uint8_t* SdlMachine::window() {
+    return memory_.data() + window_position_ * WINDOW_BYTES;
+}
+
+void SdlMachine::dac_write_index(uint8_t index) {
+    dac_position_ = 3 * index;
+}
+
+void SdlMachine::dac_write_data(uint8_t value) {
+    dac_[dac_position_] = value & 63;  // the DAC keeps 6 bits
+    dac_position_ = (dac_position_ + 1) % DAC_BYTES;
+}
+
+bool SdlMachine::in_retrace() {
+    return now() % TICKS_PER_RETRACE < RETRACE_LENGTH;
+}
+
+void SdlMachine::show_display() {
+    shown_retrace_ = now() / TICKS_PER_RETRACE;
+    if (window_ == nullptr || mode_ == MODE_TEXT) return;
+    screen_to_rgb({mode_, dac_.data(), memory_.data()}, rgb_.data());
+    SDL_UpdateTexture(picture_, nullptr, rgb_.data(), DISPLAY_WIDTH * 3);
+
+    // The largest 4:3 rectangle that fits the window, centred.
+    int width = 0, height = 0;
+    SDL_GetRendererOutputSize(renderer_, &width, &height);
+    SDL_Rect target{0, 0, width, width * 3 / 4};
+    if (target.h > height) target = {0, 0, height * 4 / 3, height};
+    target.x = (width - target.w) / 2;
+    target.y = (height - target.h) / 2;
+
+    // Sharp pixels at any size: a whole-number enlargement by nearest neighbour, then a smooth
+    // scale of that to the window.
+    const int prescale =
+        std::clamp((target.h + DISPLAY_HEIGHT - 1) / DISPLAY_HEIGHT, 1, MAX_PRESCALE);
+    if (prescale != prescale_) {
+        if (prescaled_ != nullptr) SDL_DestroyTexture(prescaled_);
+        prescaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET,
+                                       DISPLAY_WIDTH * prescale, DISPLAY_HEIGHT * prescale);
+        if (prescaled_ != nullptr) SDL_SetTextureScaleMode(prescaled_, SDL_ScaleModeLinear);
+        prescale_ = prescale;
+    }
+    if (prescaled_ != nullptr && SDL_SetRenderTarget(renderer_, prescaled_) == 0) {
+        SDL_RenderCopy(renderer_, picture_, nullptr, nullptr);
+        SDL_SetRenderTarget(renderer_, nullptr);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        SDL_RenderCopy(renderer_, prescaled_, nullptr, &target);
+    } else {
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        SDL_RenderCopy(renderer_, picture_, nullptr, &target);
+    }
+    SDL_RenderPresent(renderer_);
+}
+
+void SdlMachine::show_if_retrace_began() {
+    if (now() / TICKS_PER_RETRACE != shown_retrace_) show_display();
+}
+
+void SdlMachine::take_events() {
+    if (window_ == nullptr) return;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        if (event.type == SDL_KEYDOWN) {
+            key_waiting_ = true;
+        } else if (event.type == SDL_QUIT) {
+            // Closing the window ends the program as a key break does, at once.
+            run_quit_handler();
+            std::exit(255);
+        } else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+            show_display();
+        }
+    }
+}
+
+void SdlMachine::wait_retrace() {
+    run_interrupt_hook();
+    const Ticks start = (now() / TICKS_PER_RETRACE + 1) * TICKS_PER_RETRACE;
+    for (Ticks left = start - now(); left > 0; left = start - now()) {
+        const double seconds = static_cast<double>(left) / TICKS_PER_SECOND;
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    }
+    show_display();
+    take_events();
+}
+
+void SdlMachine::idle() {
+    std::this_thread::sleep_for(IDLE_SLEEP);
+    show_if_retrace_began();
+    take_events();
+    run_interrupt_hook();
+}
+
+void SdlMachine::pump() {
+    show_if_retrace_began();
+    take_events();
+    run_interrupt_hook();
+}
+
+}  // namespace platform

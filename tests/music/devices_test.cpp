@@ -1,0 +1,158 @@
+// The devices: what the sound-card line shows, the WAV sink, the SDL output through SDL's
+// dummy driver, and the sync lister.
+#include "music/devices.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "music/music.h"
+#include "music_fixture.h"
+#include "platform/audio.h"
+
+namespace {
+
+constexpr uint8_t W = XM_EFFECT_W;
+
+TEST(MusicDevices, SoundCardLineNamesTheChosenDevice) {
+    struct Case {
+        MusicDeviceChoice choice;
+        const char* device_name;
+        const char* card_name;
+    };
+    enter_scratch_directory();
+    const Case cases[] = {
+        {{MusicDevice::virtual_audio, "", nullptr, nullptr}, "Virtual audio", "No output"},
+        {{MusicDevice::virtual_audio, "line.wav", nullptr, nullptr},
+         "Virtual audio",
+         "WAV file line.wav"},
+        {{MusicDevice::no_sound, "", nullptr, nullptr}, "No Sound", "No Sound"},
+    };
+    platform::VirtualMachine machine;
+    platform::set_machine(&machine);
+    for (const Case& c : cases) {
+        select_music_device(c.choice);
+        setup_music();
+        EXPECT_STREQ(sound_card.device_name, c.device_name);
+        EXPECT_STREQ(sound_card.card_name, c.card_name);
+        EXPECT_EQ(sound_card.port, 0u);
+        EXPECT_EQ(sound_card.irq, -1);
+        EXPECT_EQ(sound_card.dma, -1);
+        stop_music();
+    }
+}
+
+std::vector<uint8_t> read_file(const char* name) {
+    std::vector<uint8_t> bytes;
+    std::FILE* f = std::fopen(name, "rb");
+    if (f == nullptr) return bytes;
+    int c;
+    while ((c = std::fgetc(f)) != EOF) bytes.push_back(static_cast<uint8_t>(c));
+    std::fclose(f);
+    return bytes;
+}
+
+void keep(void* user, const int16_t* frames, int count) {
+    auto* audio = static_cast<std::vector<int16_t>*>(user);
+    audio->insert(audio->end(), frames, frames + 2 * count);
+}
+
+// The WAV file holds the same frames as the sink, up to the moment the kit stops.
+TEST(MusicDevices, VirtualDeviceWritesTheWavFile) {
+    write_module(make_module(2, 3, 125, {make_pattern(16, 2, {})}, {0}), "wav.xm");
+    std::vector<int16_t> audio;
+    platform::VirtualMachine machine;
+    platform::set_machine(&machine);
+    select_music_device({MusicDevice::virtual_audio, "out.wav", keep, &audio});
+    setup_music();
+    load_music("wav.xm");
+    start_music();
+    for (int i = 0; i < 35; ++i) machine.wait_retrace();
+    stop_music();
+    // 35 retrace periods of 800 x 449 pixel clocks, in samples, and the one sample being heard.
+    const size_t frames =
+        static_cast<size_t>(35 * platform::TICKS_PER_RETRACE / platform::TICKS_PER_SAMPLE + 1);
+    ASSERT_EQ(audio.size(), 2 * frames);
+    const std::vector<uint8_t> wav = read_file("out.wav");
+    ASSERT_EQ(wav.size(), 44 + 4 * frames);
+    EXPECT_EQ(std::string(wav.begin(), wav.begin() + 4), "RIFF");
+    EXPECT_EQ(wav[40] | wav[41] << 8 | wav[42] << 16 | wav[43] << 24, static_cast<int>(4 * frames));
+    for (size_t i = 0; i < audio.size(); ++i) {
+        ASSERT_EQ(static_cast<int16_t>(wav[44 + 2 * i] | wav[45 + 2 * i] << 8), audio[i]) << i;
+    }
+}
+
+// The SDL output, through SDL's dummy driver (it takes each buffer at once and waits as long
+// as it would play): values arrive in order and not before their sample is heard, and once
+// stop_music has returned the audio thread renders nothing more.
+std::vector<uint32_t> sdl_values;
+bool sdl_heard_in_time = true;
+void sdl_record(uint32_t value, int32_t, int32_t) {
+    sdl_values.push_back(value);
+    if (platform::audio_heard_frame() < music_delivery_sample()) sdl_heard_in_time = false;
+}
+std::atomic<int64_t> sdl_frames{0};
+void count_frames(void*, const int16_t*, int count) {
+    sdl_frames += count;
+}
+
+TEST(MusicDevices, SdlOutputDeliversInOrderAndStopsBeforeReturning) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // Speed 1 at 255 BPM: a row every 9.8 ms; values on rows 2, 4, ... 20.
+    std::vector<Effect> effects;
+    for (int row = 2; row <= 20; row += 2)
+        effects.push_back({row, 1, W, static_cast<uint8_t>(row)});
+    write_module(make_module(2, 1, 255, {make_pattern(32, 2, effects)}, {0}), "sdl.xm");
+    platform::VirtualMachine machine;
+    platform::set_machine(&machine);
+    select_music_device({MusicDevice::sdl, "", count_frames, nullptr});
+    setup_music();
+    EXPECT_STREQ(sound_card.device_name, "SDL audio (dummy)");
+    load_music("sdl.xm");
+    start_music();
+    set_sync_callback(sdl_record);
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (sdl_values.size() < 10 && std::chrono::steady_clock::now() < give_up) {
+        read_song_position();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    stop_music();
+    const int64_t frames_at_stop = sdl_frames;
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    EXPECT_EQ(sdl_frames, frames_at_stop);
+    EXPECT_GT(frames_at_stop, 0);
+    EXPECT_EQ(sdl_values, (std::vector<uint32_t>{2, 4, 6, 8, 10, 12, 14, 16, 18, 20}));
+    EXPECT_TRUE(sdl_heard_in_time);
+}
+
+// greytide-syncs prints time, position, pattern, row and value for every delivered value.
+TEST(MusicDevices, SyncListerPrintsEveryValue) {
+    // Speed 3 at 125 BPM: rows of 60 ms. Order: pattern 1, then pattern 0.
+    write_module(make_module(2, 3, 125,
+                             {make_pattern(4, 2, {{3, 1, W, 33}}),
+                              make_pattern(4, 2, {{1, 0, W, 16}, {1, 1, W, 17}, {2, 0, W, 0}})},
+                             {1, 0}),
+                 "lister.xm");
+    const std::string command =
+        std::string(GREYTIDE_BINARY_DIR) + "/greytide-syncs lister.xm --seconds 0.6";
+    std::FILE* out = popen(command.c_str(), "r");
+    ASSERT_NE(out, nullptr);
+    std::string text;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, out) != nullptr) text += buffer;
+    EXPECT_EQ(pclose(out), 0);
+    EXPECT_EQ(text,
+              "60.0 0 1 1 16\n"
+              "60.0 0 1 1 17\n"
+              "120.0 0 1 2 0\n"
+              "420.0 1 0 3 33\n"
+              "540.0 0 1 1 16\n"
+              "540.0 0 1 1 17\n");
+}
+
+}  // namespace

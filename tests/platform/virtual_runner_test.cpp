@@ -1,0 +1,91 @@
+// The headless runner, run as a program: its options, its frame output and its exit status.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct RunResult {
+    int status;
+    std::string out;
+};
+
+RunResult run_runner(const std::string& arguments) {
+    const std::string command = std::string(GREYTIDE_BINARY_DIR) + "/greytide-virtual " +
+                                arguments + " 2>/dev/null </dev/null";
+    std::FILE* pipe = popen(command.c_str(), "r");
+    RunResult run{-1, ""};
+    if (pipe == nullptr) return run;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.out.append(buffer, n);
+    const int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+// Frame numbers of the lines "number hash".
+std::vector<long> frame_numbers(const std::string& hashes) {
+    std::vector<long> numbers;
+    std::istringstream in(hashes);
+    long number;
+    std::string hash;
+    while (in >> number >> hash) numbers.push_back(number);
+    return numbers;
+}
+
+}  // namespace
+
+TEST(VirtualRunner, MissingHicolorModeGivesTheStartUpLineAndStatus255) {
+    const RunResult run = run_runner("--no-hicolor");
+    EXPECT_EQ(run.status, 255);
+    EXPECT_EQ(run.out, " vesamode 320x200x16b NOT found \n");
+}
+
+TEST(VirtualRunner, SameRunSameFramesAndTheTimeLimitEndsIt) {
+    const RunResult first = run_runner("--time-limit 1 --every 7 --hashes -");
+    const RunResult second = run_runner("--time-limit 1 --every 7 --hashes -");
+    EXPECT_EQ(first.status, 124);
+    EXPECT_EQ(first.out, second.out);
+    // Frames 0 to 69 end by 1 s (frame n ends at (n + 1) / 70.086 s); every 7th of those.
+    EXPECT_EQ(frame_numbers(first.out), (std::vector<long>{0, 7, 14, 21, 28, 35, 42, 49, 56, 63}));
+}
+
+TEST(VirtualRunner, ScriptedKeyAndTimeRange) {
+    const RunResult without_key = run_runner("--time-limit 0.5 --from 0.1 --to 0.2 --hashes -");
+    const RunResult with_key =
+        run_runner("--key 0.1 --time-limit 0.5 --from 0.1 --to 0.2 --hashes -");
+    // Periods that start at 0.1 s or later and end by 0.2 s: frames 8 to 13.
+    EXPECT_EQ(frame_numbers(without_key.out), (std::vector<long>{8, 9, 10, 11, 12, 13}));
+    EXPECT_EQ(without_key.status, 124);
+    // The key ends the program: it leaves before the time limit, with its own status.
+    EXPECT_EQ(with_key.status, 0);
+    EXPECT_LT(frame_numbers(with_key.out).size(), frame_numbers(without_key.out).size());
+}
+
+TEST(VirtualRunner, PngFramesIntoAFolder) {
+    char pattern[] = "/tmp/greytide-runner-XXXXXX";
+    const fs::path dir = mkdtemp(pattern);
+    const RunResult run =
+        run_runner("--time-limit 0.3 --every 10 --png " + (dir / "frames").string());
+    EXPECT_EQ(run.status, 124);
+    for (const char* name : {"frame-000000.png", "frame-000010.png", "frame-000020.png"}) {
+        EXPECT_TRUE(fs::exists(dir / "frames" / name)) << name;
+    }
+    EXPECT_FALSE(fs::exists(dir / "frames" / "frame-000001.png"));
+    fs::remove_all(dir);
+}
+
+TEST(VirtualRunner, BadOptionsGiveStatus2) {
+    for (const char* arguments : {"--bogus", "--key", "--key soon", "--every 0", "--from -1"}) {
+        EXPECT_EQ(run_runner(arguments).status, 2) << arguments;
+    }
+}

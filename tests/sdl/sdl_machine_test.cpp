@@ -1,0 +1,239 @@
+// The real machine's window under a real X server (Xvfb, started here), read back from the
+// server's screen; and the same machine with no display at all.
+#include "platform/sdl_machine.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace platform;
+
+// SDL keeps a few allocations of the system's libraries (D-Bus, X11, GL) to the end and unloads
+// some of those libraries at its quit, so their stacks cannot be told apart from ours: leak
+// checking is off for this program in sanitizer builds. Everything else still applies.
+extern "C" const char* __asan_default_options() {
+    return "detect_leaks=0";
+}
+
+namespace {
+
+constexpr const char* XVFB = "/usr/bin/Xvfb";
+constexpr const char* IMPORT = "/usr/bin/import";  // ImageMagick's screen grabber
+constexpr int SCREEN_W = 1280, SCREEN_H = 1024;
+
+// An X server of our own on a free display number, black root window, gone at the end.
+class XServer {
+  public:
+    bool start() {
+        for (int display = 90; display < 190; ++display) {
+            if (fs::exists("/tmp/.X" + std::to_string(display) + "-lock")) continue;
+            const std::string name = ":" + std::to_string(display);
+            pid_ = fork();
+            if (pid_ == 0) {
+                std::freopen("/dev/null", "w", stdout);
+                std::freopen("/dev/null", "w", stderr);
+                const std::string screen =
+                    std::to_string(SCREEN_W) + "x" + std::to_string(SCREEN_H) + "x24";
+                execl(XVFB, XVFB, name.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+                      "-br", static_cast<char*>(nullptr));
+                _exit(127);
+            }
+            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(display);
+            for (int tries = 0; tries < 100; ++tries) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                int status = 0;
+                if (waitpid(pid_, &status, WNOHANG) == pid_) break;  // display taken: next one
+                if (fs::exists(socket)) {
+                    display_ = name;
+                    return true;
+                }
+            }
+            stop();
+        }
+        return false;
+    }
+    void stop() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+        pid_ = -1;
+    }
+    ~XServer() { stop(); }
+    const std::string& display() const { return display_; }
+
+  private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+struct Rgb {
+    int r, g, b;
+    bool operator==(const Rgb&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const Rgb& c) {
+    return out << "(" << c.r << ", " << c.g << ", " << c.b << ")";
+}
+
+// The X server's whole screen as the server holds it.
+class Screenshot {
+  public:
+    bool take(const std::string& display) {
+        const std::string file =
+            fs::temp_directory_path() / ("greytide-shot-" + std::to_string(getpid()) + ".rgb");
+        const std::string command =
+            std::string(IMPORT) + " -display " + display + " -window root -depth 8 rgb:" + file;
+        if (std::system(command.c_str()) != 0) return false;
+        std::ifstream in(file, std::ios::binary);
+        pixels_.assign(std::istreambuf_iterator<char>(in), {});
+        fs::remove(file);
+        return pixels_.size() == static_cast<size_t>(SCREEN_W * SCREEN_H * 3);
+    }
+    Rgb at(int x, int y) const {
+        const size_t i = (static_cast<size_t>(y) * SCREEN_W + x) * 3;
+        return {pixels_[i], pixels_[i + 1], pixels_[i + 2]};
+    }
+    // The smallest rectangle holding every pixel that is not black; false if there is none.
+    bool lit_area(int& left, int& top, int& right, int& bottom) const {
+        left = SCREEN_W, top = SCREEN_H, right = -1, bottom = -1;
+        for (int y = 0; y < SCREEN_H; ++y) {
+            for (int x = 0; x < SCREEN_W; ++x) {
+                if (at(x, y) == Rgb{0, 0, 0}) continue;
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+        }
+        return right >= 0;
+    }
+
+  private:
+    std::vector<uint8_t> pixels_;
+};
+
+class SdlWindow : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (access(XVFB, X_OK) != 0 || access(IMPORT, X_OK) != 0) {
+            GTEST_SKIP() << "needs " << XVFB << " and " << IMPORT;
+        }
+        ASSERT_TRUE(server_.start());
+        setenv("DISPLAY", server_.display().c_str(), 1);
+        unsetenv("WAYLAND_DISPLAY");
+        unsetenv("SDL_VIDEODRIVER");
+        machine_ = std::make_unique<SdlMachine>();
+        set_machine(machine_.get());
+    }
+    void TearDown() override {
+        set_machine(nullptr);
+        machine_.reset();
+    }
+    // The screen, once the window has been shown for a few retraces.
+    Screenshot settled_screen() {
+        for (int i = 0; i < 10; ++i) machine_->wait_retrace();
+        Screenshot shot;
+        EXPECT_TRUE(shot.take(server_.display()));
+        return shot;
+    }
+    // The colours at the centres of the four quarters of the lit area, which must be a 4:3
+    // rectangle.
+    std::vector<Rgb> quarter_colours(const Screenshot& shot) {
+        int left, top, right, bottom;
+        if (!shot.lit_area(left, top, right, bottom)) return {};
+        const double aspect = static_cast<double>(right - left + 1) / (bottom - top + 1);
+        EXPECT_NEAR(aspect, 4.0 / 3.0, 0.02);
+        const int w = right - left + 1, h = bottom - top + 1;
+        return {shot.at(left + w / 4, top + h / 4), shot.at(left + 3 * w / 4, top + h / 4),
+                shot.at(left + w / 4, top + 3 * h / 4), shot.at(left + 3 * w / 4, top + 3 * h / 4)};
+    }
+
+    XServer server_;
+    std::unique_ptr<SdlMachine> machine_;
+};
+
+}  // namespace
+
+TEST_F(SdlWindow, HicolorFrameShowsAsRgb565) {
+    ASSERT_EQ(machine_->set_vesa_mode(MODE_HICOLOR), 0);
+    // Four quarters: red, green, blue, and the brightest half-intensity grey.
+    const uint16_t colours[4] = {0xF800, 0x07E0, 0x001F, 0x7BEF};
+    std::vector<uint8_t> frame(2 * DISPLAY_WIDTH * DISPLAY_HEIGHT);
+    for (int y = 0; y < DISPLAY_HEIGHT; ++y) {
+        for (int x = 0; x < DISPLAY_WIDTH; ++x) {
+            const uint16_t c = colours[(y >= 100) * 2 + (x >= 160)];
+            frame[2 * (y * DISPLAY_WIDTH + x)] = c & 0xFF;
+            frame[2 * (y * DISPLAY_WIDTH + x) + 1] = c >> 8;
+        }
+    }
+    // Through the two window positions, as a present copies.
+    machine_->wait_retrace();
+    machine_->set_window(0);
+    std::memcpy(machine_->window(), frame.data(), WINDOW_BYTES);
+    machine_->set_window(1);
+    std::memcpy(machine_->window(), frame.data() + WINDOW_BYTES, frame.size() - WINDOW_BYTES);
+
+    EXPECT_EQ(quarter_colours(settled_screen()),
+              (std::vector<Rgb>{{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {123, 125, 123}}));
+}
+
+TEST_F(SdlWindow, Mode13PictureShowsThroughTheDac) {
+    machine_->set_mode(MODE_VGA256);
+    uint8_t* screen = machine_->window();
+    for (int i = 0; i < DISPLAY_WIDTH * DISPLAY_HEIGHT; ++i) {
+        screen[i] = static_cast<uint8_t>(1 + (i % DISPLAY_WIDTH >= 160) + 2 * (i >= 32000));
+    }
+    const uint8_t entries[] = {63, 32, 0, 0, 21, 63, 10, 10, 10, 63, 63, 63};
+    machine_->dac_write_index(1);
+    for (uint8_t v : entries) machine_->dac_write_data(v);
+
+    EXPECT_EQ(quarter_colours(settled_screen()),
+              (std::vector<Rgb>{{255, 130, 0}, {0, 85, 255}, {40, 40, 40}, {255, 255, 255}}));
+}
+
+TEST_F(SdlWindow, TextModeHidesTheWindow) {
+    ASSERT_EQ(machine_->set_vesa_mode(MODE_HICOLOR), 0);
+    std::memset(machine_->window(), 0xFF, WINDOW_BYTES);
+    int left, top, right, bottom;
+    EXPECT_TRUE(settled_screen().lit_area(left, top, right, bottom));
+    machine_->set_mode(MODE_TEXT);
+    EXPECT_FALSE(settled_screen().lit_area(left, top, right, bottom));
+}
+
+TEST(SdlMachine, WithoutADisplayTheHicolorModeIsMissing) {
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("SDL_VIDEODRIVER");
+    SdlMachine machine;
+    EXPECT_NE(machine.set_vesa_mode(MODE_HICOLOR), 0);
+    machine.set_mode(MODE_VGA256);  // no window, but memory to write to all the same
+    machine.window()[63999] = 1;
+    machine.wait_retrace();
+}
+
+TEST(SdlMachine, RetraceWaitSleepsToTheNextRetraceStart) {
+    SdlMachine machine;
+    const std::clock_t cpu_start = std::clock();
+    const Ticks start = machine.now();
+    for (int i = 0; i < 14; ++i) {
+        const Ticks before = machine.now();
+        machine.wait_retrace();
+        EXPECT_GT(machine.now() / TICKS_PER_RETRACE, before / TICKS_PER_RETRACE);
+    }
+    // Sleeping, not spinning: the process used a small part of the time it waited.
+    const double waited = static_cast<double>(machine.now() - start) / TICKS_PER_SECOND;
+    const double cpu = static_cast<double>(std::clock() - cpu_start) / CLOCKS_PER_SEC;
+    EXPECT_GT(waited, 13 / 70.1);
+    EXPECT_LT(cpu, waited / 4);
+}

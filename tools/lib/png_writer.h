@@ -1,0 +1,12 @@
+// Writes 8-bit RGB pictures as PNG files (zlib-compressed, no interlace), for frame captures.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The whole PNG file for `width` x `height` pixels of red, green, blue bytes, row-major.
+std::vector<uint8_t> encode_png(const uint8_t* rgb, int width, int height);
+
+// encode_png into `path`; false when the file cannot be written.
+bool write_png(const std::string& path, const uint8_t* rgb, int width, int height);
