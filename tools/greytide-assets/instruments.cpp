@@ -45,7 +45,7 @@ XmInstrument instrument(const char* name, std::vector<double> signal, uint8_t vo
     XmInstrument ins;
     ins.name = name;
     ins.sixteen_bit = true;
-    ins.data = to_points(signal, 0.95);
+    ins.data = to_points(signal, 0.8);
     ins.volume = volume;
     ins.relative_note = 24;  // C-4 at 33452 Hz: 8363 Hz raised by two octaves
     return ins;
