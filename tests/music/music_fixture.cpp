@@ -67,7 +67,7 @@ void write_bytes(const std::vector<uint8_t>& bytes, const std::string& name) {
     enter_scratch_directory();
     std::FILE* f = std::fopen(name.c_str(), "wb");
     if (f == nullptr) std::abort();
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
 }
 
