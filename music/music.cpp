@@ -152,12 +152,9 @@ void deliver_events() {
 bool close_kit() {
     MusicKit* k = kit;
     if (k == nullptr) return true;
-    if (k->device_open) {
-        platform::close_audio();
-    } else if (k->playing) {
-        mix_up_to(*k, heard_sample(*k), false);  // the audio file runs to the end
-    }
-    platform::close_audio();  // the audio subsystem, when the dialog started it
+    if (!k->device_open && k->playing) mix_up_to(*k, heard_sample(*k), false);  // audio to now
+    // Stops the SDL output (no render call runs after this) and SDL's audio, if it was started.
+    platform::close_audio();
     platform::set_interrupt_hook(nullptr);
     release_player(k->player);
     const bool written = close_wav(k->wav);
