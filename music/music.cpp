@@ -164,6 +164,12 @@ bool close_kit() {
     return written;
 }
 
+// A program that exits without stop_music (an object file that cannot be opened) must not
+// leave the audio thread rendering while its statics are torn down.
+void stop_device_at_exit() {
+    if (kit != nullptr && kit->device_open) platform::close_audio();
+}
+
 MusicDeviceChoice choose_in_dialog() {
     const platform::AudioOutputs outputs = platform::list_audio_outputs();
     std::vector<std::string> labels;
@@ -253,6 +259,9 @@ void setup_music() {
             fail("Unable to open the sound device: " + reason);
         }
         kit->device_open = true;
+        static bool exit_handler_registered = false;
+        if (!exit_handler_registered)
+            exit_handler_registered = std::atexit(stop_device_at_exit) == 0;
     } else if (choice.device == MusicDevice::virtual_audio && !choice.output.empty()) {
         if (!open_wav(kit->wav, choice.output))
             fail("Unable to create the audio file " + choice.output);

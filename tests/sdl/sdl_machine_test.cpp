@@ -237,3 +237,25 @@ TEST(SdlMachine, RetraceWaitSleepsToTheNextRetraceStart) {
     EXPECT_GT(waited, 13 / 70.1);
     EXPECT_LT(cpu, waited / 4);
 }
+
+// The whole program on a computer with no display: one line, status 255, nothing else touched.
+TEST(SdlMachine, ProgramWithoutADisplayPrintsOnlyTheMissingModeLine) {
+    const std::string program = std::string(GREYTIDE_BINARY_DIR) + "/greytide";
+    ASSERT_TRUE(fs::exists(program)) << program << " is not built";
+    char pattern[] = "/tmp/greytide-nodisplay-XXXXXX";
+    const fs::path dir = mkdtemp(pattern);
+    const std::string command = "cd " + dir.string() +
+                                " && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " +
+                                program + " >out.txt 2>err.txt </dev/null";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 255);
+    const auto text = [&](const char* name) {
+        std::ifstream in(dir / name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_EQ(text("out.txt"), " vesamode 320x200x16b NOT found \n");
+    EXPECT_EQ(text("err.txt"), "");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
+    fs::remove_all(dir);
+}
