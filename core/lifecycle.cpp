@@ -49,7 +49,7 @@ void start_up() {
     set_video_mode(platform::MODE_VGA256);
     read_pcx("data\\precatxt.pcx", staging_image->data(), staging_palette->data(), SCREEN_PIXELS);
     upload_palette(*staging_palette);
-    std::memcpy(platform::machine().window(), staging_image->data(), SCREEN_PIXELS);
+    std::memcpy(window_memory(video_window), staging_image->data(), SCREEN_PIXELS);
 }
 
 void end_screen() {

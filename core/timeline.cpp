@@ -84,7 +84,9 @@ void release_array(T*& buffers) {
     buffers = nullptr;
 }
 
-void release_buffers() {
+}  // namespace
+
+void release_timeline_buffers() {
     release(staging_image);
     release(staging_palette);
     release(output_frame);
@@ -113,6 +115,8 @@ void release_buffers() {
     release(second_staging_image);
     release(second_staging_palette);
 }
+
+namespace {
 
 // Reads a full-screen picture into staging_image and converts it through the palette it
 // brought. A picture that cannot be read leaves staging_image and `palette` as they were, so
@@ -175,11 +179,15 @@ void set_scene_observer(SceneObserver observer) {
     scene_observer = observer;
 }
 
-void run_timeline() {
+void prepare_timeline() {
     make_buffers();
     read_pictures();
     build_blur_levels(*title_image, BLUR_LEVEL_COUNT, blur_levels);
     build_tunnel_tables();
+}
+
+void run_timeline() {
+    prepare_timeline();
 
     // The switch: hi-colour (its status is not looked at), music, then the sync commands.
     set_hicolor_mode();
@@ -190,5 +198,5 @@ void run_timeline() {
 
     // The handler copies from and into these buffers: it lets go of them before they go.
     set_sync_callback(nullptr);
-    release_buffers();
+    release_timeline_buffers();
 }

@@ -19,9 +19,9 @@ constexpr int SPACE_WIDTH = 640;
 constexpr int SPACE_HEIGHT = 150;
 constexpr int SPACE_PIXELS = SPACE_WIDTH * SPACE_HEIGHT;  // 96000
 
-using WindowPixels = std::array<uint8_t, WINDOW_PIXELS>;   // 80x50 palette indices
-using WindowImage = std::array<uint16_t, WINDOW_PIXELS>;   // 80x50 half-intensity RGB565
-using SpaceImage = std::array<uint8_t, SPACE_PIXELS>;      // 640x150 palette indices
+using WindowPixels = std::array<uint8_t, WINDOW_PIXELS>;  // 80x50 palette indices
+using WindowImage = std::array<uint16_t, WINDOW_PIXELS>;  // 80x50 half-intensity RGB565
+using SpaceImage = std::array<uint8_t, SPACE_PIXELS>;     // 640x150 palette indices
 
 extern HiColorImage* output_frame;     // composed and presented each frame
 extern HiColorImage* converted_frame;  // a 3D scene's IndexFrame converted to hi-colour
@@ -34,14 +34,14 @@ extern Palette* text_palette;
 extern Palette* logo_palette;
 extern IndexFrame* title_image;
 extern Palette* title_palette;
-extern IndexFrame* blur_levels;        // BLUR_LEVEL_COUNT levels, 0 least smoothed
+extern IndexFrame* blur_levels;  // BLUR_LEVEL_COUNT levels, 0 least smoothed
 extern EnvTexture* tunnel_texture;
 extern Palette* tunnel_palette;
-extern TunnelTable* tunnel_table_3;    // the window scene's tunnel
-extern TunnelTable* tunnel_table_5;    // the gear scroller's tunnel
-extern WindowPixels* window_pixels;    // WINDOW_COUNT pictures
+extern TunnelTable* tunnel_table_3;  // the window scene's tunnel
+extern TunnelTable* tunnel_table_5;  // the gear scroller's tunnel
+extern WindowPixels* window_pixels;  // WINDOW_COUNT pictures
 extern Palette* window_palette;
-extern WindowImage* window_images;     // WINDOW_COUNT pictures
+extern WindowImage* window_images;  // WINDOW_COUNT pictures
 extern SpaceImage* space_image;
 extern Palette* space_palette;
 extern HiColorImage* trail_frame;
@@ -57,3 +57,10 @@ void run_timeline();
 constexpr int SCENE_COUNT = 11;
 using SceneObserver = void (*)(int scene);
 void set_scene_observer(SceneObserver observer);
+
+// The preparation alone: makes every buffer above, reads and converts the pictures, builds the
+// blur levels and both tunnel tables. Needs staging_image and staging_palette (start-up's).
+void prepare_timeline();
+// Releases staging_image, staging_palette and every buffer above; the sync handler must be
+// detached first, since it reads and writes them.
+void release_timeline_buffers();

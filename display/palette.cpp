@@ -1,5 +1,7 @@
 #include "display/palette.h"
 
+#include <cstring>
+
 #include "platform/machine.h"
 
 void upload_palette(const Palette& palette) {
@@ -14,5 +16,13 @@ void to_hicolor(const IndexFrame& source, const Palette& palette, HiColorImage& 
     for (int p = 0; p < 256; ++p) {
         encoded[p] = half_intensity(palette[3 * p], palette[3 * p + 1], palette[3 * p + 2]);
     }
-    for (int i = 0; i < SCREEN_PIXELS; ++i) target[i] = encoded[source[i]];
+    // Four pixels a turn, stored as one 64-bit word (the layout is little-endian, pixel i in
+    // the low 16 bits).
+    for (int i = 0; i < SCREEN_PIXELS; i += 4) {
+        const uint64_t four = static_cast<uint64_t>(encoded[source[i]]) |
+                              static_cast<uint64_t>(encoded[source[i + 1]]) << 16 |
+                              static_cast<uint64_t>(encoded[source[i + 2]]) << 32 |
+                              static_cast<uint64_t>(encoded[source[i + 3]]) << 48;
+        std::memcpy(&target[i], &four, 8);
+    }
 }

@@ -295,9 +295,11 @@ uint8_t colour_on_arrival(const Line& line, const uint8_t* frame, int64_t first,
 }  // namespace
 
 // Only points inside 1..319 x 1..199 are written, and they form one run of the walk (both
-// coordinates move monotonically), found in closed form. Before that run, only the points
-// the running colour still depends on are walked (colour_on_arrival); after it, nothing can
-// change the picture. So a line costs its points inside the frame plus, usually, a few dozen.
+// coordinates move monotonically), found in closed form. Before that run, only the points the
+// running colour still depends on are walked (colour_on_arrival); after it, nothing can change
+// the picture. So a line costs its points inside the frame plus, before them, usually 16
+// points (the two extreme colours meet), at worst every point from the first one whose offset
+// can lie in 0..63999; points whose offsets cannot are never visited, however far the ends lie.
 void blend_line(int x0, int y0, int x1, int y1, uint8_t colour) {
     uint8_t* frame = index_frame->data();
     uint8_t c = colour;

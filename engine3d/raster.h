@@ -29,15 +29,15 @@ void fill_env_triangle(int x0, int y0, int x1, int y1, int x2, int y2, int u0, i
 void scan_edge(int xa, int ya, int xb, int yb, int ua, int va, int ub, int vb);
 
 // Paints row y between the two crossings, clipped to columns 0..319; a span whose left end is
-// 319 or beyond paints nothing.
+// 319 or beyond paints nothing, and so does a row outside 0..199.
 void fill_span(int x_first, int x_second, int y, int u_first, int v_first, int u_second,
                int v_second);
 
 // A Bresenham line whose colour runs on: each point takes (byte beneath + previous colour) / 2.
 // Points outside 1..319 x 1..199 are not written but still average the byte at their offset
 // y * 320 + x when it lies in 0..63999; a point whose offset lies outside that keeps the colour.
-// The work is bounded by the points that can be written plus the few before them that the
-// running colour needs (see raster.cpp), however far outside the frame the ends lie.
+// Exactly that colour sequence, at the cost of the points that can be written plus the few
+// before them that the running colour depends on (see raster.cpp), however far the ends lie.
 void blend_line(int x0, int y0, int x1, int y1, uint8_t colour);
 
 // Stores colour at (x, y) only if 1 <= x <= 319 and 1 <= y <= 199.

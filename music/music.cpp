@@ -152,12 +152,9 @@ void deliver_events() {
 bool close_kit() {
     MusicKit* k = kit;
     if (k == nullptr) return true;
-    if (k->device_open) {
-        platform::close_audio();
-    } else if (k->playing) {
-        mix_up_to(*k, heard_sample(*k), false);  // the audio file runs to the end
-    }
-    platform::close_audio();  // the audio subsystem, when the dialog started it
+    if (!k->device_open && k->playing) mix_up_to(*k, heard_sample(*k), false);  // audio to now
+    // Stops the SDL output (no render call runs after this) and SDL's audio, if it was started.
+    platform::close_audio();
     platform::set_interrupt_hook(nullptr);
     release_player(k->player);
     const bool written = close_wav(k->wav);
@@ -165,6 +162,12 @@ bool close_kit() {
     kit = nullptr;
     ++kit_generation;
     return written;
+}
+
+// A program that exits without stop_music (an object file that cannot be opened) must not
+// leave the audio thread rendering while its statics are torn down.
+void stop_device_at_exit() {
+    if (kit != nullptr && kit->device_open) platform::close_audio();
 }
 
 MusicDeviceChoice choose_in_dialog() {
@@ -256,6 +259,9 @@ void setup_music() {
             fail("Unable to open the sound device: " + reason);
         }
         kit->device_open = true;
+        static bool exit_handler_registered = false;
+        if (!exit_handler_registered)
+            exit_handler_registered = std::atexit(stop_device_at_exit) == 0;
     } else if (choice.device == MusicDevice::virtual_audio && !choice.output.empty()) {
         if (!open_wav(kit->wav, choice.output))
             fail("Unable to create the audio file " + choice.output);

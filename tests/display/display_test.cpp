@@ -190,3 +190,21 @@ TEST_F(Display, The256ColourScreenIsReachedAtVideoWindowInOneBlock) {
     EXPECT_EQ(machine_.display().mode, 0x13);
     EXPECT_EQ(std::memcmp(machine_.display().memory, picture.data(), picture.size()), 0);
 }
+
+// output_frame may itself be an input: then each pixel is read as the pixels before it left it.
+TEST_F(Display, ComposeOntoOutputFrameItself) {
+    const auto start = numbered_image();
+    output_ = *start;
+    HiColorImage ones;
+    ones.fill(1);
+    compose_frame(output_, ones, PixelOrder::plain);
+    EXPECT_EQ(output_[0], (*start)[0] + 1);
+    EXPECT_EQ(output_[63999], static_cast<uint16_t>((*start)[63999] + 1));
+
+    // Turned onto itself: the second half reads the first half as already written.
+    output_ = *start;
+    HiColorImage zero{};
+    compose_frame(zero, output_, PixelOrder::reversed);
+    EXPECT_EQ(output_[0], (*start)[63999]);
+    EXPECT_EQ(output_[63999], (*start)[63999]);
+}

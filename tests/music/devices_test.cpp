@@ -156,3 +156,27 @@ TEST(MusicDevices, SyncListerPrintsEveryValue) {
 }
 
 }  // namespace
+
+namespace {
+
+// The WAV file cannot be finished (a full disk): closing the kit reports it, status 255.
+TEST(MusicDevicesDeathTest, FailureWhileClosingIsFatal) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    write_module(make_module(2, 3, 125, {make_pattern(4, 2, {})}, {0}), "full.xm");
+    EXPECT_EXIT(
+        {
+            platform::VirtualMachine machine;
+            platform::set_machine(&machine);
+            select_music_device({MusicDevice::virtual_audio, "/dev/full", nullptr, nullptr});
+            setup_music();
+            load_music("full.xm");
+            start_music();
+            for (int i = 0; i < 70; ++i) machine.wait_retrace();
+            stop_music();
+            std::exit(0);
+        },
+        testing::ExitedWithCode(255),
+        "^FATAL MIDAS uninitialization failure: Unable to finish the audio file\n$");
+}
+
+}  // namespace

@@ -14,9 +14,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "display/display.h"
 
 namespace fs = std::filesystem;
 using namespace platform;
@@ -165,24 +168,17 @@ class SdlWindow : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(SdlWindow, HicolorFrameShowsAsRgb565) {
-    ASSERT_EQ(machine_->set_vesa_mode(MODE_HICOLOR), 0);
+TEST_F(SdlWindow, PresentedFrameShowsAsRgb565) {
+    ASSERT_EQ(set_hicolor_mode(), 0);
     // Four quarters: red, green, blue, and the brightest half-intensity grey.
     const uint16_t colours[4] = {0xF800, 0x07E0, 0x001F, 0x7BEF};
-    std::vector<uint8_t> frame(2 * DISPLAY_WIDTH * DISPLAY_HEIGHT);
+    auto frame = std::make_unique<HiColorImage>();
     for (int y = 0; y < DISPLAY_HEIGHT; ++y) {
         for (int x = 0; x < DISPLAY_WIDTH; ++x) {
-            const uint16_t c = colours[(y >= 100) * 2 + (x >= 160)];
-            frame[2 * (y * DISPLAY_WIDTH + x)] = c & 0xFF;
-            frame[2 * (y * DISPLAY_WIDTH + x) + 1] = c >> 8;
+            (*frame)[y * DISPLAY_WIDTH + x] = colours[(y >= 100) * 2 + (x >= 160)];
         }
     }
-    // Through the two window positions, as a present copies.
-    machine_->wait_retrace();
-    machine_->set_window(0);
-    std::memcpy(machine_->window(), frame.data(), WINDOW_BYTES);
-    machine_->set_window(1);
-    std::memcpy(machine_->window(), frame.data() + WINDOW_BYTES, frame.size() - WINDOW_BYTES);
+    present_frame(*frame);
 
     EXPECT_EQ(quarter_colours(settled_screen()),
               (std::vector<Rgb>{{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {123, 125, 123}}));
@@ -236,4 +232,26 @@ TEST(SdlMachine, RetraceWaitSleepsToTheNextRetraceStart) {
     const double cpu = static_cast<double>(std::clock() - cpu_start) / CLOCKS_PER_SEC;
     EXPECT_GT(waited, 13 / 70.1);
     EXPECT_LT(cpu, waited / 4);
+}
+
+// The whole program on a computer with no display: one line, status 255, nothing else touched.
+TEST(SdlMachine, ProgramWithoutADisplayPrintsOnlyTheMissingModeLine) {
+    const std::string program = std::string(GREYTIDE_BINARY_DIR) + "/greytide";
+    ASSERT_TRUE(fs::exists(program)) << program << " is not built";
+    char pattern[] = "/tmp/greytide-nodisplay-XXXXXX";
+    const fs::path dir = mkdtemp(pattern);
+    const std::string command = "cd " + dir.string() +
+                                " && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " +
+                                program + " >out.txt 2>err.txt </dev/null";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 255);
+    const auto text = [&](const char* name) {
+        std::ifstream in(dir / name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_EQ(text("out.txt"), " vesamode 320x200x16b NOT found \n");
+    EXPECT_EQ(text("err.txt"), "");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
+    fs::remove_all(dir);
 }

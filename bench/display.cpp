@@ -1,0 +1,80 @@
+// The per-frame display work against the cheapest thing a frame can cost: one plain copy of
+// its 128000 bytes. compose_frame adds two frames; to_hicolor looks every pixel up.
+#include "display/display.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <memory>
+
+#include "core/timeline.h"
+#include "core/types.h"
+#include "display/palette.h"
+
+// The timeline owns these frames; defined weakly so the benchmark does not link the timeline.
+__attribute__((weak)) HiColorImage* output_frame = nullptr;
+__attribute__((weak)) HiColorImage* flash_image = nullptr;
+
+namespace {
+
+struct Frames {
+    Frames() {
+        for (int i = 0; i < SCREEN_PIXELS; ++i) {
+            source[i] = static_cast<uint16_t>((i * 2654435761u) >> 16) & 0x7BEF;
+            overlay[i] = static_cast<uint16_t>(i * 40503u) & 0x7BEF;
+            indices[i] = static_cast<uint8_t>((i * 2654435761u) >> 24);
+        }
+        for (int i = 0; i < PALETTE_SIZE; ++i) palette[i] = static_cast<uint8_t>(i * 7 % 64);
+        output_frame = &output;
+    }
+    HiColorImage source, overlay, output, target;
+    IndexFrame indices;
+    Palette palette;
+};
+
+Frames& frames() {
+    static auto f = std::make_unique<Frames>();
+    return *f;
+}
+
+void BM_copy_128000_bytes(benchmark::State& state) {
+    Frames& f = frames();
+    for (auto _ : state) {
+        std::memcpy(f.target.data(), f.source.data(), sizeof(HiColorImage));
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * sizeof(HiColorImage));
+}
+BENCHMARK(BM_copy_128000_bytes);
+
+void BM_compose_frame_plain(benchmark::State& state) {
+    Frames& f = frames();
+    for (auto _ : state) {
+        compose_frame(f.source, f.overlay, PixelOrder::plain);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * sizeof(HiColorImage));
+}
+BENCHMARK(BM_compose_frame_plain);
+
+void BM_compose_frame_reversed(benchmark::State& state) {
+    Frames& f = frames();
+    for (auto _ : state) {
+        compose_frame(f.source, f.overlay, PixelOrder::reversed);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * sizeof(HiColorImage));
+}
+BENCHMARK(BM_compose_frame_reversed);
+
+void BM_to_hicolor(benchmark::State& state) {
+    Frames& f = frames();
+    for (auto _ : state) {
+        to_hicolor(f.indices, f.palette, f.target);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * sizeof(HiColorImage));
+}
+BENCHMARK(BM_to_hicolor);
+
+}  // namespace

@@ -1,0 +1,105 @@
+// The precalculation before the music starts: the blur levels, each tunnel table, the picture
+// conversions, and the whole preparation, on the default assets.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <memory>
+#include <thread>
+
+#include "core/lifecycle.h"
+#include "core/timeline.h"
+#include "display/palette.h"
+#include "image/pcx.h"
+#include "scenes/scenes.h"
+#include "scenes/title_scene.h"
+#include "scenes/tunnel.h"
+
+namespace {
+
+// The benchmarks read the default assets by their DOS names, relative to the asset folder.
+const bool in_asset_folder = chdir(GREYTIDE_ASSET_DIR) == 0;
+
+void BM_BlurLevels(benchmark::State& state) {
+    auto title = std::make_unique<IndexFrame>();
+    auto palette = std::make_unique<Palette>();
+    read_pcx("data\\title.pcx", title->data(), palette->data(), SCREEN_PIXELS);
+    auto source = std::make_unique<IndexFrame>();
+    auto levels = std::make_unique<IndexFrame[]>(BLUR_LEVEL_COUNT);
+    for (auto _ : state) {
+        *source = *title;
+        build_blur_levels(*source, BLUR_LEVEL_COUNT, levels.get());
+        benchmark::DoNotOptimize(levels.get());
+    }
+}
+BENCHMARK(BM_BlurLevels)->Unit(benchmark::kMillisecond);
+
+void BM_TunnelTable(benchmark::State& state) {
+    auto table = std::make_unique<TunnelTable>();
+    const int type = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        build_tunnel_table(*table, type);
+        benchmark::DoNotOptimize(table.get());
+    }
+}
+BENCHMARK(BM_TunnelTable)->Arg(3)->Arg(5)->Unit(benchmark::kMillisecond);
+
+// As the timeline builds them: type 5 on a second thread while type 3 builds.
+void BM_TunnelTablesTogether(benchmark::State& state) {
+    auto table_3 = std::make_unique<TunnelTable>();
+    auto table_5 = std::make_unique<TunnelTable>();
+    for (auto _ : state) {
+        std::thread type_5([&] { build_tunnel_table(*table_5, 5); });
+        build_tunnel_table(*table_3, 3);
+        type_5.join();
+        benchmark::DoNotOptimize(table_3.get());
+    }
+}
+BENCHMARK(BM_TunnelTablesTogether)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One of the 25 full-screen conversions (greetings, texts, logo frames).
+void BM_ConvertPicture(benchmark::State& state) {
+    auto picture = std::make_unique<IndexFrame>();
+    auto palette = std::make_unique<Palette>();
+    auto target = std::make_unique<HiColorImage>();
+    read_pcx("data\\txt_01.pcx", picture->data(), palette->data(), SCREEN_PIXELS);
+    for (auto _ : state) {
+        to_hicolor(*picture, *palette, *target);
+        benchmark::DoNotOptimize(target.get());
+    }
+}
+BENCHMARK(BM_ConvertPicture)->Unit(benchmark::kMicrosecond);
+
+// The ten window pictures through the last one's palette.
+void BM_ConvertWindowImages(benchmark::State& state) {
+    window_pixels = new WindowPixels[WINDOW_COUNT]();
+    window_palette = new Palette();
+    window_images = new WindowImage[WINDOW_COUNT]();
+    read_pcx("data\\win_01.pcx", window_pixels[0].data(), window_palette->data(), WINDOW_PIXELS);
+    for (auto _ : state) {
+        convert_window_images();
+        benchmark::DoNotOptimize(window_images);
+    }
+    delete[] window_pixels;
+    delete window_palette;
+    delete[] window_images;
+    window_pixels = nullptr;
+    window_palette = nullptr;
+    window_images = nullptr;
+}
+BENCHMARK(BM_ConvertWindowImages)->Unit(benchmark::kMicrosecond);
+
+// Every buffer, read, conversion and table of the preparation, as the timeline runs it.
+void BM_PrepareTimeline(benchmark::State& state) {
+    if (!in_asset_folder) state.SkipWithError("no default assets");
+    for (auto _ : state) {
+        staging_image = new IndexFrame();
+        staging_palette = new Palette();
+        prepare_timeline();
+        state.PauseTiming();
+        release_timeline_buffers();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_PrepareTimeline)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,195 @@
+// The music, read with the music kit's own reader and played on its virtual device: the
+// order list the scenes expect, the sync plan at its places, the short last rows of the
+// row-timed scenes, and a level that neither clips nor whispers.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "music/devices.h"
+#include "music/music.h"
+#include "music/xm_reader.h"
+#include "platform/virtual_machine.h"
+#include "tests/assets/asset_dir.h"
+#include "tools/greytide-assets/sync_plan.h"
+
+namespace {
+
+using Song = AssetFolder;
+
+XmSong read_song() {
+    const std::vector<uint8_t> bytes = file_bytes("vyssa.xm");
+    XmSong song;
+    EXPECT_EQ(read_xm(bytes.data(), bytes.size(), song), "");
+    return song;
+}
+
+TEST_F(Song, HasAPatternForEveryScenePositionAndATail) {
+    const XmSong song = read_song();
+    EXPECT_EQ(song.song_length, 28);
+    for (int position = 0; position < 27; ++position)
+        EXPECT_EQ(song.pattern_rows[song.order[position]], 64);
+    EXPECT_LT(song.pattern_rows[song.order[27]], 64);
+}
+
+// Every row carries exactly the values the plan puts there, in the plan's order.
+TEST_F(Song, SyncValuesAreThoseOfThePlan) {
+    const XmSong song = read_song();
+    for (int position = 0; position < song.song_length; ++position) {
+        for (int row = 0; row < song.pattern_rows[song.order[position]]; ++row) {
+            std::vector<int> planned;
+            for (const SyncCue& cue : SYNC_PLAN)
+                if (cue.position == position && cue.row == row) planned.push_back(cue.value);
+            const SyncValues found = song.syncs(song.order[position], row);
+            const std::vector<int> values(found.values, found.values + found.count);
+            EXPECT_EQ(values, planned) << "position " << position << " row " << row;
+        }
+    }
+}
+
+struct Delivered {
+    double ms;
+    int position, pattern, row, value;
+};
+
+std::vector<Delivered> run_sync_lister() {
+    const std::string command = std::string(GREYTIDE_BINARY_DIR) + "/greytide-syncs " +
+                                GREYTIDE_ASSET_DIR + "/vyssa.xm --seconds 215";
+    std::vector<Delivered> out;
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return out;
+    Delivered d;
+    while (std::fscanf(pipe, "%lf %d %d %d %d", &d.ms, &d.position, &d.pattern, &d.row, &d.value) ==
+           5)
+        out.push_back(d);
+    EXPECT_EQ(pclose(pipe), 0);
+    return out;
+}
+
+// Played through the kit, the values arrive in the plan's order at the plan's places, and
+// the last row of every row-timed scene's pattern (the flash on row 63) passes in one short
+// tick: row 0 of the next pattern follows within one display frame.
+TEST_F(Song, SyncListerDeliversThePlanInTime) {
+    const std::string lister = std::string(GREYTIDE_BINARY_DIR) + "/greytide-syncs";
+    if (!program_exists(lister)) GTEST_SKIP() << "no sync lister in this build";
+    const std::vector<Delivered> delivered = run_sync_lister();
+    ASSERT_EQ(delivered.size(), std::size(SYNC_PLAN));
+    for (size_t k = 0; k < delivered.size(); ++k) {
+        EXPECT_EQ(delivered[k].position, SYNC_PLAN[k].position) << k;
+        EXPECT_EQ(delivered[k].row, SYNC_PLAN[k].row) << k;
+        EXPECT_EQ(delivered[k].value, SYNC_PLAN[k].value) << k;
+    }
+    constexpr double ROW_MS = 120.0;  // speed 6 at 125 BPM
+    constexpr double RETRACE_MS = 1000.0 / 70.086;
+    for (int position = 0; position < 5; ++position) {
+        const Delivered* flash = nullptr;
+        const Delivered* next = nullptr;
+        for (const Delivered& d : delivered) {
+            if (d.position == position && d.row == 63 && flash == nullptr) flash = &d;
+            if (d.position == position + 1 && next == nullptr) next = &d;
+        }
+        ASSERT_NE(flash, nullptr) << position;
+        ASSERT_NE(next, nullptr) << position;
+        EXPECT_EQ(flash->value, 1);
+        // The next value's row starts ROW_MS * row after row 0, and row 0 comes one tick
+        // after row 63 began.
+        EXPECT_LT(next->ms - next->row * ROW_MS - flash->ms, RETRACE_MS) << position;
+    }
+    // The presentation ends as position 27 starts: 3 to 4 minutes in.
+    const double end_ms = delivered.back().ms + (64 - delivered.back().row) * ROW_MS;
+    EXPECT_GT(end_ms, 180000.0);
+    EXPECT_LT(end_ms, 240000.0);
+}
+
+// The tube scene brings the tube 10 units closer every frame (70.086 frames a second); its
+// mouth lies 400 units in front of the object's origin. Between the syncs that set the
+// distance, the viewer never passes the mouth by more than 350 units and never starts
+// farther out than 3700.
+TEST(SongPlan, TubeDistancesStayInFrontOfTheMouth) {
+    constexpr double UNITS_PER_ROW = 10.0 * 70.086 * 0.12;
+    double distance = 102.0, lowest = distance, highest = distance;
+    double at_row = 14 * 64;
+    for (const SyncCue& cue : SYNC_PLAN) {
+        if (cue.position < 14 || cue.position >= 18) continue;
+        const double row = cue.position * 64 + cue.row;
+        distance -= (row - at_row) * UNITS_PER_ROW;
+        lowest = std::min(lowest, distance);
+        at_row = row;
+        switch (cue.value) {
+            case 3:
+                distance = 700;
+                break;
+            case 5:
+                distance = 3700;
+                break;
+            case 9:
+            case 13:
+                distance = 102;
+                break;
+            case 2:
+                distance += 200;
+                break;
+            case 4:
+                distance -= 200;
+                break;
+            case 33:
+                distance = 200;
+                break;
+            case 34:
+                distance = 800;
+                break;
+            case 35:
+                distance = 500;
+                break;
+            case 36:
+                distance = 180;
+                break;
+            case 37:
+                distance = 400;
+                break;
+            default:
+                break;
+        }
+        highest = std::max(highest, distance);
+    }
+    distance -= (18 * 64 - at_row) * UNITS_PER_ROW;
+    lowest = std::min(lowest, distance);
+    EXPECT_GT(lowest, -350.0);
+    EXPECT_LE(highest, 3700.0);
+}
+
+// Rendered on the kit's virtual device to a WAV file and measured with sox: the peak stays
+// below -1 dBFS and the RMS level between -24 and -12 dBFS.
+TEST_F(Song, RenderNeitherClipsNorWhispers) {
+    if (std::system("sox --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "sox is not installed";
+    const std::string wav = std::string(GREYTIDE_BINARY_DIR) + "/assets_song_test.wav";
+    {
+        platform::VirtualMachine machine;
+        platform::set_machine(&machine);
+        select_music_device({MusicDevice::virtual_audio, wav, nullptr, nullptr});
+        setup_music();
+        load_music("vyssa.xm");
+        start_music();
+        const platform::Ticks end = machine.now() + 208 * platform::TICKS_PER_SECOND;
+        while (machine.now() < end) machine.wait_retrace();
+        stop_music();
+    }
+    const std::string command = "sox " + wav + " -n stats 2>&1";
+    std::FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    double peak = 0.0, rms = 0.0;
+    char line[256];
+    while (std::fgets(line, sizeof line, pipe)) {
+        std::sscanf(line, "Pk lev dB %lf", &peak);
+        std::sscanf(line, "RMS lev dB %lf", &rms);
+    }
+    pclose(pipe);
+    std::remove(wav.c_str());
+    EXPECT_LT(peak, -1.0);
+    EXPECT_GT(rms, -24.0);
+    EXPECT_LT(rms, -12.0);
+}
+
+}  // namespace

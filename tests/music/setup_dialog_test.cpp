@@ -1,0 +1,62 @@
+// The set-up dialog on a terminal of its own (a pseudo-terminal): keys move and confirm or
+// cancel; without a terminal the preselected entry is taken silently.
+#include "music/setup_dialog.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+const std::vector<std::string> LABELS = {"System default output", "Headphones", "No Sound"};
+
+// Runs the dialog in a child on a new pseudo-terminal, types `keys` one group at a time, and
+// returns the child's exit status: the chosen index, or 255 when cancelled.
+int dialog_on_terminal(const std::vector<std::string>& keys) {
+    int terminal;
+    const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+    if (child == 0) {
+        const int chosen = run_setup_dialog(LABELS, 0);
+        std::_Exit(chosen < 0 ? 255 : chosen);
+    }
+    auto drain = [&](int ms) {
+        pollfd p{terminal, POLLIN, 0};
+        char buffer[4096];
+        while (poll(&p, 1, ms) > 0 && read(terminal, buffer, sizeof buffer) > 0) {
+        }
+    };
+    drain(200);  // the dialog is drawn and waiting
+    for (const std::string& k : keys) {
+        if (write(terminal, k.data(), k.size()) != static_cast<ssize_t>(k.size())) break;
+        drain(150);  // longer than the wait that tells Esc from an arrow key
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(terminal);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(SetupDialog, KeysOnATerminal) {
+    const std::string up = "\x1b[A", down = "\x1b[B", esc = "\x1b";
+    EXPECT_EQ(dialog_on_terminal({"\r"}), 0);  // the preselected entry
+    EXPECT_EQ(dialog_on_terminal({down, "\r"}), 1);
+    EXPECT_EQ(dialog_on_terminal({down, down, down, "\r"}), 2);  // stops at the last
+    EXPECT_EQ(dialog_on_terminal({down, up, up, "\r"}), 0);      // and at the first
+    EXPECT_EQ(dialog_on_terminal({down, esc}), 255);             // Esc cancels
+    EXPECT_EQ(dialog_on_terminal({"\x03"}), 255);                // so does Ctrl-C
+}
+
+TEST(SetupDialog, WithoutATerminalTakesThePreselectedEntry) {
+    // The test runs without a terminal on standard input.
+    if (isatty(STDIN_FILENO)) GTEST_SKIP() << "standard input is a terminal";
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(run_setup_dialog(LABELS, 2), 2);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+}  // namespace

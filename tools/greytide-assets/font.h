@@ -1,0 +1,28 @@
+// The show's own bitmap font: capitals, digits and a little punctuation on a 5 x 7 grid,
+// drawn as blocks of `scale` x `scale` pixels with a bevel, so one font serves the small
+// window labels and the big title letters alike.
+#pragma once
+
+#include <string>
+
+#include "tools/greytide-assets/canvas.h"
+
+constexpr int GLYPH_WIDTH = 5;
+constexpr int GLYPH_HEIGHT = 7;
+constexpr int GLYPH_ADVANCE = 6;  // glyph plus one column of space, in font pixels
+
+// Width in pixels of `text` at `scale`, without the space after the last glyph.
+int text_width(const std::string& text, int scale);
+
+// Draws `text` with its top-left corner at (x, y), lightening. Scales of 3 and more get a
+// lighter top-left and a darker bottom-right edge on every block. Characters without a glyph
+// draw as space.
+void draw_text(Canvas& canvas, int x, int y, const std::string& text, int scale, double level,
+               int ramp);
+
+// The same, centred horizontally on column cx.
+void draw_text_centred(Canvas& canvas, int cx, int y, const std::string& text, int scale,
+                       double level, int ramp);
+
+// The glyph rows of character c, 7 strings of 5 characters ('#' lit), or nullptr.
+const char* const* glyph_rows(char c);

@@ -1,0 +1,332 @@
+// The 256 x 256 textures, the space panorama and the two pictures of the sliding strip.
+// Textures that are averaged by index (environment maps, which the wireframe averages with
+// colour 255, and the gear's textures) use one brightness ramp each. Tunnel textures and the
+// panorama wrap round seamlessly, since the tunnel and the pan run on past their edges.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "tools/greytide-assets/font.h"
+#include "tools/greytide-assets/pictures.h"
+#include "tools/greytide-assets/random.h"
+
+namespace {
+
+constexpr double PI = 3.14159265358979323846;
+enum { STEEL = 0, SEA = 1, ICE = 2, AMBER = 3 };
+
+// clang-format off
+// The asteroid adds two half-intensity copies of itself and the band: the chrome ramp stops
+// short of white and the nebula stays dim, so that sum carries from one colour field into the
+// next only where a star meets the brightest highlight.
+const Ramp RAMP_CHROME = {{0.0, 0, 0, 0}, {0.3, 5, 9, 15}, {0.65, 26, 32, 40}, {1.0, 54, 57, 58}};
+const Ramp RAMP_TIDE = {{0.0, 0, 0, 0}, {0.3, 4, 16, 18}, {0.65, 26, 42, 44}, {1.0, 60, 63, 63}};
+const Ramp RAMP_PEWTER = {{0.0, 0, 0, 0}, {0.3, 14, 14, 19}, {0.65, 40, 41, 48}, {1.0, 63, 62, 63}};
+// clang-format on
+
+// Smooth value noise that repeats every `period` cells in both directions; (x, y) in cells.
+class PeriodicNoise {
+  public:
+    PeriodicNoise(int period_x, int period_y, uint32_t seed)
+        : px_(period_x), py_(period_y), values_(static_cast<size_t>(period_x) * period_y) {
+        Random random(seed);
+        for (double& v : values_) v = random.unit();
+    }
+    double at(double x, double y) const {
+        const double fx = std::floor(x), fy = std::floor(y);
+        const int x0 = static_cast<int>(fx), y0 = static_cast<int>(fy);
+        const double tx = smooth(x - fx), ty = smooth(y - fy);
+        const double a = lattice(x0, y0), b = lattice(x0 + 1, y0);
+        const double c = lattice(x0, y0 + 1), d = lattice(x0 + 1, y0 + 1);
+        return (a + (b - a) * tx) * (1 - ty) + (c + (d - c) * tx) * ty;
+    }
+
+  private:
+    static double smooth(double t) { return t * t * (3 - 2 * t); }
+    double lattice(int x, int y) const {
+        x = ((x % px_) + px_) % px_;
+        y = ((y % py_) + py_) % py_;
+        return values_[static_cast<size_t>(y) * px_ + x];
+    }
+    int px_, py_;
+    std::vector<double> values_;
+};
+
+// The outward direction on the screen that environment texel (u, v) stands for. The loader's
+// normals point into the object, so the texel of a surface facing right lies at small u and
+// one facing up at large v. x grows to the right, y downwards; the length is at most 1.
+void env_direction(int u, int v, double& ox, double& oy) {
+    ox = (127.0 - u) / 127.0;
+    oy = (127.0 - v) / 127.0;
+    const double r = std::hypot(ox, oy);
+    if (r > 1.0) {
+        ox /= r;
+        oy /= r;
+    }
+}
+
+// A light from the upper left, as seen on a surface facing (ox, oy).
+double highlight(double ox, double oy, double lx, double ly, double size) {
+    const double d = std::hypot(ox - lx, oy - ly) / size;
+    return d < 1.0 ? (1.0 - d * d) * (1.0 - d * d) : 0.0;
+}
+
+Canvas chrome_map() {  // env-2: sky above, a bright horizon, dark water below
+    Canvas c(256, 256);
+    for (int v = 0; v < 256; ++v) {
+        for (int u = 0; u < 256; ++u) {
+            double ox, oy;
+            env_direction(u, v, ox, oy);
+            double level;
+            if (oy < 0.0)
+                level = 0.5 + 0.35 * std::pow(-oy, 0.7);
+            else
+                level = 0.32 - 0.2 * oy + 0.06 * std::sin(ox * 30.0 + oy * 12.0) * oy;
+            level += 0.45 * std::exp(-oy * oy * 400.0);
+            level += 0.6 * highlight(ox, oy, -0.42, -0.55, 0.35);
+            c.set(u, v, level);
+        }
+    }
+    return c;
+}
+
+Canvas ripple_map() {  // env-3: rings of light like ripples, lit from above
+    Canvas c(256, 256);
+    for (int v = 0; v < 256; ++v) {
+        for (int u = 0; u < 256; ++u) {
+            double ox, oy;
+            env_direction(u, v, ox, oy);
+            const double r = std::hypot(ox, oy);
+            const double rings = 0.5 + 0.5 * std::cos(r * 2.0 * PI * 6.0);
+            const double angle = std::atan2(oy, ox);
+            const double sectors = 0.5 + 0.5 * std::cos(angle * 6.0);
+            double level = 0.28 + 0.45 * rings * (0.75 - 0.25 * oy) + 0.12 * sectors * r;
+            level += 0.5 * highlight(ox, oy, -0.35, -0.5, 0.4);
+            c.set(u, v, level);
+        }
+    }
+    return c;
+}
+
+Canvas brushed_map() {  // env-4: brushed metal with two soft lights
+    Canvas c(256, 256);
+    Random random(44);
+    std::vector<double> streak(256);
+    for (double& s : streak) s = random.signed_unit();
+    for (int v = 0; v < 256; ++v) {
+        for (int u = 0; u < 256; ++u) {
+            double ox, oy;
+            env_direction(u, v, ox, oy);
+            double level = 0.5 - 0.2 * oy + 0.06 * streak[v] + 0.03 * streak[(u * 7) & 255];
+            level += 0.2 * (1.0 - ox * ox - oy * oy);
+            level += 0.55 * highlight(ox, oy, -0.5, -0.45, 0.45);
+            level += 0.3 * highlight(ox, oy, 0.6, 0.35, 0.3);
+            c.set(u, v, level);
+        }
+    }
+    return c;
+}
+
+// texture8: steel plates of 32 x 32 texels with seams, bevels and rivets; a brighter band
+// every 128 rows marks the depth as the tunnel streams.
+Canvas plate_texture() {
+    Canvas c(256, 256);
+    PeriodicNoise noise(16, 16, 8);
+    for (int v = 0; v < 256; ++v) {
+        for (int u = 0; u < 256; ++u) {
+            const int pu = u % 32, pv = v % 32;
+            const int plate = (u / 32 + 3 * (v / 32)) % 5;
+            double level = 0.24 + 0.04 * plate + 0.1 * (noise.at(u / 16.0, v / 16.0) - 0.5);
+            if (pu < 2 || pv < 2)
+                level = 0.08;
+            else if (pu < 4 || pv < 4)
+                level += 0.3;
+            else if (pu > 29 || pv > 29)
+                level -= 0.15;
+            if ((v % 128) >= 60 && (v % 128) < 68 && pu >= 2 && pv >= 2) level += 0.25;
+            c.set(u, v, level);
+        }
+    }
+    for (int v = 0; v < 256; v += 32)
+        for (int u = 0; u < 256; u += 32)
+            for (int cu = 7; cu < 32; cu += 18)
+                for (int cv = 7; cv < 32; cv += 18) c.spot(u + cu, v + cv, 2.5, 0.95);
+    return c;
+}
+
+// texture9: caustic light on a sea floor; every wave has a whole number of periods across.
+Canvas caustic_texture() {
+    Canvas c(256, 256);
+    for (int v = 0; v < 256; ++v) {
+        for (int u = 0; u < 256; ++u) {
+            const double a =
+                2.0 * PI * (2 * u + 3 * v) / 256.0 + 1.7 * std::sin(2.0 * PI * 2 * v / 256.0);
+            const double b =
+                2.0 * PI * (5 * u - 2 * v) / 256.0 + 1.3 * std::sin(2.0 * PI * 3 * u / 256.0);
+            const double f = std::fabs(std::sin(a) + std::sin(b)) / 2.0;
+            c.set(u, v, 0.08 + 0.6 * std::pow(1.0 - f, 6.0));
+        }
+    }
+    return c;
+}
+
+// grid: a measuring grid, lines every 32 texels, finer ones every 8, dots where they meet.
+Canvas grid_texture() {
+    Canvas c(256, 256);
+    for (int v = 0; v < 256; ++v) {
+        for (int u = 0; u < 256; ++u) {
+            double level = 0.14;
+            if (u % 8 == 0 || v % 8 == 0) level = 0.34;
+            if (u % 32 < 2 || v % 32 < 2) level = 0.8;
+            c.set(u, v, level);
+        }
+    }
+    for (int v = 0; v < 256; v += 32)
+        for (int u = 0; u < 256; u += 32) c.spot(u + 0.5, v + 0.5, 4.0, 1.0);
+    return c;
+}
+
+// guage: a dial face centred at texel (127, 127), upright, ten numbered marks over three
+// quarters of a turn, the needle on seven. Coordinates reach the texture at even texels only,
+// so every mark is at least two texels wide.
+Canvas gauge_texture() {
+    Canvas c(256, 256);
+    const double cx = 127.0, cy = 127.0;
+    for (int v = 0; v < 256; ++v) {
+        for (int u = 0; u < 256; ++u) {
+            const double r = std::hypot(u - cx, v - cy);
+            double level = 0.1;
+            if (r < 116)
+                level = 0.3 - 0.12 * r / 116.0;
+            else if (r < 126)
+                level = 0.85 - 0.04 * std::fabs(r - 121);
+            c.set(u, v, level);
+        }
+    }
+    for (int k = 0; k <= 40; ++k) {
+        const double a = (135.0 + k * 270.0 / 40.0) * PI / 180.0;
+        const double inner = k % 4 == 0 ? 92.0 : 102.0;
+        c.line(cx + inner * std::cos(a), cy + inner * std::sin(a), cx + 112.0 * std::cos(a),
+               cy + 112.0 * std::sin(a), k % 4 == 0 ? 1.5 : 0.9, 0.9);
+    }
+    for (int n = 0; n <= 9; ++n) {
+        const double a = (135.0 + n * 270.0 / 9.0) * PI / 180.0;
+        const std::string digit(1, static_cast<char>('0' + n));
+        draw_text_centred(c, static_cast<int>(cx + 74.0 * std::cos(a)),
+                          static_cast<int>(cy + 74.0 * std::sin(a)) - 7, digit, 2, 0.95, 0);
+    }
+    const double needle = (135.0 + 7 * 270.0 / 9.0 - 8.0) * PI / 180.0;
+    c.line(cx - 16.0 * std::cos(needle), cy - 16.0 * std::sin(needle), cx + 96.0 * std::cos(needle),
+           cy + 96.0 * std::sin(needle), 2.2, 1.0);
+    c.disc(cx, cy, 10.0, 0.7);
+    c.disc(cx, cy, 4.0, 1.0);
+    draw_text_centred(c, 127, 160, "GREY", 2, 0.75, 0);
+    return c;
+}
+
+// avaruus: 640 x 150 of stars, faint nebula and a pale planet. The columns wrap round (the
+// pan runs past column 320), so the stars and the nebula repeat every 640 columns.
+Canvas space_panorama() {
+    Canvas c(640, 150);
+    PeriodicNoise coarse(16, 8, 91), fine(32, 16, 92);
+    for (int y = 0; y < 150; ++y) {
+        for (int x = 0; x < 640; ++x) {
+            const double n =
+                0.65 * coarse.at(x / 40.0, y / 18.75) + 0.35 * fine.at(x / 20.0, y / 9.375);
+            const double nebula = std::max(0.0, n - 0.45) * 0.4;
+            c.set(x, y, 0.03 + nebula);
+        }
+    }
+    Random random(640);
+    for (int s = 0; s < 700; ++s) {
+        const int x = random.below(640), y = random.below(150);
+        const double b = std::pow(random.unit(), 3.0);
+        c.lighten(x, y, 0.3 + 0.7 * b);
+        if (b > 0.6) {
+            for (int d = 1; d <= 3; ++d) {
+                const double f = 0.9 * b / (d + 1);
+                c.lighten((x + d) % 640, y, f);
+                c.lighten((x + 640 - d) % 640, y, f);
+                c.lighten(x, y + d, f);
+                c.lighten(x, y - d, f);
+            }
+        }
+    }
+    // A planet lit from the left, well inside the picture so it never meets the seam.
+    const double px = 470.0, py = 82.0, pr = 38.0;
+    for (int y = 40; y < 125; ++y) {
+        for (int x = 428; x < 513; ++x) {
+            const double dx = (x - px) / pr, dy = (y - py) / pr;
+            const double d2 = dx * dx + dy * dy;
+            if (d2 >= 1.0) continue;
+            const double nz = std::sqrt(1.0 - d2);
+            const double light = std::max(0.0, -0.75 * dx - 0.3 * dy + 0.45 * nz);
+            const double bands = 0.06 * std::sin(dy * 14.0 + dx * 2.0);
+            c.set(x, y, 0.06 + 0.62 * light + bands * light);
+        }
+    }
+    return c;
+}
+
+// The strip of the gear scroller: a tape of 201 rows (the strip's cycle) with girders on
+// both sides. The upper picture shows tape rows 0..199 and the lower one rows 200, 0..198,
+// so the strip slides on without a jump when it starts again.
+Canvas strip_tape() {
+    constexpr int ROWS = 201, BAY = 67;
+    Canvas c(320, ROWS);
+    for (int side = 0; side < 2; ++side) {
+        const int left = side == 0 ? 4 : 279;
+        const int right = left + 36;
+        for (int y = 0; y < ROWS; ++y) {
+            c.bevel_rect(left, y, left + 5, y, 0.55, STEEL, 0);
+            c.bevel_rect(right - 5, y, right, y, 0.55, STEEL, 0);
+            c.set(left + 1, y, 0.8, STEEL);
+            c.set(right - 4, y, 0.8, STEEL);
+        }
+        for (int bay = 0; bay < ROWS / BAY; ++bay) {
+            const double y0 = bay * BAY;
+            c.line(left + 5, y0, right - 5, y0 + BAY / 2.0, 1.2, 0.45, STEEL);
+            c.line(right - 5, y0 + BAY / 2.0, left + 5, y0 + BAY, 1.2, 0.45, STEEL);
+            c.fill_rect(left + 5, static_cast<int>(y0), right - 5, static_cast<int>(y0) + 1, 0.5,
+                        STEEL);
+            c.disc(left + 2.5, y0 + 1, 1.6, 0.95, ICE);
+            c.disc(right - 2.5, y0 + 1, 1.6, 0.95, ICE);
+            const std::string depth = std::to_string(10 * (bay + 1));
+            if (side == 0)
+                draw_text(c, right + 6, static_cast<int>(y0) + 3, depth, 1, 0.7, SEA);
+            else
+                draw_text(c, left - 6 - text_width(depth, 1), static_cast<int>(y0) + 3, depth, 1,
+                          0.7, SEA);
+        }
+    }
+    return c;
+}
+
+Canvas strip_picture(const Canvas& tape, int first_row) {
+    Canvas c(320, 200);
+    for (int y = 0; y < 200; ++y) {
+        const int t = (first_row + y) % tape.height();
+        for (int x = 0; x < 320; ++x) c.set(x, y, tape.level(x, t), tape.ramp(x, t));
+    }
+    return c;
+}
+
+}  // namespace
+
+std::vector<Picture> make_texture_pictures() {
+    std::vector<Picture> out;
+    out.push_back(finish_single_ramp("texture8.pcx", plate_texture(), RAMP_STEEL));
+    out.push_back(finish_single_ramp("texture9.pcx", caustic_texture(), RAMP_TIDE));
+    out.push_back(finish_single_ramp("env-2.pcx", chrome_map(), RAMP_CHROME));
+    out.push_back(finish_single_ramp("env-3.pcx", ripple_map(), RAMP_TIDE));
+    out.push_back(finish_single_ramp("env-4.pcx", brushed_map(), RAMP_PEWTER));
+    out.push_back(finish_single_ramp("grid.pcx", grid_texture(), RAMP_ICE));
+    out.push_back(finish_single_ramp("guage.pcx", gauge_texture(), RAMP_PEWTER));
+    // The panorama shares the asteroid's ramp: object pixels outside the band are converted
+    // through this palette too and then look the same as through the asteroid's own.
+    out.push_back(finish_single_ramp("avaruus.pcx", space_panorama(), RAMP_CHROME));
+    const Canvas tape = strip_tape();
+    out.push_back(finish_four_ramps("skrolli3.pcx", strip_picture(tape, 0)));
+    out.push_back(finish_four_ramps("skrolli2.pcx", strip_picture(tape, 200)));
+    return out;
+}

@@ -1,0 +1,217 @@
+// The sync plan: every sync value (effect W) of the module, where it sits and what it is for.
+// The song is one pattern a position; the scenes follow the song:
+//
+//   0 title | 1 sphere | 2 cube | 3 flower | 4 sphere again | 5 cube again |
+//   6-9 windows over the tunnel | 10-13 asteroid | 14-17 tube | 18-21 gear, strip and tunnel |
+//   22-25 gear over the text pages | 26 the gauge over the end text | 27 tail
+//
+// Values: 1 flash; 2 / 4 distance +200 / -200; 3 distance 700; 5 distance 3700; 9 distance
+// 102; 6 / 7 / 8 tunnel turn +2 / +1 / -1; 10 outlines only, 11 faces only, 12 both;
+// 16..31 text pages 1..16; 32 next window picture; 33..37 greetings 1..5 (each sets its own
+// distance: 200, 800, 500, 180, 400).
+//
+// A row carries at most SYNC_CHANNELS values, given in channel order.
+#pragma once
+
+#include <cstdint>
+
+struct SyncCue {
+    int position;  // order position 0..27
+    int row;       // 0..63
+    uint8_t value;
+    const char* purpose;
+};
+
+constexpr int SYNC_CHANNELS = 3;
+
+// clang-format off
+inline constexpr SyncCue SYNC_PLAN[] = {
+    // Title: sharpens to row 48, blurs to row 61.
+    {0, 48, 1, "flash: the title is sharp and the drums come in"},
+    {0, 63, 1, "flash on the boundary to the sphere (holds the next scene past row 63)"},
+    // Sphere at 1300 under the logo.
+    {1, 8, 4, "sphere leaps closer on the first snare"},
+    {1, 10, 2, "and settles back at 1300"},
+    {1, 16, 16, "text page 1 replaces the logo"},
+    {1, 24, 4, "leap closer"},
+    {1, 26, 2, "back to 1300"},
+    {1, 32, 12, "outlines over the faces as the second half starts"},
+    {1, 40, 17, "text page 2"},
+    {1, 48, 10, "outlines only on the break"},
+    {1, 56, 11, "faces only again for the next scene"},
+    {1, 63, 1, "flash on the boundary to the cube"},
+    // Rounded cube at 700 under logo frame 1, turned at row 32.
+    {2, 8, 4, "cube leaps closer"},
+    {2, 10, 2, "back to 700"},
+    {2, 16, 12, "outlines over the faces"},
+    {2, 24, 10, "outlines only"},
+    {2, 32, 1, "flash as the logo turns over"},
+    {2, 32, 11, "faces only"},
+    {2, 40, 4, "leap closer"},
+    {2, 42, 2, "back to 700"},
+    {2, 48, 12, "outlines over the faces"},
+    {2, 56, 11, "faces only"},
+    {2, 63, 1, "flash on the boundary to the flower"},
+    {2, 63, 2, "the flower stands at 900"},
+    // Flower at 900, logo frames 2 then 3.
+    {3, 8, 4, "flower leaps closer"},
+    {3, 10, 2, "back to 900"},
+    {3, 16, 10, "outlines only"},
+    {3, 24, 12, "outlines over the faces"},
+    {3, 32, 1, "flash as the logo changes"},
+    {3, 40, 11, "faces only"},
+    {3, 48, 4, "leap closer"},
+    {3, 50, 2, "back to 900"},
+    {3, 56, 12, "outlines over the faces"},
+    {3, 63, 1, "flash on the boundary to the sphere"},
+    {3, 63, 2, "the sphere goes back out ..."},
+    {3, 63, 2, "... to 1300"},
+    // Sphere again at 1300, logo frames 2 then 3, turned over.
+    {4, 8, 4, "sphere leaps closer"},
+    {4, 10, 2, "back to 1300"},
+    {4, 16, 11, "faces only"},
+    {4, 24, 4, "leap closer"},
+    {4, 26, 2, "back to 1300"},
+    {4, 32, 1, "flash as the logo changes"},
+    {4, 40, 10, "outlines only"},
+    {4, 48, 12, "outlines over the faces"},
+    {4, 56, 4, "leap closer"},
+    {4, 58, 2, "back to 1300"},
+    {4, 63, 1, "flash on the boundary to the cube"},
+    {4, 63, 3, "the cube stands at 700 again"},
+    // Cube again at 700 (the scene flashes by itself as it starts).
+    {5, 8, 12, "outlines over the faces"},
+    {5, 16, 4, "leap closer"},
+    {5, 18, 2, "back to 700"},
+    {5, 24, 10, "outlines only"},
+    {5, 32, 1, "flash as the logo changes"},
+    {5, 32, 11, "faces only"},
+    {5, 40, 4, "leap closer"},
+    {5, 42, 2, "back to 700"},
+    {5, 48, 12, "outlines over the faces"},
+    {5, 56, 11, "faces only, which the asteroid keeps"},
+    // Windows over the tunnel: the lighthouse beam turns with the music.
+    {6, 0, 1, "flash into the window scene"},
+    {6, 8, 32, "beam"}, {6, 16, 32, "beam"}, {6, 24, 32, "beam"},
+    {6, 32, 32, "beam"}, {6, 32, 7, "the tunnel starts to turn"},
+    {6, 40, 32, "beam"}, {6, 48, 32, "beam"}, {6, 56, 32, "beam"},
+    {7, 0, 1, "flash as the second window opens"},
+    {7, 8, 32, "beam"}, {7, 16, 32, "beam"}, {7, 16, 6, "turning faster"},
+    {7, 24, 32, "beam"}, {7, 32, 32, "beam"}, {7, 40, 32, "beam"},
+    {7, 48, 32, "beam"}, {7, 48, 8, "easing"}, {7, 56, 32, "beam"},
+    {8, 0, 1, "flash as the third window opens"},
+    {8, 4, 32, "beam"}, {8, 8, 32, "beam"}, {8, 12, 32, "beam"}, {8, 16, 32, "beam"},
+    {8, 16, 8, "easing"}, {8, 20, 32, "beam"}, {8, 24, 32, "beam"}, {8, 28, 32, "beam"},
+    {8, 32, 32, "beam"}, {8, 32, 8, "straight ahead"}, {8, 36, 32, "beam"},
+    {8, 40, 32, "beam"}, {8, 44, 32, "beam"}, {8, 48, 32, "beam"},
+    {8, 48, 8, "turning the other way"}, {8, 52, 32, "beam"}, {8, 56, 32, "beam"},
+    {8, 60, 32, "beam"},
+    {9, 0, 1, "flash as all three windows open"},
+    {9, 4, 32, "beam"}, {9, 8, 32, "beam"}, {9, 12, 32, "beam"}, {9, 16, 32, "beam"},
+    {9, 16, 8, "turning further the other way"}, {9, 20, 32, "beam"}, {9, 24, 32, "beam"},
+    {9, 28, 32, "beam"}, {9, 32, 32, "beam"}, {9, 32, 6, "straight again"},
+    {9, 36, 32, "beam"}, {9, 40, 32, "beam"}, {9, 44, 32, "beam"}, {9, 48, 32, "beam"},
+    {9, 48, 7, "a last slow turn"}, {9, 52, 32, "beam"}, {9, 56, 32, "beam"},
+    {9, 60, 32, "beam"},
+    // Asteroid at 1750 with its ghost over the panning stars.
+    {10, 0, 1, "flash into space"},
+    {10, 16, 2, "the rock drifts back (it stays within the band)"},
+    {10, 18, 4, "and returns to 1750"},
+    {10, 48, 2, "drifts back"},
+    {10, 50, 4, "and returns"},
+    {11, 0, 12, "outlines over the faces, doubled by the ghost"},
+    {11, 48, 10, "a wire rock and its ghost"},
+    {12, 0, 11, "faces only"},
+    {12, 32, 2, "drifts back"},
+    {12, 34, 4, "and returns"},
+    {13, 0, 12, "outlines over the faces"},
+    {13, 32, 11, "faces only"},
+    {13, 48, 1, "flash before the rock holds still"},
+    // Tube: fly-ins from far away and pulses on the beat; the greetings set their own distances.
+    {14, 0, 5, "the tube far away: fly in from 3700"},
+    {14, 0, 18, "text page 3 replaces the asteroid's band"},
+    {14, 20, 19, "text page 4"},
+    {14, 40, 33, "greeting 1, at 200"},
+    {14, 44, 3, "pulse: back to 700"},
+    {14, 52, 3, "pulse: back to 700"},
+    {14, 60, 9, "pulse: right at the mouth"},
+    {15, 0, 34, "greeting 2, at 800"},
+    {15, 8, 3, "pulse: back to 700"},
+    {15, 16, 3, "pulse: back to 700"},
+    {15, 24, 3, "pulse: back to 700"},
+    {15, 32, 5, "far away again: fly in from 3700"},
+    {15, 32, 10, "a wire tube on the long fly-in"},
+    {15, 40, 20, "text page 5"},
+    {16, 0, 35, "greeting 3, at 500"},
+    {16, 0, 11, "faces again"},
+    {16, 8, 3, "pulse: back to 700"},
+    {16, 16, 3, "pulse: back to 700"},
+    {16, 16, 21, "text page 6"},
+    {16, 24, 9, "pulse: right at the mouth"},
+    {16, 28, 3, "pulse: back to 700"},
+    {16, 36, 36, "greeting 4, at 180"},
+    {16, 40, 3, "pulse: back to 700"},
+    {16, 48, 3, "pulse: back to 700"},
+    {16, 56, 3, "pulse: back to 700"},
+    {17, 0, 37, "greeting 5, at 400"},
+    {17, 6, 3, "pulse: back to 700"},
+    {17, 14, 3, "pulse: back to 700"},
+    {17, 22, 3, "pulse: back to 700"},
+    {17, 30, 5, "the last fly-in from 3700"},
+    {17, 30, 12, "outlines over the faces"},
+    {17, 40, 22, "text page 7"},
+    // Gear over the strip and the tunnel (the scene sets 400 and a straight tunnel).
+    {18, 0, 1, "flash into the gear scene"},
+    {18, 8, 2, "the gear backs off"},
+    {18, 10, 4, "and returns to 400"},
+    {18, 16, 7, "the tunnel starts to turn"},
+    {18, 32, 7, "faster"},
+    {18, 48, 6, "faster still"},
+    {19, 0, 2, "the gear backs off"},
+    {19, 2, 4, "and returns"},
+    {19, 16, 8, "easing"},
+    {19, 32, 8, "easing"},
+    {19, 48, 8, "easing"},
+    {20, 0, 8, "straight"},
+    {20, 0, 2, "the gear backs off"},
+    {20, 2, 4, "and returns"},
+    {20, 16, 8, "turning the other way"},
+    {20, 32, 8, "further"},
+    {20, 32, 10, "a wire gear"},
+    {20, 48, 6, "straight again"},
+    {21, 0, 12, "the gear mirrors the tunnel, outlined"},
+    {21, 0, 6, "turning once more"},
+    {21, 16, 4, "the gear leaps closer"},
+    {21, 18, 2, "back to 400"},
+    {21, 32, 11, "faces only"},
+    {21, 32, 8, "easing"},
+    // Gear over the text pages (the scene sets 300 and the gear's own texture coordinates).
+    {22, 0, 1, "flash into the last part"},
+    {22, 0, 23, "text page 8"},
+    {22, 16, 2, "the gear backs off"},
+    {22, 18, 4, "and returns to 300"},
+    {22, 28, 24, "text page 9"},
+    {22, 56, 25, "text page 10"},
+    {23, 0, 2, "the gear backs off"},
+    {23, 2, 4, "and returns"},
+    {23, 20, 26, "text page 11"},
+    {23, 48, 27, "text page 12"},
+    {24, 0, 1, "flash on the downbeat"},
+    {24, 0, 2, "the gear backs off"},
+    {24, 2, 4, "and returns"},
+    {24, 12, 28, "text page 13"},
+    {24, 40, 29, "text page 14"},
+    {25, 0, 2, "the gear backs off"},
+    {25, 2, 4, "and returns"},
+    {25, 4, 30, "text page 15"},
+    {25, 32, 31, "text page 16"},
+    {25, 48, 2, "the gear backs off"},
+    {25, 50, 4, "and returns"},
+    // The gauge over the end text at 450.
+    {26, 0, 1, "flash: the end text"},
+    {26, 16, 2, "the gauge backs off"},
+    {26, 18, 4, "and returns to 450"},
+    {26, 32, 2, "the gauge backs off"},
+    {26, 34, 4, "and returns"},
+};
+// clang-format on
