@@ -16,7 +16,10 @@ constexpr double PI = 3.14159265358979323846;
 enum { STEEL = 0, SEA = 1, ICE = 2, AMBER = 3 };
 
 // clang-format off
-const Ramp RAMP_CHROME = {{0.0, 0, 0, 0}, {0.3, 5, 9, 15}, {0.65, 26, 32, 40}, {1.0, 48, 52, 56}};
+// The asteroid adds two half-intensity copies of itself and the band: the chrome ramp stops
+// short of white and the nebula stays dim, so that sum carries from one colour field into the
+// next only where a star meets the brightest highlight.
+const Ramp RAMP_CHROME = {{0.0, 0, 0, 0}, {0.3, 5, 9, 15}, {0.65, 26, 32, 40}, {1.0, 54, 57, 58}};
 const Ramp RAMP_TIDE = {{0.0, 0, 0, 0}, {0.3, 4, 16, 18}, {0.65, 26, 42, 44}, {1.0, 60, 63, 63}};
 const Ramp RAMP_PEWTER = {{0.0, 0, 0, 0}, {0.3, 14, 14, 19}, {0.65, 40, 41, 48}, {1.0, 63, 62, 63}};
 // clang-format on
@@ -80,8 +83,9 @@ Canvas chrome_map() {  // env-2: sky above, a bright horizon, dark water below
             else
                 level = 0.32 - 0.2 * oy + 0.06 * std::sin(ox * 30.0 + oy * 12.0) * oy;
             level += 0.45 * std::exp(-oy * oy * 400.0);
-            level += 0.6 * highlight(ox, oy, -0.42, -0.55, 0.35);
-            c.set(u, v, level);
+            level = std::min(1.0, level + 0.6 * highlight(ox, oy, -0.42, -0.55, 0.35));
+            // A soft knee keeps the top 15 % of the ramp free for the asteroid's ghost.
+            c.set(u, v, level <= 0.7 ? level : 0.7 + (level - 0.7) * 0.5);
         }
     }
     return c;
@@ -230,7 +234,7 @@ Canvas space_panorama() {
         for (int x = 0; x < 640; ++x) {
             const double n =
                 0.65 * coarse.at(x / 40.0, y / 18.75) + 0.35 * fine.at(x / 20.0, y / 9.375);
-            const double nebula = std::max(0.0, n - 0.45) * 0.55;
+            const double nebula = std::max(0.0, n - 0.45) * 0.4;
             c.set(x, y, 0.03 + nebula);
         }
     }
@@ -259,7 +263,7 @@ Canvas space_panorama() {
             const double nz = std::sqrt(1.0 - d2);
             const double light = std::max(0.0, -0.75 * dx - 0.3 * dy + 0.45 * nz);
             const double bands = 0.06 * std::sin(dy * 14.0 + dx * 2.0);
-            c.set(x, y, 0.06 + 0.62 * light + bands * light);
+            c.set(x, y, 0.06 + 0.44 * light + bands * light);
         }
     }
     return c;
