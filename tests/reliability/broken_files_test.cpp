@@ -19,7 +19,6 @@
 #include <iterator>
 #include <map>
 #include <random>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -137,8 +136,11 @@ bool as_prescribed(const BrokenFile& c, const RunOutcome& r) {
                r.err.find(name) != std::string::npos;
     }
     if (extension == ".xm") {
-        static const std::regex kit_error("MIDAS Error: [^\n]+\n");
-        return r.code == 255 && r.out.empty() && std::regex_match(r.err, kit_error);
+        // One line: "MIDAS Error: " and the kit's text.
+        const std::string prefix = "MIDAS Error: ";
+        return r.code == 255 && r.out.empty() && r.err.size() > prefix.size() + 1 &&
+               r.err.compare(0, prefix.size(), prefix) == 0 &&
+               std::count(r.err.begin(), r.err.end(), '\n') == 1 && r.err.back() == '\n';
     }
     return false;
 }

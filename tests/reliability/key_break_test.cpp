@@ -3,9 +3,9 @@
 // and nothing on standard error (no sanitizer report in the sanitized build).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -53,6 +53,22 @@ std::vector<int64_t> key_frames(double last_ms) {
     return chosen;
 }
 
+// The end line (the 69-character title and the song's position, pattern and row as digits),
+// then the break line, and nothing else.
+bool end_line_then_break_line(const std::string& out) {
+    const std::string title = "Zelko -- Grey Tide" + std::string(51, ' ');
+    const std::string break_line = "grey break deluxe\n";
+    if (out.size() < title.size() + 2 + break_line.size()) return false;
+    if (out.compare(0, title.size(), title) != 0) return false;
+    if (out.compare(out.size() - break_line.size(), break_line.size(), break_line) != 0) {
+        return false;
+    }
+    const std::string digits =
+        out.substr(title.size(), out.size() - title.size() - break_line.size() - 1);
+    return !digits.empty() && out[out.size() - break_line.size() - 1] == '\n' &&
+           std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 }  // namespace
 
 TEST(KeyBreak, AtTwoHundredTimesOverTheWholeRun) {
@@ -74,12 +90,11 @@ TEST(KeyBreak, AtTwoHundredTimesOverTheWholeRun) {
 
     EXPECT_TRUE(main_run.exited && main_run.code == 0) << describe(main_run);
     EXPECT_EQ(main_run.err, "");
-    const std::regex end_then_break("Zelko -- Grey Tide {51}[0-9]+\ngrey break deluxe\n");
     int passed = 0;
     for (int k = 0; k < KEY_COUNT; ++k) {
         const RunOutcome& b = branches[static_cast<size_t>(k)];
         const bool ok =
-            b.exited && b.code == 255 && std::regex_match(b.out, end_then_break) && b.err.empty();
+            b.exited && b.code == 255 && end_line_then_break_line(b.out) && b.err.empty();
         EXPECT_TRUE(ok) << "key at frame " << frames[static_cast<size_t>(k)] << ": " << describe(b);
         passed += ok;
     }
