@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets everything up on a fresh Debian 12 machine, then plays the presentation or runs the tests.
 #   ./setup.sh play    install packages, build, make the default assets, play in a window
-#   ./setup.sh test    install packages, build (plain and with sanitizers), run every test
+#   ./setup.sh test    install packages, build (plain and with sanitizers), run every test, fuzz
+#                      each file reader briefly, run the real machine's tests under ThreadSanitizer
 # Packages are installed with apt-get, through sudo when not run as root.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -29,6 +30,13 @@ build() {  # build DIR [cmake options...]
     cmake --build "$dir" -j "$(nproc)"
 }
 
+build_targets() {  # build_targets DIR "cmake options" targets...
+    local dir=$1 options=$2; shift 2
+    # shellcheck disable=SC2086
+    cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo $options >/dev/null
+    cmake --build "$dir" -j "$(nproc)" --target "$@"
+}
+
 case "$what" in
 play)
     install_packages "${packages[@]}"
@@ -39,8 +47,17 @@ test)
     install_packages "${packages[@]}" "${test_packages[@]}"
     build build
     (cd build && ctest --output-on-failure -j "$(nproc)")
+    # AddressSanitizer (with its leak checker) and UndefinedBehaviorSanitizer under every test.
     build build-asan -DGREYTIDE_SANITIZE=ON
     (cd build-asan && ctest --output-on-failure -j "$(nproc)")
+    # Each fuzz harness for GREYTIDE_FUZZ_SECONDS (45 s) under ASan and UBSan, built with clang.
+    build_targets build-fuzz "-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+        -DGREYTIDE_FUZZ=ON" fuzz_all
+    (cd build-fuzz && ctest --output-on-failure -j "$(nproc)" -L fuzz)
+    # The real machine's threads (SDL's audio callback, the window) under ThreadSanitizer.
+    build_targets build-tsan -DGREYTIDE_TSAN=ON test_sdl test_music greytide-syncs
+    (export SDL_AUDIODRIVER=dummy TSAN_OPTIONS="suppressions=$PWD/tests/reliability/tsan.supp"
+     cd build-tsan && ctest --output-on-failure -j "$(nproc)" -L 'sdl|music')
     ;;
 *)
     echo "usage: ./setup.sh play|test" >&2

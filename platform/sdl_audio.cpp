@@ -19,6 +19,8 @@ struct AudioDevice {
 
     // The last render call, published to the main flow under a sequence count (odd while the
     // audio thread writes): the frames rendered before it and its time in steady-clock ns.
+    // Every access is sequentially consistent, so a read between two equal even counts saw no
+    // write of the audio thread (no fences: ThreadSanitizer can check this form).
     std::atomic<uint32_t> sequence{0};
     std::atomic<int64_t> call_first_frame{0};
     std::atomic<int64_t> call_frames{0};
@@ -49,14 +51,13 @@ void SDLCALL audio_callback(void* /*userdata*/, Uint8* stream, int len) {
     device.render(device.user, reinterpret_cast<int16_t*>(stream), frames);
     device.frames_rendered += frames;
 
-    const uint32_t s = device.sequence.load(std::memory_order_relaxed);
-    device.sequence.store(s + 1, std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_release);
-    device.call_first_frame.store(first, std::memory_order_relaxed);
-    device.call_frames.store(frames, std::memory_order_relaxed);
-    device.call_time_ns.store(time, std::memory_order_relaxed);
-    device.sequence.store(s + 2, std::memory_order_release);
-    device.called.store(true, std::memory_order_release);
+    const uint32_t s = device.sequence.load();
+    device.sequence.store(s + 1);
+    device.call_first_frame.store(first);
+    device.call_frames.store(frames);
+    device.call_time_ns.store(time);
+    device.sequence.store(s + 2);
+    device.called.store(true);
 }
 
 }  // namespace
@@ -122,12 +123,11 @@ int64_t audio_heard_frame() {
     int64_t first, frames, time;
     uint32_t s0, s1;
     do {
-        s0 = device.sequence.load(std::memory_order_acquire);
-        first = device.call_first_frame.load(std::memory_order_relaxed);
-        frames = device.call_frames.load(std::memory_order_relaxed);
-        time = device.call_time_ns.load(std::memory_order_relaxed);
-        std::atomic_thread_fence(std::memory_order_acquire);
-        s1 = device.sequence.load(std::memory_order_relaxed);
+        s0 = device.sequence.load();
+        first = device.call_first_frame.load();
+        frames = device.call_frames.load();
+        time = device.call_time_ns.load();
+        s1 = device.sequence.load();
     } while ((s0 & 1) != 0 || s0 != s1);
 
     // Frames heard since the call, at the device's rate; never past what was rendered.

@@ -136,7 +136,7 @@ TEST_F(Objects, GearAndGaugeShowTheirTexturesFacingTheViewer) {
         int distance;
         double radius, half_thickness;  // object units: texture edge to edge, face to middle
         int inner, outer;               // pixels from the middle that show the flat face
-    } cases[] = {{"ratas", "grid", 400, 132.0, 20.0, 34, 75},
+    } cases[] = {{"ratas", "grid", 400, 120.0, 18.0, 30, 62},
                  {"q", "guage", 450, 165.0, 14.0, 16, 80}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.object);

@@ -102,7 +102,7 @@ TEST_F(Pictures, AveragedPicturesUseBrightnessRamps) {
         SCOPED_TRACE(name);
         const Decoded d = read(name, 64000);
         EXPECT_EQ(brightness(d.palette, 0), 0);
-        EXPECT_GE(brightness(d.palette, 255), 6 * 55);
+        EXPECT_GE(brightness(d.palette, 255), 6 * 45);
         for (int i = 1; i < 256; ++i)
             ASSERT_GE(brightness(d.palette, i), brightness(d.palette, i - 1)) << i;
     }

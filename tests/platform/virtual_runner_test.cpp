@@ -20,8 +20,9 @@ struct RunResult {
 };
 
 RunResult run_runner(const std::string& arguments) {
-    const std::string command = std::string(GREYTIDE_BINARY_DIR) + "/greytide-virtual " +
-                                arguments + " 2>/dev/null </dev/null";
+    // The presentation runs on the default assets.
+    const std::string command = std::string(GREYTIDE_BINARY_DIR) + "/greytide-virtual --dir " +
+                                GREYTIDE_ASSET_DIR + " " + arguments + " 2>/dev/null </dev/null";
     std::FILE* pipe = popen(command.c_str(), "r");
     RunResult run{-1, ""};
     if (pipe == nullptr) return run;
@@ -32,13 +33,17 @@ RunResult run_runner(const std::string& arguments) {
     return run;
 }
 
-// Frame numbers of the lines "number hash".
+// Frame numbers of the lines "number hash"; the program's own text lines are passed over.
 std::vector<long> frame_numbers(const std::string& hashes) {
     std::vector<long> numbers;
     std::istringstream in(hashes);
-    long number;
-    std::string hash;
-    while (in >> number >> hash) numbers.push_back(number);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        long number;
+        std::string hash;
+        if (fields >> number >> hash) numbers.push_back(number);
+    }
     return numbers;
 }
 
@@ -61,14 +66,14 @@ TEST(VirtualRunner, SameRunSameFramesAndTheTimeLimitEndsIt) {
 
 TEST(VirtualRunner, ScriptedKeyAndTimeRange) {
     const RunResult without_key = run_runner("--time-limit 0.5 --from 0.1 --to 0.2 --hashes -");
-    const RunResult with_key =
-        run_runner("--key 0.1 --time-limit 0.5 --from 0.1 --to 0.2 --hashes -");
     // Periods that start at 0.1 s or later and end by 0.2 s: frames 8 to 13.
     EXPECT_EQ(frame_numbers(without_key.out), (std::vector<long>{8, 9, 10, 11, 12, 13}));
     EXPECT_EQ(without_key.status, 124);
-    // The key ends the program: it leaves before the time limit, with its own status.
-    EXPECT_EQ(with_key.status, 0);
-    EXPECT_LT(frame_numbers(with_key.out).size(), frame_numbers(without_key.out).size());
+    // The key ends the program at the song's first sync value (5.76 s), before the time limit,
+    // with the program's own status and break line.
+    const RunResult with_key = run_runner("--key 0.1 --time-limit 7");
+    EXPECT_EQ(with_key.status, 255);
+    EXPECT_NE(with_key.out.find("grey break deluxe\n"), std::string::npos) << with_key.out;
 }
 
 TEST(VirtualRunner, PngFramesIntoAFolder) {

@@ -213,7 +213,7 @@ Mesh make_asteroid() {
     std::vector<Vec> points;
     std::vector<std::array<int, 3>> tris;
     icosphere(3, points, tris);
-    constexpr double RADIUS = 520.0;  // about 80 pixels of radius at 1750
+    constexpr double RADIUS = 380.0;  // about 70 pixels of radius at 1750: inside the band
     Random random(1750);
     struct Wave {
         Vec k;
@@ -300,7 +300,7 @@ Mesh make_ratas() {
     // A flat gear in the x-z plane, its axle along y; turned 90 degrees about x it faces the
     // viewer with its -y side. Five outline points a tooth: root, flank, tip, tip, flank.
     constexpr int TEETH = 16;
-    constexpr double ROOT = 112.0, TIP = 132.0, HOLE = 38.0, HALF_THICK = 20.0;
+    constexpr double ROOT = 100.0, TIP = 120.0, HOLE = 34.0, HALF_THICK = 18.0;
     const double shares[5] = {0.0, 0.2, 0.35, 0.65, 0.8};
     const double radii[5] = {ROOT, ROOT, TIP, TIP, ROOT};
     std::vector<double> angle, outer;

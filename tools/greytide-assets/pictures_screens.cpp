@@ -103,7 +103,7 @@ Canvas title() {
     for (int y = 0; y < HORIZON; ++y) {
         for (int x = 0; x < 320; ++x) {
             const double cloud = std::sin(x * 0.021 + y * 0.11) * std::sin(x * 0.007 - y * 0.05);
-            c.set(x, y, 0.2 + 0.28 * y / HORIZON + 0.06 * cloud);
+            c.set(x, y, 0.3 + 0.3 * y / HORIZON + 0.07 * cloud);
         }
     }
     for (int y = HORIZON; y < 200; ++y) {
@@ -111,19 +111,19 @@ Canvas title() {
         for (int x = 0; x < 320; ++x) {
             const double f = 0.05 + 0.25 / (depth + 0.15);
             const double crest = std::sin(x * f * 0.3 + y * 1.7 + std::sin(x * 0.05) * 2.0);
-            double v = 0.36 - 0.2 * depth + (crest > 0.7 ? 0.2 * (crest - 0.7) / 0.3 : 0.0);
+            double v = 0.46 - 0.22 * depth + (crest > 0.7 ? 0.22 * (crest - 0.7) / 0.3 : 0.0);
             v += 0.02 * random.signed_unit();
             c.set(x, y, v);
         }
     }
-    c.fill_rect(0, HORIZON - 1, 319, HORIZON, 0.62);
+    c.fill_rect(0, HORIZON - 1, 319, HORIZON, 0.72);
     // The letters and their broken reflection in the water.
     Canvas letters(320, 200);
     draw_text_centred(letters, 160, 52, "GREYTIDE", 5, 1.0, 0);
     for (int y = 0; y < 200; ++y) {
         for (int x = 0; x < 320; ++x) {
             const double v = letters.level(x, y);
-            if (v > 0.0) c.set(x, y, 0.75 + 0.2 * v);
+            if (v > 0.0) c.set(x, y, 0.82 + 0.18 * v);
             const int mirrored = 2 * (52 + 35) + 8 - y;  // reflection about the letters' foot
             if (y > HORIZON + 2 && mirrored >= 0 && mirrored < 200) {
                 const int wobble = static_cast<int>(std::lround(2.0 * std::sin(y * 0.9)));
@@ -133,7 +133,7 @@ Canvas title() {
             }
         }
     }
-    draw_text_centred(c, 160, 100, "A SHOW IN GREY AND STEEL", 1, 0.7, 0);
+    draw_text_centred(c, 160, 100, "A SHOW IN GREY AND STEEL", 1, 0.8, 0);
     return c;
 }
 

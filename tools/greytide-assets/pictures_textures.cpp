@@ -16,10 +16,9 @@ constexpr double PI = 3.14159265358979323846;
 enum { STEEL = 0, SEA = 1, ICE = 2, AMBER = 3 };
 
 // clang-format off
-const Ramp RAMP_CHROME = {{0.0, 0, 0, 0}, {0.3, 5, 9, 15}, {0.65, 26, 33, 42}, {0.9, 50, 55, 60},
-                          {1.0, 63, 63, 63}};
-const Ramp RAMP_TIDE = {{0.0, 0, 0, 0}, {0.35, 2, 12, 14}, {0.7, 20, 36, 38}, {1.0, 58, 63, 62}};
-const Ramp RAMP_PEWTER = {{0.0, 0, 0, 0}, {0.4, 14, 14, 19}, {0.75, 36, 37, 44}, {1.0, 63, 62, 63}};
+const Ramp RAMP_CHROME = {{0.0, 0, 0, 0}, {0.3, 5, 9, 15}, {0.65, 26, 32, 40}, {1.0, 48, 52, 56}};
+const Ramp RAMP_TIDE = {{0.0, 0, 0, 0}, {0.3, 4, 16, 18}, {0.65, 26, 42, 44}, {1.0, 60, 63, 63}};
+const Ramp RAMP_PEWTER = {{0.0, 0, 0, 0}, {0.3, 14, 14, 19}, {0.65, 40, 41, 48}, {1.0, 63, 62, 63}};
 // clang-format on
 
 // Smooth value noise that repeats every `period` cells in both directions; (x, y) in cells.
@@ -98,7 +97,7 @@ Canvas ripple_map() {  // env-3: rings of light like ripples, lit from above
             const double rings = 0.5 + 0.5 * std::cos(r * 2.0 * PI * 6.0);
             const double angle = std::atan2(oy, ox);
             const double sectors = 0.5 + 0.5 * std::cos(angle * 6.0);
-            double level = 0.18 + 0.42 * rings * (0.7 - 0.3 * oy) + 0.12 * sectors * r;
+            double level = 0.28 + 0.45 * rings * (0.75 - 0.25 * oy) + 0.12 * sectors * r;
             level += 0.5 * highlight(ox, oy, -0.35, -0.5, 0.4);
             c.set(u, v, level);
         }
@@ -115,7 +114,8 @@ Canvas brushed_map() {  // env-4: brushed metal with two soft lights
         for (int u = 0; u < 256; ++u) {
             double ox, oy;
             env_direction(u, v, ox, oy);
-            double level = 0.42 - 0.22 * oy + 0.06 * streak[v] + 0.03 * streak[(u * 7) & 255];
+            double level = 0.5 - 0.2 * oy + 0.06 * streak[v] + 0.03 * streak[(u * 7) & 255];
+            level += 0.2 * (1.0 - ox * ox - oy * oy);
             level += 0.55 * highlight(ox, oy, -0.5, -0.45, 0.45);
             level += 0.3 * highlight(ox, oy, 0.6, 0.35, 0.3);
             c.set(u, v, level);
@@ -133,11 +133,11 @@ Canvas plate_texture() {
         for (int u = 0; u < 256; ++u) {
             const int pu = u % 32, pv = v % 32;
             const int plate = (u / 32 + 3 * (v / 32)) % 5;
-            double level = 0.38 + 0.05 * plate + 0.12 * (noise.at(u / 16.0, v / 16.0) - 0.5);
+            double level = 0.24 + 0.04 * plate + 0.1 * (noise.at(u / 16.0, v / 16.0) - 0.5);
             if (pu < 2 || pv < 2)
                 level = 0.08;
             else if (pu < 4 || pv < 4)
-                level += 0.2;
+                level += 0.3;
             else if (pu > 29 || pv > 29)
                 level -= 0.15;
             if ((v % 128) >= 60 && (v % 128) < 68 && pu >= 2 && pv >= 2) level += 0.25;
@@ -161,7 +161,7 @@ Canvas caustic_texture() {
             const double b =
                 2.0 * PI * (5 * u - 2 * v) / 256.0 + 1.3 * std::sin(2.0 * PI * 3 * u / 256.0);
             const double f = std::fabs(std::sin(a) + std::sin(b)) / 2.0;
-            c.set(u, v, 0.14 + 0.8 * std::pow(1.0 - f, 5.0));
+            c.set(u, v, 0.08 + 0.6 * std::pow(1.0 - f, 6.0));
         }
     }
     return c;

@@ -20,7 +20,7 @@ Canvas lighthouse_view(int k) {
     constexpr int HORIZON = 32;
     Random random(1234);
     for (int y = 0; y < HORIZON; ++y)
-        for (int x = 0; x < WINDOW_WIDTH; ++x) c.set(x, y, 0.18 + 0.2 * y / HORIZON, STEEL);
+        for (int x = 0; x < WINDOW_WIDTH; ++x) c.set(x, y, 0.4 + 0.25 * y / HORIZON, STEEL);
     for (int s = 0; s < 14; ++s) {
         const int x = random.below(WINDOW_WIDTH), y = random.below(HORIZON - 8);
         c.set(x, y, 0.5 + 0.4 * random.unit(), ICE);
@@ -30,16 +30,16 @@ Canvas lighthouse_view(int k) {
         for (int x = 0; x < WINDOW_WIDTH; ++x) {
             const double wave =
                 std::sin(x * 0.35 - phase * 2.0 + y * 1.1) * std::sin(x * 0.11 + phase);
-            c.set(x, y, 0.3 - 0.1 * (y - HORIZON) / 18.0 + 0.12 * wave, SEA);
+            c.set(x, y, 0.55 - 0.12 * (y - HORIZON) / 18.0 + 0.15 * wave, SEA);
         }
     }
     // Rock and tower.
     for (int y = HORIZON - 3; y < HORIZON + 4; ++y)
         for (int x = 48; x < 72; ++x)
-            if (std::abs(x - 60) < 12 - (y - HORIZON + 3)) c.set(x, y, 0.22, STEEL);
+            if (std::abs(x - 60) < 12 - (y - HORIZON + 3)) c.set(x, y, 0.2, STEEL);
     for (int y = 12; y < HORIZON - 2; ++y) {
         const int half = 2 + (y - 12) / 8;
-        for (int x = 60 - half; x <= 60 + half; ++x) c.set(x, y, ((y / 4) % 2) ? 0.75 : 0.45, ICE);
+        for (int x = 60 - half; x <= 60 + half; ++x) c.set(x, y, ((y / 4) % 2) ? 0.95 : 0.6, ICE);
     }
     // The beam: a wedge swinging round; pointing at the viewer it flares.
     const double angle = k * 2.0 * PI / 10.0;
@@ -65,7 +65,7 @@ Canvas lighthouse_view(int k) {
 void window_frame(Canvas& c, const WindowSlot& slot, const char* label) {
     const int x0 = slot.x - 7, y0 = slot.y - 7;
     const int x1 = slot.x + WINDOW_WIDTH + 6, y1 = slot.y + WINDOW_HEIGHT + 6;
-    c.bevel_rect(x0, y0, x1, y1, 0.5, STEEL, 2);
+    c.bevel_rect(x0, y0, x1, y1, 0.62, STEEL, 2);
     for (int i = 0; i < 4; ++i) {
         const double rx = i % 2 ? x1 - 3.5 : x0 + 3.5;
         const double ry = i / 2 ? y1 - 3.5 : y0 + 3.5;
@@ -77,11 +77,11 @@ void window_frame(Canvas& c, const WindowSlot& slot, const char* label) {
 
 // A plate of the bulkhead: dim steel with a seam grid and rivets.
 void bulkhead(Canvas& c, int x0, int y0, int x1, int y1) {
-    c.bevel_rect(x0, y0, x1, y1, 0.26, STEEL, 2);
-    for (int y = y0 + 24; y < y1 - 4; y += 24) c.fill_rect(x0 + 3, y, x1 - 3, y, 0.12, STEEL);
+    c.bevel_rect(x0, y0, x1, y1, 0.4, STEEL, 2);
+    for (int y = y0 + 24; y < y1 - 4; y += 24) c.fill_rect(x0 + 3, y, x1 - 3, y, 0.15, STEEL);
     for (int y = y0 + 6; y < y1 - 3; y += 12) {
-        c.disc(x0 + 5.5, y, 1.2, 0.55, STEEL);
-        c.disc(x1 - 5.5, y, 1.2, 0.55, STEEL);
+        c.disc(x0 + 5.5, y, 1.2, 0.8, STEEL);
+        c.disc(x1 - 5.5, y, 1.2, 0.8, STEEL);
     }
 }
 

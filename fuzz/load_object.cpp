@@ -1,0 +1,96 @@
+// load_object on any bytes, then one frame of the object pipeline for what it accepted.
+//
+// load_object ends the program on a file it rejects (status 1). The harness is linked with
+// -Wl,--wrap=exit, so that exit comes back here instead: while a load runs, __wrap_exit jumps
+// back to the harness with the status, and the harness checks that the status is 1. Jumping
+// over the loader's frames is safe because the loader closes its file before it exits and
+// holds nothing else. Any other exit goes on to the real one.
+#include <csetjmp>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/stage.h"
+#include "core/types.h"
+#include "engine3d/object.h"
+#include "engine3d/raster.h"
+#include "engine3d/render.h"
+#include "engine3d/transform.h"
+#include "fuzz/harness.h"
+
+namespace {
+
+std::jmp_buf load_exit;
+bool loading = false;
+int exit_status = 0;
+
+constexpr uint32_t VERTEX_ENTRY_BYTES = 20;
+constexpr uint32_t FACE_ENTRY_BYTES = 6;
+
+uint16_t read_u16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
+
+// Throws the loaded object's invariants back at the loader: anything it accepts is in range.
+void check_object() {
+    if (scene_object.vertex_count > MAX_VERTICES || scene_object.face_count > MAX_FACES) {
+        std::abort();
+    }
+    for (uint32_t j = 0; j < scene_object.face_count; ++j) {
+        for (int32_t n : scene_object.faces[j].vertex) {
+            if (n < 0 || static_cast<uint32_t>(n) >= scene_object.vertex_count) std::abort();
+        }
+    }
+}
+
+}  // namespace
+
+extern "C" [[noreturn]] void __real_exit(int status);
+
+extern "C" [[noreturn]] void __wrap_exit(int status) {
+    if (loading) {
+        loading = false;
+        exit_status = status;
+        std::longjmp(load_exit, 1);
+    }
+    __real_exit(status);
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzz::make_scratch_folder();
+    build_trig_tables();
+    // Exactly sized, so a pixel or texel reached outside the frame or texture is caught.
+    index_frame = new IndexFrame();
+    env_texture = new EnvTexture();
+    for (int t = 0; t < ENV_TEXTURE_SIZE; ++t) (*env_texture)[t] = static_cast<uint8_t>(t * 7);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const fuzz::InScratchFolder scratch;
+    fuzz::write_input("data/fuzz.r3d", data, size);
+    if (setjmp(load_exit) != 0) {
+        if (exit_status != 1) std::abort();  // a rejected object ends with status 1
+        return 0;
+    }
+    loading = true;
+    load_object("data\\fuzz.r3d");
+    loading = false;
+    check_object();
+
+    // Draw it from the front at the usual distance, then in the pose that the bytes after the
+    // faces give (the loader ignores them): three angles and a viewer distance that may put
+    // vertices behind the viewer, as the tube scene does.
+    wire_enabled = fill_enabled = envmap_enabled = 1;
+    viewer_distance = 1300;
+    run_object_pipeline(0, 0, 0);
+    const size_t used = 8 + size_t{scene_object.vertex_count} * VERTEX_ENTRY_BYTES +
+                        size_t{scene_object.face_count} * FACE_ENTRY_BYTES;
+    if (size >= used + 8) {
+        const uint8_t* pose = data + used;
+        viewer_distance = static_cast<int16_t>(read_u16(pose + 6));
+        run_object_pipeline(read_u16(pose) % 360, read_u16(pose + 2) % 360,
+                            read_u16(pose + 4) % 360);
+    }
+    return 0;
+}

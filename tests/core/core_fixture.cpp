@@ -1,0 +1,172 @@
+#include "core_fixture.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "tools/lib/pcx_writer.h"
+#include "tools/lib/r3d_writer.h"
+
+namespace fs = std::filesystem;
+
+const char* const VIRTUAL_SOUND_CARD_LINE =
+    "Using Virtual audio\nNo output, using port 0, IRQ -1 and DMA -1\n";
+
+XmModule make_test_module(int speed, int bpm, const std::vector<uint8_t>& order, int pattern_count,
+                          const std::vector<int>& sync_rows, uint8_t sync_value) {
+    XmModule module;
+    module.name = "core test";
+    module.channels = 2;
+    module.speed = speed;
+    module.bpm = bpm;
+    module.order = order;
+    for (int p = 0; p < pattern_count; ++p) {
+        XmPattern pattern(64, module.channels);
+        for (int row : sync_rows) {
+            pattern.at(row, 1).effect = XM_EFFECT_W;
+            pattern.at(row, 1).param = sync_value;
+        }
+        module.patterns.push_back(pattern);
+    }
+    XmInstrument silent;
+    silent.name = "silent";
+    silent.data.assign(16, 0);
+    module.instruments.push_back(silent);
+    return module;
+}
+
+const IndexFrame& test_title_picture() {
+    static const IndexFrame picture = [] {
+        IndexFrame p;
+        std::mt19937 random(11);
+        for (auto& index : p) index = static_cast<uint8_t>(random());
+        return p;
+    }();
+    return picture;
+}
+
+const Palette& test_title_palette() {
+    static const Palette palette = [] {
+        Palette p{};
+        for (int i = 0; i < 256; ++i) {
+            p[3 * i] = static_cast<uint8_t>((i >> 5) << 2);      // 3 bits of red
+            p[3 * i + 1] = static_cast<uint8_t>((i & 31) << 1);  // 5 bits of green
+            p[3 * i + 2] = 0;
+        }
+        return p;
+    }();
+    return palette;
+}
+
+const IndexFrame& test_logo_picture() {
+    static const IndexFrame picture = [] {
+        IndexFrame p;
+        for (int i = 0; i < SCREEN_PIXELS; ++i) p[i] = static_cast<uint8_t>(i % 320 / 2);
+        return p;
+    }();
+    return picture;
+}
+
+const Palette& test_logo_palette() {
+    static const Palette palette = [] {
+        Palette p;
+        for (int i = 0; i < PALETTE_SIZE; ++i) p[i] = static_cast<uint8_t>(i * 7 % 64);
+        return p;
+    }();
+    return palette;
+}
+
+void write_picture(const std::string& path, const IndexFrame& picture, const Palette& palette) {
+    if (!write_pcx(path, picture.data(), SCREEN_WIDTH, SCREEN_HEIGHT, palette)) std::abort();
+}
+
+namespace {
+
+void write_cube(const fs::path& path) {
+    std::vector<R3dVertex> vertices;
+    for (int corner = 0; corner < 8; ++corner) {
+        const int32_t x = corner & 1 ? 60 : -60, y = corner & 2 ? 60 : -60,
+                      z = corner & 4 ? 60 : -60;
+        vertices.push_back({x, y, z, 1 + 100 * (corner & 1), 1 + 100 * ((corner >> 1) & 1)});
+    }
+    const std::vector<R3dFace> faces = {{{0, 2, 1}}, {{1, 2, 3}}, {{4, 5, 6}}, {{5, 7, 6}},
+                                        {{0, 1, 4}}, {{1, 5, 4}}, {{2, 6, 3}}, {{3, 6, 7}},
+                                        {{0, 4, 2}}, {{2, 4, 6}}, {{1, 3, 5}}, {{3, 7, 5}}};
+    if (!write_r3d(path.string(), vertices, faces)) std::abort();
+}
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+std::string make_asset_folder(const XmModule& module) {
+    char pattern[] = "/tmp/greytide-core-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) std::abort();
+    const fs::path folder = pattern;
+    fs::create_directory(folder / "data");
+    if (!write_xm_file(module, (folder / "vyssa.xm").string())) std::abort();
+    for (const char* object : {"sphere", "minicupi", "kukka", "asteroid", "putki", "ratas", "q"}) {
+        write_cube(folder / "data" / (std::string(object) + ".r3d"));
+    }
+    write_picture((folder / "data" / "title.pcx").string(), test_title_picture(),
+                  test_title_palette());
+    write_picture((folder / "data" / "ravother.pcx").string(), test_logo_picture(),
+                  test_logo_palette());
+    return folder.string();
+}
+
+ProgramRun run_virtual(const std::string& folder, const std::string& options) {
+    const fs::path out = fs::path(folder) / "run.out";
+    const fs::path err = fs::path(folder) / "run.err";
+    const std::string command = std::string(GREYTIDE_BINARY_DIR) + "/greytide-virtual --dir " +
+                                folder + " " + options + " >" + out.string() + " 2>" +
+                                err.string() + " </dev/null";
+    const int status = std::system(command.c_str());
+    ProgramRun run;
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = read_file(out);
+    run.err = read_file(err);
+    return run;
+}
+
+ProgramRun run_in_child(const std::function<void()>& body) {
+    char out_name[] = "/tmp/greytide-core-out-XXXXXX";
+    char err_name[] = "/tmp/greytide-core-err-XXXXXX";
+    const int out_fd = mkstemp(out_name);
+    const int err_fd = mkstemp(err_name);
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(out_fd, STDOUT_FILENO);
+        dup2(err_fd, STDERR_FILENO);
+        body();
+        std::exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(out_fd);
+    close(err_fd);
+    ProgramRun run;
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = read_file(out_name);
+    run.err = read_file(err_name);
+    unlink(out_name);
+    unlink(err_name);
+    return run;
+}
+
+std::string end_line(int position, int pattern, int row) {
+    return "Zelko -- Grey Tide" + std::string(51, ' ') + std::to_string(position) +
+           std::to_string(pattern) + std::to_string(row) + "\n";
+}

@@ -1,0 +1,50 @@
+// Small asset folders and ways to run the whole program on them: as the headless runner (a
+// program of its own) or in a child process of the test.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/types.h"
+#include "tools/lib/xm_writer.h"
+
+// A silent module of `pattern_count` empty 64-row patterns played in `order`, with the sync
+// value `sync_value` (effect W) on each of `sync_rows` of every pattern.
+XmModule make_test_module(int speed, int bpm, const std::vector<uint8_t>& order, int pattern_count,
+                          const std::vector<int>& sync_rows, uint8_t sync_value = 0);
+
+// The title picture of the test folders: noise through a palette whose 256 colours all stay
+// distinct in half intensity, so every blur level converts to a picture of its own.
+const IndexFrame& test_title_picture();
+const Palette& test_title_palette();
+// The logo of the test folders ("ravother.pcx").
+const IndexFrame& test_logo_picture();
+const Palette& test_logo_palette();
+
+// Writes a 320x200 picture as the PCX file `path`; aborts when it cannot.
+void write_picture(const std::string& path, const IndexFrame& picture, const Palette& palette);
+
+// A fresh folder holding `module` as "vyssa.xm" and in data\ a small cube as each of the seven
+// objects, the test title picture as "title.pcx" and a logo as "ravother.pcx". Other pictures
+// are missing, which the presentation tolerates.
+std::string make_asset_folder(const XmModule& module);
+
+struct ProgramRun {
+    int status = -1;  // exit status, -1 when the program did not exit normally
+    std::string out;  // standard output
+    std::string err;  // standard error
+};
+
+// greytide-virtual with `options`, in `folder`, without standard input.
+ProgramRun run_virtual(const std::string& folder, const std::string& options);
+
+// `body` in a child process with its standard output and error captured; the status is the
+// child's exit status (0 when `body` returns).
+ProgramRun run_in_child(const std::function<void()>& body);
+
+// The end line for a song standing at `position`, `pattern`, `row`.
+std::string end_line(int position, int pattern, int row);
+
+// The sound-card line of the virtual audio device without an output file.
+extern const char* const VIRTUAL_SOUND_CARD_LINE;
