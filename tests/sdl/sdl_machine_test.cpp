@@ -14,9 +14,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "display/display.h"
 
 namespace fs = std::filesystem;
 using namespace platform;
@@ -165,24 +168,17 @@ class SdlWindow : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(SdlWindow, HicolorFrameShowsAsRgb565) {
-    ASSERT_EQ(machine_->set_vesa_mode(MODE_HICOLOR), 0);
+TEST_F(SdlWindow, PresentedFrameShowsAsRgb565) {
+    ASSERT_EQ(set_hicolor_mode(), 0);
     // Four quarters: red, green, blue, and the brightest half-intensity grey.
     const uint16_t colours[4] = {0xF800, 0x07E0, 0x001F, 0x7BEF};
-    std::vector<uint8_t> frame(2 * DISPLAY_WIDTH * DISPLAY_HEIGHT);
+    auto frame = std::make_unique<HiColorImage>();
     for (int y = 0; y < DISPLAY_HEIGHT; ++y) {
         for (int x = 0; x < DISPLAY_WIDTH; ++x) {
-            const uint16_t c = colours[(y >= 100) * 2 + (x >= 160)];
-            frame[2 * (y * DISPLAY_WIDTH + x)] = c & 0xFF;
-            frame[2 * (y * DISPLAY_WIDTH + x) + 1] = c >> 8;
+            (*frame)[y * DISPLAY_WIDTH + x] = colours[(y >= 100) * 2 + (x >= 160)];
         }
     }
-    // Through the two window positions, as a present copies.
-    machine_->wait_retrace();
-    machine_->set_window(0);
-    std::memcpy(machine_->window(), frame.data(), WINDOW_BYTES);
-    machine_->set_window(1);
-    std::memcpy(machine_->window(), frame.data() + WINDOW_BYTES, frame.size() - WINDOW_BYTES);
+    present_frame(*frame);
 
     EXPECT_EQ(quarter_colours(settled_screen()),
               (std::vector<Rgb>{{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {123, 125, 123}}));

@@ -86,37 +86,38 @@ struct Section {
     int drums_from;  // first row with drums (the title brings them in late)
     int bass_from;
     int bell_from;
+    int pad_volume;  // 0..64: the pads carry the quiet parts and step back in the loud ones
 };
 
 // clang-format off
 const Section SECTIONS[SONG_POSITIONS - 1] = {
-    {0, Drums::groove, Bass::long_notes, -1, true, true, 48, 16, 32},  // 0 title
-    {0, Drums::groove, Bass::eighths, -1, false, true, 0, 0, 0},       // 1 sphere
-    {0, Drums::groove, Bass::eighths, 0, false, true, 0, 0, 0},        // 2 cube
-    {1, Drums::groove, Bass::eighths, -1, true, true, 0, 0, 0},        // 3 flower
-    {0, Drums::drive, Bass::eighths, 0, false, true, 0, 0, 0},         // 4 sphere
-    {1, Drums::drive, Bass::sixteenths, 1, true, false, 0, 0, 0},      // 5 cube
-    {2, Drums::soft, Bass::long_notes, -1, true, false, 0, 0, 0},      // 6 windows
-    {2, Drums::soft, Bass::long_notes, 2, true, false, 0, 0, 0},       // 7
-    {2, Drums::half, Bass::eighths, -1, true, true, 0, 0, 0},          // 8
-    {2, Drums::groove, Bass::eighths, 2, true, true, 0, 0, 0},         // 9
-    {0, Drums::half, Bass::long_notes, -1, false, false, 0, 0, 0},     // 10 asteroid
-    {0, Drums::half, Bass::long_notes, 3, false, false, 0, 0, 0},      // 11
-    {1, Drums::half, Bass::long_notes, -1, true, false, 0, 0, 0},      // 12
-    {0, Drums::half, Bass::long_notes, 3, true, true, 0, 0, 0},        // 13
-    {0, Drums::drive, Bass::sixteenths, 0, false, true, 0, 0, 0},      // 14 tube
-    {1, Drums::drive, Bass::sixteenths, 1, false, false, 0, 0, 0},     // 15
-    {0, Drums::drive, Bass::sixteenths, 0, true, false, 0, 0, 0},      // 16
-    {1, Drums::drive, Bass::sixteenths, 1, true, true, 0, 0, 0},       // 17
-    {2, Drums::groove, Bass::eighths, -1, true, false, 0, 0, 0},       // 18 gear and strip
-    {2, Drums::groove, Bass::eighths, 2, true, false, 0, 0, 0},        // 19
-    {1, Drums::groove, Bass::eighths, -1, true, false, 0, 0, 0},       // 20
-    {1, Drums::drive, Bass::sixteenths, 1, true, true, 0, 0, 0},       // 21
-    {0, Drums::drive, Bass::sixteenths, 0, true, false, 0, 0, 0},      // 22 gear and pages
-    {1, Drums::drive, Bass::sixteenths, 1, true, false, 0, 0, 0},      // 23
-    {0, Drums::drive, Bass::sixteenths, 0, true, false, 0, 0, 0},      // 24
-    {1, Drums::drive, Bass::sixteenths, 1, true, true, 0, 0, 0},       // 25
-    {0, Drums::soft, Bass::long_notes, 3, true, false, 0, 0, 0},       // 26 gauge and end text
+    {0, Drums::groove, Bass::long_notes, -1, true, true, 48, 16, 32, 40},  // 0 title
+    {0, Drums::groove, Bass::eighths, -1, false, true, 0, 0, 0, 34},       // 1 sphere
+    {0, Drums::groove, Bass::eighths, 0, false, true, 0, 0, 0, 32},        // 2 cube
+    {1, Drums::groove, Bass::eighths, -1, true, true, 0, 0, 0, 34},        // 3 flower
+    {0, Drums::drive, Bass::eighths, 0, false, true, 0, 0, 0, 30},         // 4 sphere
+    {1, Drums::drive, Bass::sixteenths, 1, true, false, 0, 0, 0, 30},      // 5 cube
+    {2, Drums::soft, Bass::long_notes, -1, true, false, 0, 0, 0, 34},      // 6 windows
+    {2, Drums::soft, Bass::long_notes, 2, true, false, 0, 0, 0, 34},       // 7
+    {2, Drums::half, Bass::eighths, -1, true, true, 0, 0, 0, 32},          // 8
+    {2, Drums::groove, Bass::eighths, 2, true, true, 0, 0, 0, 32},         // 9
+    {0, Drums::half, Bass::long_notes, -1, false, false, 0, 0, 0, 34},     // 10 asteroid
+    {0, Drums::half, Bass::long_notes, 3, false, false, 0, 0, 0, 34},      // 11
+    {1, Drums::half, Bass::long_notes, -1, true, false, 0, 0, 0, 34},      // 12
+    {0, Drums::half, Bass::long_notes, 3, true, true, 0, 0, 0, 32},        // 13
+    {0, Drums::drive, Bass::sixteenths, 0, false, true, 0, 0, 0, 28},      // 14 tube
+    {1, Drums::drive, Bass::sixteenths, 1, false, false, 0, 0, 0, 28},     // 15
+    {0, Drums::drive, Bass::sixteenths, 0, true, false, 0, 0, 0, 28},      // 16
+    {1, Drums::drive, Bass::sixteenths, 1, true, true, 0, 0, 0, 28},       // 17
+    {2, Drums::groove, Bass::eighths, -1, true, false, 0, 0, 0, 32},       // 18 gear and strip
+    {2, Drums::groove, Bass::eighths, 2, true, false, 0, 0, 0, 32},        // 19
+    {1, Drums::groove, Bass::eighths, -1, true, false, 0, 0, 0, 32},       // 20
+    {1, Drums::drive, Bass::sixteenths, 1, true, true, 0, 0, 0, 30},       // 21
+    {0, Drums::drive, Bass::sixteenths, 0, true, false, 0, 0, 0, 30},      // 22 gear and pages
+    {1, Drums::drive, Bass::sixteenths, 1, true, false, 0, 0, 0, 30},      // 23
+    {0, Drums::drive, Bass::sixteenths, 0, true, false, 0, 0, 0, 30},      // 24
+    {1, Drums::drive, Bass::sixteenths, 1, true, true, 0, 0, 0, 30},       // 25
+    {0, Drums::soft, Bass::long_notes, 3, true, false, 0, 0, 0, 36},       // 26 gauge and end text
 };
 // clang-format on
 
@@ -239,8 +240,8 @@ XmPattern section_pattern(int position, const Section& s) {
         if (step == 0) {
             const uint8_t pans[3] = {0x40, 0x80, 0xC0};
             for (int v = 0; v < 3; ++v)
-                put(p, row, CH_PAD1 + v, note(chord.tones[v]), INS_PAD, 44, EFFECT_PANNING,
-                    pans[v]);
+                put(p, row, CH_PAD1 + v, note(chord.tones[v]), INS_PAD, s.pad_volume,
+                    EFFECT_PANNING, pans[v]);
         }
         if (s.bell && row >= s.bell_from && step % 2 == 0) {
             static const int ORDER[4] = {0, 1, 2, 1};

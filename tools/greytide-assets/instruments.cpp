@@ -177,7 +177,7 @@ std::vector<XmInstrument> make_instruments() {
     out.push_back(instrument("open hat", hat(random, 0.35, 9.0), 26));
     const std::vector<double> b = bass();
     out.push_back(looped(instrument("bass", b, 52), static_cast<uint32_t>(b.size() - PERIOD)));
-    out.push_back(looped(instrument("pad", pad(), 30), 6000));
+    out.push_back(looped(instrument("pad", pad(), 28), 6000));
     out.push_back(looped(instrument("lead", lead(), 40), 300));
     out.push_back(instrument("bell", bell(), 34));
     out.push_back(instrument("crash", crash(random), 40));

@@ -109,10 +109,14 @@ Mesh make_sphere() {
     std::vector<std::array<int, 3>> tris;
     icosphere(3, points, tris);
     constexpr double RADIUS = 420.0;  // about 87 pixels of radius at 1300
+    // Three gentle swells round the equator: a perfect sphere would mirror the same picture
+    // whichever way it turns, these let the reflections show the spin.
     for (const Vec& p : points) {
         double tu, tv;
         sphere_texel(p, tu, tv);
-        m.vertex(p.x * RADIUS, p.y * RADIUS, p.z * RADIUS, tu, tv);
+        const double r =
+            RADIUS * (1.0 + 0.06 * std::cos(3.0 * std::atan2(p.z, p.x)) * (1.0 - p.y * p.y));
+        m.vertex(p.x * r, p.y * r, p.z * r, tu, tv);
     }
     for (const auto& t : tris) m.triangle(t[0], t[1], t[2]);
     return m;

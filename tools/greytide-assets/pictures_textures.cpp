@@ -16,7 +16,10 @@ constexpr double PI = 3.14159265358979323846;
 enum { STEEL = 0, SEA = 1, ICE = 2, AMBER = 3 };
 
 // clang-format off
-const Ramp RAMP_CHROME = {{0.0, 0, 0, 0}, {0.3, 5, 9, 15}, {0.65, 26, 32, 40}, {1.0, 48, 52, 56}};
+// The asteroid adds two half-intensity copies of itself and the band: the chrome ramp stops
+// short of white and the nebula stays dim, so that sum carries from one colour field into the
+// next only where a star meets the brightest highlight.
+const Ramp RAMP_CHROME = {{0.0, 0, 0, 0}, {0.3, 5, 9, 15}, {0.65, 26, 32, 40}, {1.0, 54, 57, 58}};
 const Ramp RAMP_TIDE = {{0.0, 0, 0, 0}, {0.3, 4, 16, 18}, {0.65, 26, 42, 44}, {1.0, 60, 63, 63}};
 const Ramp RAMP_PEWTER = {{0.0, 0, 0, 0}, {0.3, 14, 14, 19}, {0.65, 40, 41, 48}, {1.0, 63, 62, 63}};
 // clang-format on
@@ -230,7 +233,7 @@ Canvas space_panorama() {
         for (int x = 0; x < 640; ++x) {
             const double n =
                 0.65 * coarse.at(x / 40.0, y / 18.75) + 0.35 * fine.at(x / 20.0, y / 9.375);
-            const double nebula = std::max(0.0, n - 0.45) * 0.55;
+            const double nebula = std::max(0.0, n - 0.45) * 0.4;
             c.set(x, y, 0.03 + nebula);
         }
     }

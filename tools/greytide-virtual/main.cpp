@@ -30,8 +30,8 @@ int main(int argc, char** argv) {
     }
     if (!frame_output.open(options)) return STATUS_USAGE;
 
-    // Static: the program may end the process from inside itself (std::exit), and the machine
-    // must outlive every static that still talks to it.
+    // Static: the program, and the time limit, may end the process from inside the machine
+    // (std::exit), and the machine must outlive every static made later that still talks to it.
     static platform::VirtualMachine machine;
     machine.set_hicolor_missing(options.hicolor_missing);
     for (platform::Ticks t : options.key_presses) machine.add_key_press(t);
@@ -39,8 +39,7 @@ int main(int argc, char** argv) {
         // The run ends at the first retrace start past the limit.
         if (options.time_limit && frame.time > *options.time_limit) {
             frame_output.finish();
-            std::fflush(stdout);
-            std::_Exit(STATUS_TIME_LIMIT);
+            std::exit(STATUS_TIME_LIMIT);
         }
         frame_output.take(frame);
     });
