@@ -10,7 +10,7 @@ what=${1:-play}
 
 packages=(build-essential cmake pkg-config libsdl2-dev libxmp-dev libgtest-dev libgmock-dev
           libbenchmark-dev zlib1g-dev)
-test_packages=(xvfb xauth imagemagick sox clang libclang-rt-14-dev libopenmpt-dev)
+test_packages=(xvfb xauth imagemagick sox clang libclang-rt-14-dev libopenmpt-dev ffmpeg)
 
 install_packages() {
     local missing=()

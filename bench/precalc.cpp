@@ -8,8 +8,12 @@
 
 #include "core/lifecycle.h"
 #include "core/timeline.h"
+#include "display/display.h"
 #include "display/palette.h"
 #include "image/pcx.h"
+#include "music/devices.h"
+#include "music/music.h"
+#include "platform/virtual_machine.h"
 #include "scenes/scenes.h"
 #include "scenes/title_scene.h"
 #include "scenes/tunnel.h"
@@ -101,5 +105,32 @@ void BM_PrepareTimeline(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PrepareTimeline)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// From the end of the sound set-up to the start of the music: the module load, the
+// precalculating picture, the whole preparation and the mode switch.
+void BM_SetUpToMusic(benchmark::State& state) {
+    if (!in_asset_folder) state.SkipWithError("no default assets");
+    static platform::VirtualMachine machine;
+    platform::set_machine(&machine);
+    select_music_device({MusicDevice::virtual_audio, "", nullptr, nullptr});
+    setup_music();
+    for (auto _ : state) {
+        load_music("vyssa.xm");
+        staging_palette = new Palette();
+        staging_image = new IndexFrame();
+        set_video_mode(platform::MODE_VGA256);
+        read_pcx("data\\precatxt.pcx", staging_image->data(), staging_palette->data(),
+                 SCREEN_PIXELS);
+        upload_palette(*staging_palette);
+        prepare_timeline();
+        set_hicolor_mode();
+        state.PauseTiming();
+        release_timeline_buffers();
+        state.ResumeTiming();
+    }
+    stop_music();
+    platform::set_machine(nullptr);
+}
+BENCHMARK(BM_SetUpToMusic)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

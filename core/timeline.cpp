@@ -160,21 +160,24 @@ void build_tunnel_tables() {
     type_5.join();
 }
 
+SceneObserver scene_observer = nullptr;
+
 void run_scenes() {
-    title_scene();
-    sphere_scene_1();
-    minicupi_scene_1();
-    kukka_scene();
-    sphere_scene_2();
-    minicupi_scene_2();
-    window_scene();
-    asteroid_scene();
-    tube_scene();
-    gear_scroller_scene();
-    gauge_scene();
+    static constexpr void (*SCENES[SCENE_COUNT])() = {
+        title_scene,    sphere_scene_1,      minicupi_scene_1, kukka_scene,
+        sphere_scene_2, minicupi_scene_2,    window_scene,     asteroid_scene,
+        tube_scene,     gear_scroller_scene, gauge_scene};
+    for (int scene = 1; scene <= SCENE_COUNT; ++scene) {
+        if (scene_observer != nullptr) scene_observer(scene);
+        SCENES[scene - 1]();
+    }
 }
 
 }  // namespace
+
+void set_scene_observer(SceneObserver observer) {
+    scene_observer = observer;
+}
 
 void prepare_timeline() {
     make_buffers();

@@ -32,6 +32,41 @@ void smooth_pass(IndexFrame& picture) {
     }
 }
 
+// Four passes in one sweep, with the result of four smooth_pass calls. Pass p runs one byte
+// behind pass p - 1 and takes its right neighbour from the byte that pass p - 1 has just made,
+// so the four running values stay in registers, their chains of additions overlap, and only
+// the last pass writes memory.
+void smooth_four_passes(IndexFrame& picture) {
+    uint8_t* bytes = picture.data();
+    const unsigned first = bytes[SMOOTH_FIRST - 1];
+    unsigned p0 = first, p1 = first, p2 = first, p3 = first;  // each pass's left neighbour
+    // The passes start one after the other: passes 0 to 2 up to bytes 12, 11 and 10.
+    p0 = (p0 + bytes[SMOOTH_FIRST + 1]) >> 1;
+    p0 = (p0 + bytes[SMOOTH_FIRST + 2]) >> 1;
+    p1 = (p1 + p0) >> 1;
+    p0 = (p0 + bytes[SMOOTH_FIRST + 3]) >> 1;
+    p1 = (p1 + p0) >> 1;
+    p2 = (p2 + p1) >> 1;
+    for (int k = SMOOTH_FIRST + 3; k <= SMOOTH_LAST; ++k) {
+        p0 = (p0 + bytes[k + 1]) >> 1;  // pass 0 at k, from the untouched byte k + 1
+        p1 = (p1 + p0) >> 1;            // pass 1 at k - 1
+        p2 = (p2 + p1) >> 1;            // pass 2 at k - 2
+        p3 = (p3 + p2) >> 1;            // pass 3 at k - 3
+        bytes[k - 3] = static_cast<uint8_t>(p3);
+    }
+    // The passes end one after the other; the last byte's right neighbour never changes.
+    const unsigned last = bytes[SMOOTH_LAST + 1];
+    p1 = (p1 + last) >> 1;
+    p2 = (p2 + p1) >> 1;
+    p3 = (p3 + p2) >> 1;
+    bytes[SMOOTH_LAST - 2] = static_cast<uint8_t>(p3);
+    p2 = (p2 + last) >> 1;
+    p3 = (p3 + p2) >> 1;
+    bytes[SMOOTH_LAST - 1] = static_cast<uint8_t>(p3);
+    p3 = (p3 + last) >> 1;
+    bytes[SMOOTH_LAST] = static_cast<uint8_t>(p3);
+}
+
 // Holds the scene until the row differs from the one read at the start of the wait.
 void wait_row_change() {
     read_song_position();
@@ -52,8 +87,9 @@ void present_level(int level) {
 
 void build_blur_levels(IndexFrame& source, int stage_count, IndexFrame* levels) {
     for (int stage = 0; stage < stage_count; ++stage) {
-        const int passes = (stage + 1) * (stage + 1);
-        for (int pass = 0; pass < passes; ++pass) smooth_pass(source);
+        int passes = (stage + 1) * (stage + 1);
+        for (; passes >= 4; passes -= 4) smooth_four_passes(source);
+        for (; passes > 0; --passes) smooth_pass(source);
         levels[stage] = source;
     }
 }

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -112,6 +113,27 @@ TEST(EndScreen, EndLineFollowsTheTitleAtOnce) {
         EXPECT_EQ(run.out, "Zelko -- Grey Tide" + std::string(51, ' ') + c.line);
         EXPECT_EQ(run.out.size(), 69 + std::string(c.line).size());
     }
+}
+
+// Start-up ends in the 256-colour mode with the precalculating picture in its own colours.
+TEST(StartUp, ShowsThePrecalculatingPictureInItsOwnColours) {
+    const std::string folder = make_asset_folder(make_test_module(6, 125, {0}, 1, {}));
+    write_picture(folder + "/data/precatxt.pcx", test_logo_picture(), test_logo_palette());
+    const ProgramRun run = run_in_child([&] {
+        if (chdir(folder.c_str()) != 0) std::exit(3);
+        static platform::VirtualMachine machine;
+        platform::set_machine(&machine);
+        select_music_device({MusicDevice::virtual_audio, "", nullptr, nullptr});
+        start_up();
+        const platform::DisplayState display = machine.display();
+        const bool picture =
+            std::equal(test_logo_picture().begin(), test_logo_picture().end(), display.memory);
+        const bool colours =
+            std::equal(test_logo_palette().begin(), test_logo_palette().end(), display.dac);
+        std::printf("mode %X, picture %d, colours %d\n", display.mode, picture, colours);
+    });
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, std::string(VIRTUAL_SOUND_CARD_LINE) + "mode 13, picture 1, colours 1\n");
 }
 
 // Cancelling the sound set-up ends the program there: no sound-card line, no module loaded.

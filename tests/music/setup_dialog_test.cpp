@@ -24,13 +24,17 @@ int dialog_on_terminal(const std::vector<std::string>& keys) {
         const int chosen = run_setup_dialog(LABELS, 0);
         std::_Exit(chosen < 0 ? 255 : chosen);
     }
+    std::string seen;
     auto drain = [&](int ms) {
         pollfd p{terminal, POLLIN, 0};
         char buffer[4096];
-        while (poll(&p, 1, ms) > 0 && read(terminal, buffer, sizeof buffer) > 0) {
+        ssize_t n;
+        while (poll(&p, 1, ms) > 0 && (n = read(terminal, buffer, sizeof buffer)) > 0) {
+            seen.append(buffer, static_cast<size_t>(n));
         }
     };
-    drain(200);  // the dialog is drawn and waiting
+    // The dialog is drawn, in raw mode, and waiting for keys once its last entry is shown.
+    for (int i = 0; i < 100 && seen.find(LABELS.back()) == std::string::npos; ++i) drain(50);
     for (const std::string& k : keys) {
         if (write(terminal, k.data(), k.size()) != static_cast<ssize_t>(k.size())) break;
         drain(150);  // longer than the wait that tells Esc from an arrow key

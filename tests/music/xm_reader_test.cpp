@@ -63,6 +63,26 @@ TEST(XmReader, ReadsWhatTheWriterWrites) {
     EXPECT_EQ(differing, 2u * 3 + 1 + 1);  // three W with a parameter, one without, one jump
 }
 
+// A cell may also be stored whole: five bytes, the first a note below 0x80.
+TEST(XmReader, ReadsCellsStoredWhole) {
+    XmModule m = make_module(2, 6, 125, {XmPattern(1, 2)}, {0});
+    std::vector<uint8_t> bytes = write_xm(m);
+    const size_t pattern = 60 + 276;
+    ASSERT_EQ(bytes[pattern + 7], 2);  // two packed empty cells
+    const uint8_t whole[] = {xm_note(4, 0), 1, 0x40, XM_EFFECT_W, 9, 0x80};
+    bytes[pattern + 7] = sizeof whole;
+    bytes.erase(bytes.begin() + pattern + 9, bytes.begin() + pattern + 11);
+    bytes.insert(bytes.begin() + pattern + 9, whole, whole + sizeof whole);
+
+    XmSong song;
+    ASSERT_EQ(read_xm(bytes.data(), bytes.size(), song), "");
+    ASSERT_EQ(song.syncs(0, 0).count, 1);
+    EXPECT_EQ(song.syncs(0, 0).values[0], 9);
+    EXPECT_EQ(song.player_copy[pattern + 12], 0);  // effect and parameter blanked in place
+    EXPECT_EQ(song.player_copy[pattern + 13], 0);
+    EXPECT_EQ(song.player_copy[pattern + 11], 0x40);  // the rest of the cell kept
+}
+
 // Every file cut short is refused; nothing is read past the end (the sanitizer build checks).
 TEST(XmReader, EveryTruncationIsRefused) {
     const std::vector<uint8_t> bytes = write_xm(sample_module());

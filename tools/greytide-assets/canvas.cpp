@@ -14,6 +14,10 @@ double coverage(double d) {
     return clamp01(0.5 - d);
 }
 
+uint8_t dac(double v) {
+    return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0, 63.0)));
+}
+
 }  // namespace
 
 void ramp_colour(const Ramp& ramp, double t, double rgb[3]) {
@@ -27,10 +31,6 @@ void ramp_colour(const Ramp& ramp, double t, double rgb[3]) {
     rgb[0] = a.r + (b.r - a.r) * f;
     rgb[1] = a.g + (b.g - a.g) * f;
     rgb[2] = a.b + (b.b - a.b) * f;
-}
-
-static uint8_t dac(double v) {
-    return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0, 63.0)));
 }
 
 Palette single_ramp_palette(const Ramp& ramp) {
@@ -76,15 +76,6 @@ void Canvas::lighten(int x, int y, double level, int ramp) {
     }
 }
 
-void Canvas::darken(int x, int y, double factor) {
-    if (!inside(x, y)) return;
-    level_[index(x, y)] = static_cast<float>(clamp01(level_[index(x, y)] * factor));
-}
-
-void Canvas::fill(double level, int ramp) {
-    fill_rect(0, 0, width_ - 1, height_ - 1, level, ramp);
-}
-
 void Canvas::fill_rect(int x0, int y0, int x1, int y1, double level, int ramp) {
     for (int y = std::max(0, y0); y <= std::min(height_ - 1, y1); ++y)
         for (int x = std::max(0, x0); x <= std::min(width_ - 1, x1); ++x) set(x, y, level, ramp);
@@ -114,17 +105,6 @@ void Canvas::spot(double cx, double cy, double r, double level, int ramp) {
         for (int x = x0; x <= x1; ++x) {
             const double d = std::hypot(x - cx, y - cy) / r;
             if (d < 1.0) lighten(x, y, level * (1.0 - d * d) * (1.0 - d * d), ramp);
-        }
-    }
-}
-
-void Canvas::ring(double cx, double cy, double r, double w, double level, int ramp) {
-    const double reach = r + w + 1.0;
-    for (int y = static_cast<int>(cy - reach); y <= static_cast<int>(cy + reach); ++y) {
-        for (int x = static_cast<int>(cx - reach); x <= static_cast<int>(cx + reach); ++x) {
-            const double d = std::fabs(std::hypot(x - cx, y - cy) - r) - w;
-            const double c = coverage(d);
-            if (c > 0.0) lighten(x, y, level * c, ramp);
         }
     }
 }

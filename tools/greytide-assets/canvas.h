@@ -41,18 +41,13 @@ class Canvas {
     void set(int x, int y, double level, int ramp = 0);
     // Keeps the brighter of the old and the new light; the ramp follows the brighter one.
     void lighten(int x, int y, double level, int ramp = 0);
-    // Scales the light already there (for shadows cut into plates).
-    void darken(int x, int y, double factor);
 
-    void fill(double level, int ramp = 0);
     // Inclusive rectangle, clipped.
     void fill_rect(int x0, int y0, int x1, int y1, double level, int ramp = 0);
     // A raised plate: flat face with a lighter top-left edge and a darker bottom-right edge.
     void bevel_rect(int x0, int y0, int x1, int y1, double level, int ramp, int edge);
     // A soft round spot of radius r (pixels), brightest in the middle, lightening.
     void spot(double cx, double cy, double r, double level, int ramp = 0);
-    // A ring of radius r and half-width w with soft edges, lightening.
-    void ring(double cx, double cy, double r, double w, double level, int ramp = 0);
     // An antialiased line of half-width w, lightening.
     void line(double x0, double y0, double x1, double y1, double w, double level, int ramp = 0);
     // A filled disc with a soft edge, lightening.

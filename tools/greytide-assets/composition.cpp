@@ -245,7 +245,7 @@ XmPattern section_pattern(int position, const Section& s) {
         }
         if (s.bell && row >= s.bell_from && step % 2 == 0) {
             static const int ORDER[4] = {0, 1, 2, 1};
-            const int tone = chord.tones[ORDER[(step / 2) % 4]] + 12 + (step >= 8 ? 12 : 0);
+            const int tone = chord.tones[ORDER[(step / 2) % 4]] + (step >= 8 ? 12 : 0);
             put(p, row, CH_BELL, note(tone), INS_BELL, step % 4 == 0 ? 40 : 28, EFFECT_PANNING,
                 step % 4 == 0 ? 0x60 : 0xA0);
         }

@@ -62,13 +62,14 @@ const Glyph GLYPHS[] = {
 };
 // clang-format on
 
-}  // namespace
-
+// The glyph rows of character c, 7 strings of 5 characters ('#' lit), or nullptr.
 const char* const* glyph_rows(char c) {
     for (const Glyph& g : GLYPHS)
         if (g.c == c) return g.rows;
     return nullptr;
 }
+
+}  // namespace
 
 int text_width(const std::string& text, int scale) {
     if (text.empty()) return 0;

@@ -23,6 +23,3 @@ void draw_text(Canvas& canvas, int x, int y, const std::string& text, int scale,
 // The same, centred horizontally on column cx.
 void draw_text_centred(Canvas& canvas, int cx, int y, const std::string& text, int scale,
                        double level, int ramp);
-
-// The glyph rows of character c, 7 strings of 5 characters ('#' lit), or nullptr.
-const char* const* glyph_rows(char c);

@@ -83,8 +83,9 @@ Canvas chrome_map() {  // env-2: sky above, a bright horizon, dark water below
             else
                 level = 0.32 - 0.2 * oy + 0.06 * std::sin(ox * 30.0 + oy * 12.0) * oy;
             level += 0.45 * std::exp(-oy * oy * 400.0);
-            level += 0.6 * highlight(ox, oy, -0.42, -0.55, 0.35);
-            c.set(u, v, level);
+            level = std::min(1.0, level + 0.6 * highlight(ox, oy, -0.42, -0.55, 0.35));
+            // A soft knee keeps the top 15 % of the ramp free for the asteroid's ghost.
+            c.set(u, v, level <= 0.7 ? level : 0.7 + (level - 0.7) * 0.5);
         }
     }
     return c;
@@ -262,7 +263,7 @@ Canvas space_panorama() {
             const double nz = std::sqrt(1.0 - d2);
             const double light = std::max(0.0, -0.75 * dx - 0.3 * dy + 0.45 * nz);
             const double bands = 0.06 * std::sin(dy * 14.0 + dx * 2.0);
-            c.set(x, y, 0.06 + 0.62 * light + bands * light);
+            c.set(x, y, 0.06 + 0.44 * light + bands * light);
         }
     }
     return c;

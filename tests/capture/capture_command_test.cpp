@@ -1,0 +1,368 @@
+// The capture command as a program: its options and error lines, identical recordings, scene
+// ranges that join up, a key break on record, and sound and pictures lining up.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "capture_files.h"
+#include "platform/machine.h"
+#include "tools/lib/capture_session.h"
+#include "tools/lib/video_encoder.h"
+#include "tools/lib/xm_writer.h"
+
+namespace fs = std::filesystem;
+using platform::TICKS_PER_RETRACE;
+using platform::TICKS_PER_SAMPLE;
+using platform::TICKS_PER_SECOND;
+
+namespace {
+
+struct CommandRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs the command with `arguments` (and `environment` assignments before it) in `folder`.
+CommandRun run_capture(const fs::path& folder, const std::string& arguments,
+                       const std::string& environment = "") {
+    const fs::path out = folder / "stdout.txt";
+    const fs::path err = folder / "stderr.txt";
+    const std::string command = "cd '" + folder.string() + "' && " + environment + " " +
+                                GREYTIDE_BINARY_DIR + "/greytide-capture " + arguments + " >'" +
+                                out.string() + "' 2>'" + err.string() + "' </dev/null";
+    const int status = std::system(command.c_str());
+    CommandRun run;
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = read_bytes(out);
+    run.err = read_bytes(err);
+    fs::remove(out);
+    fs::remove(err);
+    return run;
+}
+
+bool have_assets() {
+    return fs::exists(fs::path(GREYTIDE_ASSET_DIR) / "vyssa.xm");
+}
+
+bool have_ffmpeg() {
+    return !find_program("ffmpeg").empty() && !find_program("ffprobe").empty();
+}
+
+// Standard output of a shell command.
+std::string output_of(const std::string& command) {
+    std::string text;
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return text;
+    char buffer[65536];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
+    pclose(pipe);
+    return text;
+}
+
+void write_script(const fs::path& path, const std::string& text) {
+    std::ofstream(path) << text;
+    fs::permissions(path, fs::perms::owner_all);
+}
+
+// Frames kept for --from/--to in seconds.
+int64_t frames_between(double from, double to) {
+    return frame_at(std::llround(to * TICKS_PER_SECOND)) -
+           first_frame_from(std::llround(from * TICKS_PER_SECOND));
+}
+
+class CaptureCommand : public ::testing::Test {
+  protected:
+    void TearDown() override { fs::remove_all(folder_); }
+    std::string assets() const { return std::string(" --dir ") + GREYTIDE_ASSET_DIR; }
+    fs::path folder_ = scratch_folder();
+};
+
+// Tests that run the presentation on the default assets.
+class CaptureAssets : public CaptureCommand {
+  protected:
+    void SetUp() override {
+        if (!have_assets()) GTEST_SKIP() << "no assets in " << GREYTIDE_ASSET_DIR;
+    }
+};
+
+}  // namespace
+
+TEST_F(CaptureCommand, BadOptionsGiveTheUsageAndStatus2) {
+    const char* cases[] = {"",
+                           "out --bogus",
+                           "out --scale 0",
+                           "out --scale x",
+                           "out --scenes 0",
+                           "out --scenes 12",
+                           "out --scenes 3-2",
+                           "out --scenes 2 --from 1",
+                           "out --from 3 --to 2",
+                           "out --to",
+                           "out --aspect --scale 6",
+                           "out other"};
+    for (const char* arguments : cases) {
+        const CommandRun run = run_capture(folder_, arguments);
+        EXPECT_EQ(run.status, 2) << arguments;
+        EXPECT_EQ(run.err.rfind("usage: greytide-capture", 0), 0u) << arguments;
+        EXPECT_NE(run.err.find("\ngreytide-capture: "), std::string::npos) << arguments;
+    }
+}
+
+TEST_F(CaptureCommand, FailuresAreOneLineWithStatus1) {
+    const fs::path file = folder_ / "a-file";
+    std::ofstream(file) << "x";
+    write_script(folder_ / "failing-ffmpeg",
+                 "#!/bin/sh\necho \"Unknown encoder 'libx264'\" >&2\nexit 1\n");
+    struct Case {
+        std::string arguments;
+        std::string environment;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"a-file/frames", "", "greytide-capture: cannot write " + (file / "frames").string()},
+        {"a-file/out.mp4 --ffmpeg /bin/true", "",
+         "greytide-capture: cannot write " + (file / "out.mp4").string()},
+        {"out.mp4 --ffmpeg greytide-no-such-program", "",
+         "greytide-capture: writing out.mp4 needs ffmpeg"},
+        {"out.mkv", "PATH=/nonexistent", "greytide-capture: writing out.mkv needs ffmpeg"},
+        {"out.mp4 --ffmpeg ./failing-ffmpeg", "",
+         "greytide-capture: ffmpeg failed: Unknown encoder 'libx264'"},
+    };
+    for (const Case& c : cases) {
+        // No hi-colour mode: the presentation ends at once, so only the recording is tested.
+        const CommandRun run = run_capture(folder_, c.arguments + " --no-hicolor", c.environment);
+        EXPECT_EQ(run.status, 1) << c.arguments;
+        EXPECT_EQ(run.err.rfind(c.message, 0), 0u) << c.arguments << ": " << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    }
+}
+
+TEST_F(CaptureCommand, MissingModeGivesItsLineAndAnEmptyRecording) {
+    const CommandRun run = run_capture(folder_, "rec --no-hicolor");
+    EXPECT_EQ(run.status, 255);
+    EXPECT_EQ(run.out, " vesamode 320x200x16b NOT found \n");
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(picture_files(folder_ / "rec").empty());
+    EXPECT_TRUE(read_wav(folder_ / "rec" / "audio.wav").empty());
+    EXPECT_EQ(read_bytes(folder_ / "rec" / "audio.wav").size(), 44u);
+}
+
+TEST_F(CaptureAssets, SameAssetsGiveTheSameRecording) {
+    const CommandRun first = run_capture(folder_, "one --from 1 --to 4" + assets());
+    const CommandRun second = run_capture(folder_, "two --from 1 --to 4" + assets());
+    ASSERT_EQ(first.status, 0) << first.err;
+    ASSERT_EQ(second.status, 0) << second.err;
+    EXPECT_EQ(first.err, "");  // not a terminal: no progress
+    const auto one = picture_files(folder_ / "one");
+    const auto two = picture_files(folder_ / "two");
+    ASSERT_EQ(static_cast<int64_t>(one.size()), frames_between(1, 4));
+    ASSERT_EQ(one.size(), two.size());
+    for (size_t i = 0; i < one.size(); ++i) {
+        ASSERT_EQ(read_bytes(one[i]), read_bytes(two[i])) << one[i];
+    }
+    const std::string sound = read_bytes(folder_ / "one" / "audio.wav");
+    EXPECT_EQ(sound, read_bytes(folder_ / "two" / "audio.wav"));
+    const int64_t samples = frame_sample(frame_at(4 * TICKS_PER_SECOND)) -
+                            frame_sample(first_frame_from(TICKS_PER_SECOND));
+    EXPECT_EQ(static_cast<int64_t>(sound.size()), 44 + 4 * samples);
+}
+
+TEST_F(CaptureAssets, AspectScaleMakes1600x1200) {
+    const CommandRun run = run_capture(folder_, "big --to 0.1 --aspect" + assets());
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto files = picture_files(folder_ / "big");
+    ASSERT_EQ(static_cast<int64_t>(files.size()), frames_between(0, 0.1));
+    const Picture picture = read_picture(files.back());
+    EXPECT_EQ(picture.width, 1600);
+    EXPECT_EQ(picture.height, 1200);
+}
+
+TEST_F(CaptureAssets, SceneRangesJoinUp) {
+    ASSERT_EQ(run_capture(folder_, "a --scenes 2" + assets()).status, 0);
+    ASSERT_EQ(run_capture(folder_, "b --scenes 3" + assets()).status, 0);
+    ASSERT_EQ(run_capture(folder_, "ab --scenes 2-3" + assets()).status, 0);
+    const auto a = picture_files(folder_ / "a");
+    const auto b = picture_files(folder_ / "b");
+    const auto ab = picture_files(folder_ / "ab");
+    ASSERT_FALSE(a.empty());
+    ASSERT_FALSE(b.empty());
+    ASSERT_EQ(ab.size(), a.size() + b.size());
+    for (size_t i = 0; i < ab.size(); ++i) {
+        const fs::path& part = i < a.size() ? a[i] : b[i - a.size()];
+        ASSERT_EQ(read_bytes(ab[i]), read_bytes(part)) << ab[i];
+    }
+    std::vector<int16_t> joined = read_wav(folder_ / "a" / "audio.wav");
+    const std::vector<int16_t> second = read_wav(folder_ / "b" / "audio.wav");
+    joined.insert(joined.end(), second.begin(), second.end());
+    EXPECT_EQ(read_wav(folder_ / "ab" / "audio.wav"), joined);
+}
+
+TEST_F(CaptureAssets, AKeyBreakIsRecordedToTheEnd) {
+    const CommandRun run = run_capture(folder_, "break --key 2" + assets());
+    EXPECT_EQ(run.status, 255);
+    EXPECT_NE(run.out.find("grey break deluxe\n"), std::string::npos);
+    const int64_t frames = static_cast<int64_t>(picture_files(folder_ / "break").size());
+    // The break comes at the first sync value after the key, within the song's first seconds.
+    EXPECT_GE(frames, frames_between(0, 2));
+    EXPECT_LT(frames, frames_between(0, 30));
+    EXPECT_EQ(static_cast<int64_t>(read_wav(folder_ / "break" / "audio.wav").size()),
+              2 * frame_sample(frames));
+}
+
+namespace {
+
+// The flash module: speed 6 at 125 BPM, so a tick is 882 samples and a row 5292. On each flash
+// row a short burst of sound starts on channel 0 and channel 1 carries the sync value 1, which
+// flashes the screen white.
+constexpr int ROW_SAMPLES = 6 * 882;
+constexpr int FLASH_ROWS[] = {4, 11, 19, 26, 34, 41, 49, 56};
+
+XmModule flash_module() {
+    XmModule m;
+    m.channels = 2;
+    m.speed = 6;
+    m.bpm = 125;
+    XmPattern pattern(64, 2);
+    for (int row : FLASH_ROWS) {
+        pattern.at(row, 0) = {xm_note(4, 0), 1, 0, 0, 0};
+        pattern.at(row, 1).effect = XM_EFFECT_W;
+        pattern.at(row, 1).param = 1;
+    }
+    m.patterns = {pattern};
+    m.order = {0};
+    // A square burst of 400 points at 8363 Hz: 2109 samples, well inside one row.
+    XmInstrument burst;
+    burst.name = "burst";
+    for (int i = 0; i < 400; ++i) burst.data.push_back(i % 40 < 20 ? 100 : -100);
+    m.instruments = {burst};
+    return m;
+}
+
+// The first sample of every burst: a sound after at least 1000 silent frames.
+std::vector<int64_t> burst_starts(const std::vector<int16_t>& sound) {
+    std::vector<int64_t> starts;
+    int64_t silent = 1000;
+    for (size_t i = 0; i < sound.size() / 2; ++i) {
+        if (sound[2 * i] == 0 && sound[2 * i + 1] == 0) {
+            ++silent;
+            continue;
+        }
+        if (silent >= 1000) starts.push_back(static_cast<int64_t>(i));
+        silent = 0;
+    }
+    return starts;
+}
+
+bool all_white(const Picture& picture) {
+    return !picture.rgb.empty() &&
+           std::all_of(picture.rgb.begin(), picture.rgb.end(), [](uint8_t v) { return v == 255; });
+}
+
+}  // namespace
+
+TEST_F(CaptureAssets, FlashesComeWithTheirRowsSound) {
+    // The default assets with the flash module in place of the song.
+    const fs::path assets = folder_ / "assets";
+    fs::create_directory(assets);
+    for (const auto& entry : fs::directory_iterator(GREYTIDE_ASSET_DIR)) {
+        if (entry.path().filename() != "vyssa.xm")
+            fs::create_symlink(entry.path(), assets / entry.path().filename());
+    }
+    ASSERT_TRUE(write_xm_file(flash_module(), (assets / "vyssa.xm").string()));
+
+    const CommandRun run = run_capture(folder_, "rec --to 7 --dir assets");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<int64_t> starts = burst_starts(read_wav(folder_ / "rec" / "audio.wav"));
+    std::vector<int64_t> flashes;
+    const auto files = picture_files(folder_ / "rec");
+    for (size_t n = 0; n < files.size(); ++n) {
+        if (all_white(read_picture(files[n]))) flashes.push_back(static_cast<int64_t>(n));
+    }
+    ASSERT_EQ(starts.size(), std::size(FLASH_ROWS));
+    ASSERT_EQ(flashes.size(), std::size(FLASH_ROWS));
+    for (size_t k = 0; k < starts.size(); ++k) {
+        // The presentation starts the song before its first frame, at tick 0: each burst sounds
+        // from its row's first sample (the mixer ramps a new note up from silence, so the first
+        // sample may still be 0).
+        const int64_t row_sample = FLASH_ROWS[k] * ROW_SAMPLES;
+        EXPECT_NEAR(starts[k], row_sample, 1) << "row " << FLASH_ROWS[k];
+        // The flash is in the frame of the first retrace at or after that sample, or the next.
+        const int64_t due =
+            (row_sample * TICKS_PER_SAMPLE + TICKS_PER_RETRACE - 1) / TICKS_PER_RETRACE - 1;
+        EXPECT_GE(flashes[k], due) << "row " << FLASH_ROWS[k];
+        EXPECT_LE(flashes[k], due + 1) << "row " << FLASH_ROWS[k];
+    }
+}
+
+namespace {
+
+// Tests that need ffmpeg and ffprobe as well as the assets.
+class CaptureFfmpeg : public CaptureAssets {
+  protected:
+    void SetUp() override {
+        CaptureAssets::SetUp();
+        if (!IsSkipped() && !have_ffmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+    }
+    // One ffprobe entry ("stream=nb_frames") of stream `stream` ("v:0", "a:0").
+    std::string probe(const fs::path& file, const std::string& stream, const std::string& entry) {
+        std::string value =
+            output_of("ffprobe -v error -count_frames -select_streams " + stream +
+                      " -show_entries " + entry + " -of csv=p=0 '" + file.string() + "'");
+        while (!value.empty() && (value.back() == '\n' || value.back() == ',')) value.pop_back();
+        return value;
+    }
+};
+
+}  // namespace
+
+TEST_F(CaptureFfmpeg, Mp4PlaysAtTheRefreshRate) {
+    const CommandRun run = run_capture(folder_, "rec.mp4 --to 3 --scale 2" + assets());
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const fs::path file = folder_ / "rec.mp4";
+    const int64_t frames = frames_between(0, 3);
+    EXPECT_EQ(probe(file, "v:0", "stream=codec_name,width,height"), "h264,640,400");
+    // 25175000 / 359200 in lowest terms.
+    EXPECT_EQ(probe(file, "v:0", "stream=r_frame_rate"), "125875/1796");
+    EXPECT_EQ(probe(file, "v:0", "stream=nb_read_frames"), std::to_string(frames));
+    const double frame_seconds = 1796.0 / 125875;
+    const double video = std::stod(probe(file, "v:0", "stream=duration"));
+    EXPECT_NEAR(video, frames * frame_seconds, 1e-3);
+    EXPECT_EQ(probe(file, "a:0", "stream=codec_name,sample_rate,channels"), "aac,44100,2");
+    EXPECT_NEAR(std::stod(probe(file, "a:0", "stream=duration")), video, frame_seconds);
+}
+
+TEST_F(CaptureFfmpeg, LosslessFileHoldsExactlyThePicturesAndSound) {
+    ASSERT_EQ(run_capture(folder_, "rec.mkv --from 1 --to 3" + assets()).status, 0);
+    ASSERT_EQ(run_capture(folder_, "rec --from 1 --to 3" + assets()).status, 0);
+    const std::string pictures = output_of("ffmpeg -v error -i '" + (folder_ / "rec.mkv").string() +
+                                           "' -map 0:v -f rawvideo -pix_fmt rgb24 -");
+    std::string expected;
+    for (const fs::path& file : picture_files(folder_ / "rec")) {
+        const Picture picture = read_picture(file);
+        expected.append(picture.rgb.begin(), picture.rgb.end());
+    }
+    ASSERT_EQ(expected.size(), static_cast<size_t>(frames_between(1, 3)) * 320 * 200 * 3);
+    EXPECT_TRUE(pictures == expected) << pictures.size() << " bytes of pictures";
+    const std::string sound = output_of("ffmpeg -v error -i '" + (folder_ / "rec.mkv").string() +
+                                        "' -map 0:a -f s16le -");
+    EXPECT_TRUE(sound == read_bytes(folder_ / "rec" / "audio.wav").substr(44))
+        << sound.size() << " bytes of sound";
+}
+
+TEST_F(CaptureFfmpeg, FfmpegEndingHalfWayIsReported) {
+    // Takes a few pictures, then gives up as an encoder does when the disk is full.
+    write_script(folder_ / "ffmpeg",
+                 "#!/bin/sh\nhead -c 1000000 <&3 >/dev/null\necho 'No space left on device' "
+                 ">&2\nexit 1\n");
+    const CommandRun run = run_capture(folder_, "rec.mp4 --to 20 --ffmpeg ./ffmpeg" + assets());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "greytide-capture: ffmpeg failed: No space left on device\n");
+}

@@ -1,0 +1,172 @@
+#include "tools/lib/capture_output.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "platform/screen.h"
+#include "tools/lib/png_writer.h"
+
+namespace {
+
+constexpr int SOUND_CHANNELS = 2;
+constexpr int64_t SILENCE_FRAMES = 4096;
+
+bool ends_with(std::string text, const char* ending) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const size_t n = std::strlen(ending);
+    return text.size() >= n && text.compare(text.size() - n, n, ending) == 0;
+}
+
+// ffmpeg's command line: raw RGB pictures from descriptor 3 and raw sound from descriptor 4.
+std::vector<std::string> ffmpeg_arguments(const CaptureTarget& target, int width, int height) {
+    // Both inputs are described in full, so ffmpeg need not look ahead into them before it
+    // starts: looking seconds ahead into one pipe while the other fills would stall both
+    // programs. A deep input queue lets sound and pictures arrive side by side.
+    const std::vector<std::string> input = {"-probesize",         "32", "-analyzeduration", "0",
+                                            "-thread_queue_size", "64"};
+    std::vector<std::string> a = {"-hide_banner", "-nostdin", "-loglevel", "error", "-y"};
+    a.insert(a.end(), input.begin(), input.end());
+    a.insert(a.end(), {"-f", "rawvideo", "-pix_fmt", "rgb24", "-video_size",
+                       std::to_string(width) + "x" + std::to_string(height), "-framerate",
+                       FRAME_RATE_FRACTION, "-i", "pipe:3"});
+    a.insert(a.end(), input.begin(), input.end());
+    a.insert(a.end(), {"-f", "s16le", "-ar", "44100", "-ac", "2", "-i", "pipe:4", "-map", "0:v",
+                       "-map", "1:a"});
+    if (target.format == CaptureFormat::mp4) {
+        // 4:2:0 is what every player takes; a high quality keeps the sharp edges clean.
+        a.insert(a.end(),
+                 {"-c:v", "libx264", "-preset", "veryfast", "-crf", "16", "-pix_fmt", "yuv420p",
+                  "-c:a", "aac", "-b:a", "192k", "-movflags", "+faststart", "-f", "mp4"});
+    } else {
+        a.insert(a.end(), {"-c:v", "ffv1", "-level", "3", "-c:a", "flac", "-f", "matroska"});
+    }
+    a.push_back(target.path);
+    return a;
+}
+
+}  // namespace
+
+CaptureFormat format_of_path(const std::string& path) {
+    if (ends_with(path, ".mp4")) return CaptureFormat::mp4;
+    if (ends_with(path, ".mkv")) return CaptureFormat::mkv;
+    return CaptureFormat::png;
+}
+
+bool format_needs_ffmpeg(CaptureFormat format) {
+    return format != CaptureFormat::png;
+}
+
+std::string png_name(int64_t frame) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%06" PRId64 ".png", frame);
+    return name;
+}
+
+int CaptureOutput::width() const {
+    return platform::DISPLAY_WIDTH * target_.scale.x_factor;
+}
+
+int CaptureOutput::height() const {
+    return platform::DISPLAY_HEIGHT * target_.scale.y_factor;
+}
+
+bool CaptureOutput::open(const CaptureTarget& target, std::string& error) {
+    target_ = target;
+    enlarged_ = std::make_unique<uint8_t[]>(static_cast<size_t>(width()) * height() * 3);
+    if (target.format == CaptureFormat::png) {
+        std::error_code code;
+        std::filesystem::create_directories(target.path, code);
+        const std::string wav_path = target.path + "/" + WAV_NAME;
+        if (code || !open_wav(wav_, wav_path)) {
+            error = "cannot write " + target.path + ": " +
+                    (code ? code.message() : std::string(std::strerror(errno)));
+            return false;
+        }
+        return true;
+    }
+    // Made here, so that an unwritable name is told plainly before anything runs.
+    std::FILE* file = std::fopen(target.path.c_str(), "wb");
+    if (file == nullptr) {
+        error = "cannot write " + target.path + ": " + std::strerror(errno);
+        return false;
+    }
+    std::fclose(file);
+    encoder_ = std::make_unique<VideoEncoder>();
+    return encoder_->start(target.ffmpeg, ffmpeg_arguments(target, width(), height()), error);
+}
+
+bool CaptureOutput::add_picture(const uint8_t* rgb) {
+    const uint8_t* picture = rgb;
+    if (target_.scale.x_factor != 1 || target_.scale.y_factor != 1) {
+        enlarge_picture(rgb, platform::DISPLAY_WIDTH, platform::DISPLAY_HEIGHT, target_.scale,
+                        enlarged_.get());
+        picture = enlarged_.get();
+    }
+    const size_t bytes = static_cast<size_t>(width()) * height() * 3;
+    if (encoder_) {
+        if (!encoder_->write_pictures(picture, bytes)) {
+            error_ = "ffmpeg stopped taking pictures";
+            return false;
+        }
+    } else {
+        const std::string path = target_.path + "/" + png_name(pictures_);
+        if (!write_png(path, picture, width(), height())) {
+            error_ = "cannot write " + path;
+            return false;
+        }
+    }
+    ++pictures_;
+    return true;
+}
+
+bool CaptureOutput::write_sound_bytes(const int16_t* frames, int64_t count) {
+    if (encoder_) {
+        // Raw sound for ffmpeg is little-endian, as this machine's samples are.
+        const size_t bytes = static_cast<size_t>(count) * SOUND_CHANNELS * sizeof(int16_t);
+        if (!encoder_->write_sound(reinterpret_cast<const uint8_t*>(frames), bytes)) {
+            error_ = "ffmpeg stopped taking sound";
+            return false;
+        }
+        return true;
+    }
+    write_wav(wav_, frames, static_cast<int>(count));
+    if (wav_.failed) {
+        error_ = "cannot write " + target_.path + "/" + WAV_NAME;
+        return false;
+    }
+    return true;
+}
+
+bool CaptureOutput::add_sound(const int16_t* frames, int64_t count) {
+    static const int16_t silence[SILENCE_FRAMES * SOUND_CHANNELS] = {};
+    while (count > 0) {
+        const int64_t n = frames != nullptr ? count : std::min(count, SILENCE_FRAMES);
+        if (!write_sound_bytes(frames != nullptr ? frames : silence, n)) return false;
+        sound_frames_ += n;
+        count -= n;
+    }
+    return true;
+}
+
+bool CaptureOutput::finish(std::string& error) {
+    if (encoder_) {
+        const bool finished = encoder_->finish(error);
+        encoder_.reset();
+        // ffmpeg's own message says more than "stopped taking pictures".
+        if (!finished) return false;
+    } else if (wav_.file != nullptr && !close_wav(wav_)) {
+        error = "cannot write " + target_.path + "/" + WAV_NAME;
+        return false;
+    }
+    if (!error_.empty()) {
+        error = error_;
+        return false;
+    }
+    return true;
+}
