@@ -18,9 +18,10 @@ constexpr int TAIL_ROWS = 32;  // the last position: a closing chord
 uint8_t note(int midi) {
     return static_cast<uint8_t>(midi - 11);
 }
+// A volume 0..64 as the volume column's byte.
 uint8_t volume(int v) {
     return static_cast<uint8_t>(0x10 + v);
-}  // volume column 0..64
+}
 
 struct Chord {
     int bass;      // MIDI root of the bass
@@ -182,6 +183,7 @@ void put(XmPattern& p, int row, int channel, uint8_t n, int instrument, int vol,
 
 constexpr uint8_t EFFECT_PANNING = 0x08;
 
+// The rows whose syncs flash the screen (flashes and greetings): the crash sounds with them.
 bool flash_at(int position, int row) {
     for (const SyncCue& cue : SYNC_PLAN)
         if (cue.position == position && cue.row == row &&
