@@ -11,6 +11,7 @@
 #include <string>
 
 #include "music/wav_file.h"
+#include "tools/lib/capture_png_writers.h"
 #include "tools/lib/video_encoder.h"
 #include "tools/lib/video_picture.h"
 
@@ -58,6 +59,7 @@ class CaptureOutput {
 
     CaptureTarget target_;
     std::unique_ptr<VideoEncoder> encoder_;
+    std::unique_ptr<PngWriters> png_writers_;
     WavFile wav_;
     std::unique_ptr<uint8_t[]> enlarged_;
     int64_t pictures_ = 0;
