@@ -18,7 +18,7 @@ constexpr uint8_t VESA_FAILED = 0x01;  // status byte (AH) of a VESA call that f
 // the core to others.
 constexpr auto IDLE_SLEEP = std::chrono::microseconds(100);
 
-// 320x200 shown at 4:3, as a CRT showed it: 3x prescale and 3.6x vertical to start with.
+// 320x200 shown at 4:3, as a CRT showed it: 3x wide and 3.6x high to start with.
 constexpr int START_WIDTH = 960;
 constexpr int START_HEIGHT = 720;
 constexpr int MAX_PRESCALE = 8;
@@ -150,9 +150,9 @@ void SdlMachine::show_display() {
     target.y = (height - target.h) / 2;
 
     // Sharp pixels at any size: a whole-number enlargement by nearest neighbour, then a smooth
-    // scale of that to the window.
-    const int prescale =
-        std::clamp((target.h + DISPLAY_HEIGHT - 1) / DISPLAY_HEIGHT, 1, MAX_PRESCALE);
+    // scale of that to the window. The largest multiple that fits, so the smooth scale only
+    // enlarges a little: the cheapest way on a display without a fast renderer.
+    const int prescale = std::clamp(target.h / DISPLAY_HEIGHT, 1, MAX_PRESCALE);
     if (prescale != prescale_) {
         if (prescaled_ != nullptr) SDL_DestroyTexture(prescaled_);
         prescaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET,
@@ -174,8 +174,12 @@ void SdlMachine::show_display() {
     SDL_RenderPresent(renderer_);
 }
 
-void SdlMachine::show_if_retrace_began() {
-    if (now() / TICKS_PER_RETRACE != shown_retrace_) show_display();
+void SdlMachine::show_if_waiting() {
+    // A program that presents frames is shown by its retrace waits. One that has not waited for
+    // two periods is busy-waiting: show it at each retrace, so its screen still changes (a white
+    // frame, a new palette). Never both: where showing is slow, it would halve the frame rate.
+    const Ticks retrace = now() / TICKS_PER_RETRACE;
+    if (retrace != shown_retrace_ && retrace - waited_retrace_ >= 2) show_display();
 }
 
 void SdlMachine::take_events() {
@@ -201,19 +205,20 @@ void SdlMachine::wait_retrace() {
         const double seconds = static_cast<double>(left) / TICKS_PER_SECOND;
         std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     }
+    waited_retrace_ = now() / TICKS_PER_RETRACE;
     show_display();
     take_events();
 }
 
 void SdlMachine::idle() {
     std::this_thread::sleep_for(IDLE_SLEEP);
-    show_if_retrace_began();
+    show_if_waiting();
     take_events();
     run_interrupt_hook();
 }
 
 void SdlMachine::pump() {
-    show_if_retrace_began();
+    show_if_waiting();
     take_events();
     run_interrupt_hook();
 }

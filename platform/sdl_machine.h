@@ -34,8 +34,8 @@ class SdlMachine : public Machine {
     // Runs the interrupt hook, sleeps to the next retrace start, then shows display memory as it
     // stands and takes the window's events.
     void wait_retrace() override;
-    // Sleeps about 0.1 ms, shows the display if a retrace has begun since it was last shown,
-    // takes the window's events and runs the interrupt hook.
+    // Sleeps about 0.1 ms, shows the display if the program is busy-waiting and a retrace has
+    // begun since it was last shown, takes the window's events and runs the interrupt hook.
     void idle() override;
     void pump() override;
     // True from the first key pressed in the window on.
@@ -46,13 +46,14 @@ class SdlMachine : public Machine {
     bool open_window();
     void clear_display(int mode);
     void show_display();
-    void show_if_retrace_began();
+    void show_if_waiting();
     // Key presses, closing, resizing.
     void take_events();
 
     uint64_t counter_start_;
     uint64_t counter_frequency_;
-    Ticks shown_retrace_ = -1;  // the retrace period whose start the window last showed
+    Ticks shown_retrace_ = -1;   // the retrace period whose start the window last showed
+    Ticks waited_retrace_ = -2;  // the retrace period that the last retrace wait ended in
     int mode_ = MODE_TEXT;
     int window_position_ = 0;
     std::vector<uint8_t> memory_;

@@ -124,7 +124,7 @@ Canvas title() {
         for (int x = 0; x < 320; ++x) {
             const double v = letters.level(x, y);
             if (v > 0.0) c.set(x, y, 0.82 + 0.18 * v);
-            const int mirrored = 2 * (52 + 35) + 8 - y;  // reflection about the letters' foot
+            const int mirrored = 215 - y;  // the letters' foot (row 87) just below the horizon
             if (y > HORIZON + 2 && mirrored >= 0 && mirrored < 200) {
                 const int wobble = static_cast<int>(std::lround(2.0 * std::sin(y * 0.9)));
                 const int sx = x + wobble;
