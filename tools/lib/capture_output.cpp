@@ -45,7 +45,10 @@ std::vector<std::string> ffmpeg_arguments(const CaptureTarget& target, int width
                            "yuv420p", "-c:a", "aac", "-aac_coder", "fast", "-b:a", "192k",
                            "-movflags", "+faststart", "-f", "mp4"});
     } else {
-        a.insert(a.end(), {"-c:v", "ffv1", "-level", "3", "-c:a", "flac", "-f", "matroska"});
+        // PNG pictures at the fastest level: on these frames two and a half times as fast as
+        // FFV1, and smaller.
+        a.insert(a.end(),
+                 {"-c:v", "png", "-compression_level", "1", "-c:a", "flac", "-f", "matroska"});
     }
     a.push_back(target.path);
     return a;

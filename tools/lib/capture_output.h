@@ -1,6 +1,6 @@
 // Where a recording goes, picture by picture and sound as it comes:
 //   mp4  H.264 video and AAC sound in an MP4 file, through ffmpeg
-//   mkv  lossless: FFV1 video and FLAC sound in a Matroska file, through ffmpeg
+//   mkv  lossless: PNG pictures and FLAC sound in a Matroska file, through ffmpeg
 //   png  a folder of PNG pictures (frame-000000.png, ...) and the sound as audio.wav
 // Pictures come in at the screen's 320x200 and go out enlarged by the scale. Sound is 44100 Hz
 // 16-bit stereo. The picture rate is the VGA refresh, 25175000 / (800 * 449) = 70.086 Hz.
