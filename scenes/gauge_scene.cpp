@@ -11,6 +11,7 @@
 #include "image/pcx.h"
 #include "music/music.h"
 #include "scenes/object_pass.h"
+#include "scenes/scene_trace.h"
 #include "scenes/scenes.h"
 #include "scenes/working_set.h"
 
@@ -38,6 +39,7 @@ void draw_gauge_frame(bool turn_about_y, int step) {
 }  // namespace
 
 void gauge_scene() {
+    scene_started("gauge_scene");
     wire_enabled = 0;
     envmap_enabled = 0;
     fill_enabled = 1;

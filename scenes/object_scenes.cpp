@@ -11,6 +11,7 @@
 #include "image/pcx.h"
 #include "music/music.h"
 #include "scenes/object_pass.h"
+#include "scenes/scene_trace.h"
 #include "scenes/scenes.h"
 #include "scenes/working_set.h"
 
@@ -35,6 +36,7 @@ struct Phase {
 };
 
 struct ObjectScene {
+    const char* name;
     StartStep start;
     const char* object_file;
     const char* texture_file;
@@ -47,41 +49,28 @@ struct ObjectScene {
 constexpr int NEAR_VIEWER_DISTANCE = 700;  // scene 3 brings the object closer
 constexpr int END_RETRACES = 7;            // scene 5 holds its last frame this many retraces
 
-constexpr ObjectScene SPHERE_1 = {StartStep::wire_off,
-                                  "data\\sphere.r3d",
-                                  "data\\env-2.pcx",
-                                  Spin::tumble,
-                                  1,
-                                  {{61, SHARED_OVERLAY, PixelOrder::plain}, {}},
-                                  EndStep::none};
-constexpr ObjectScene MINICUPI_1 = {StartStep::near_viewer,
-                                    "data\\minicupi.r3d",
-                                    "data\\env-4.pcx",
-                                    Spin::swing,
-                                    2,
-                                    {{32, 0, PixelOrder::plain}, {61, 0, PixelOrder::reversed}},
-                                    EndStep::none};
-constexpr ObjectScene KUKKA = {StartStep::none,
-                               "data\\kukka.r3d",
-                               "data\\env-3.pcx",
-                               Spin::flower,
-                               2,
-                               {{32, 1, PixelOrder::plain}, {61, 2, PixelOrder::plain}},
-                               EndStep::none};
-constexpr ObjectScene SPHERE_2 = {StartStep::none,
-                                  "data\\sphere.r3d",
-                                  "data\\env-2.pcx",
-                                  Spin::tumble,
-                                  2,
-                                  {{32, 1, PixelOrder::reversed}, {61, 2, PixelOrder::reversed}},
-                                  EndStep::seven_retraces};
-constexpr ObjectScene MINICUPI_2 = {StartStep::white_flash,
-                                    "data\\minicupi.r3d",
-                                    "data\\env-4.pcx",
-                                    Spin::swing,
-                                    2,
-                                    {{32, 3, PixelOrder::plain}, {61, 2, PixelOrder::reversed}},
-                                    EndStep::none};
+// clang-format off
+constexpr ObjectScene SPHERE_1 = {
+    "sphere_scene_1", StartStep::wire_off, "data\\sphere.r3d", "data\\env-2.pcx", Spin::tumble,
+    1, {{61, SHARED_OVERLAY, PixelOrder::plain}, {}},
+    EndStep::none};
+constexpr ObjectScene MINICUPI_1 = {
+    "minicupi_scene_1", StartStep::near_viewer, "data\\minicupi.r3d", "data\\env-4.pcx", Spin::swing,
+    2, {{32, 0, PixelOrder::plain}, {61, 0, PixelOrder::reversed}},
+    EndStep::none};
+constexpr ObjectScene KUKKA = {
+    "kukka_scene", StartStep::none, "data\\kukka.r3d", "data\\env-3.pcx", Spin::flower,
+    2, {{32, 1, PixelOrder::plain}, {61, 2, PixelOrder::plain}},
+    EndStep::none};
+constexpr ObjectScene SPHERE_2 = {
+    "sphere_scene_2", StartStep::none, "data\\sphere.r3d", "data\\env-2.pcx", Spin::tumble,
+    2, {{32, 1, PixelOrder::reversed}, {61, 2, PixelOrder::reversed}},
+    EndStep::seven_retraces};
+constexpr ObjectScene MINICUPI_2 = {
+    "minicupi_scene_2", StartStep::white_flash, "data\\minicupi.r3d", "data\\env-4.pcx", Spin::swing,
+    2, {{32, 3, PixelOrder::plain}, {61, 2, PixelOrder::reversed}},
+    EndStep::none};
+// clang-format on
 
 // The angles of one scene run, all whole degrees; object_angle is the shared one.
 struct SpinState {
@@ -130,6 +119,7 @@ void step_for_next_frame(Spin spin, SpinState& s) {
 }
 
 void run_object_scene(const ObjectScene& scene) {
+    scene_started(scene.name);
     switch (scene.start) {
         case StartStep::none:
             break;

@@ -56,7 +56,7 @@ struct Delivered {
 
 std::vector<Delivered> run_sync_lister() {
     const std::string command = std::string(GREYTIDE_BINARY_DIR) + "/greytide-syncs " +
-                                GREYTIDE_ASSET_DIR + "/vyssa.xm --seconds 215";
+                                GREYTIDE_ASSET_DIR + "/vyssa.xm --seconds 210";
     std::vector<Delivered> out;
     std::FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return out;

@@ -18,9 +18,10 @@ constexpr int TAIL_ROWS = 32;  // the last position: a closing chord
 uint8_t note(int midi) {
     return static_cast<uint8_t>(midi - 11);
 }
+// A volume 0..64 as the volume column's byte.
 uint8_t volume(int v) {
     return static_cast<uint8_t>(0x10 + v);
-}  // volume column 0..64
+}
 
 struct Chord {
     int bass;      // MIDI root of the bass
@@ -87,37 +88,38 @@ struct Section {
     int bass_from;
     int bell_from;
     int pad_volume;  // 0..64: the pads carry the quiet parts and step back in the loud ones
+    int lead_shift;  // semitones: the last part plays its first line an octave higher
 };
 
 // clang-format off
 const Section SECTIONS[SONG_POSITIONS - 1] = {
-    {0, Drums::groove, Bass::long_notes, -1, true, true, 48, 16, 32, 40},  // 0 title
-    {0, Drums::groove, Bass::eighths, -1, false, true, 0, 0, 0, 34},       // 1 sphere
-    {0, Drums::groove, Bass::eighths, 0, false, true, 0, 0, 0, 32},        // 2 cube
-    {1, Drums::groove, Bass::eighths, -1, true, true, 0, 0, 0, 34},        // 3 flower
-    {0, Drums::drive, Bass::eighths, 0, false, true, 0, 0, 0, 30},         // 4 sphere
-    {1, Drums::drive, Bass::sixteenths, 1, true, false, 0, 0, 0, 30},      // 5 cube
-    {2, Drums::soft, Bass::long_notes, -1, true, false, 0, 0, 0, 34},      // 6 windows
-    {2, Drums::soft, Bass::long_notes, 2, true, false, 0, 0, 0, 34},       // 7
-    {2, Drums::half, Bass::eighths, -1, true, true, 0, 0, 0, 32},          // 8
-    {2, Drums::groove, Bass::eighths, 2, true, true, 0, 0, 0, 32},         // 9
-    {0, Drums::half, Bass::long_notes, -1, false, false, 0, 0, 0, 34},     // 10 asteroid
-    {0, Drums::half, Bass::long_notes, 3, false, false, 0, 0, 0, 34},      // 11
-    {1, Drums::half, Bass::long_notes, -1, true, false, 0, 0, 0, 34},      // 12
-    {0, Drums::half, Bass::long_notes, 3, true, true, 0, 0, 0, 32},        // 13
-    {0, Drums::drive, Bass::sixteenths, 0, false, true, 0, 0, 0, 28},      // 14 tube
-    {1, Drums::drive, Bass::sixteenths, 1, false, false, 0, 0, 0, 28},     // 15
-    {0, Drums::drive, Bass::sixteenths, 0, true, false, 0, 0, 0, 28},      // 16
-    {1, Drums::drive, Bass::sixteenths, 1, true, true, 0, 0, 0, 28},       // 17
-    {2, Drums::groove, Bass::eighths, -1, true, false, 0, 0, 0, 32},       // 18 gear and strip
-    {2, Drums::groove, Bass::eighths, 2, true, false, 0, 0, 0, 32},        // 19
-    {1, Drums::groove, Bass::eighths, -1, true, false, 0, 0, 0, 32},       // 20
-    {1, Drums::drive, Bass::sixteenths, 1, true, true, 0, 0, 0, 30},       // 21
-    {0, Drums::drive, Bass::sixteenths, 0, true, false, 0, 0, 0, 30},      // 22 gear and pages
-    {1, Drums::drive, Bass::sixteenths, 1, true, false, 0, 0, 0, 30},      // 23
-    {0, Drums::drive, Bass::sixteenths, 0, true, false, 0, 0, 0, 30},      // 24
-    {1, Drums::drive, Bass::sixteenths, 1, true, true, 0, 0, 0, 30},       // 25
-    {0, Drums::soft, Bass::long_notes, 3, true, false, 0, 0, 0, 36},       // 26 gauge and end text
+    {0, Drums::groove, Bass::long_notes, -1, true, true, 48, 16, 32, 40, 0},  // 0 title
+    {0, Drums::groove, Bass::eighths, -1, false, true, 0, 0, 0, 34, 0},       // 1 sphere
+    {0, Drums::groove, Bass::eighths, 0, false, true, 0, 0, 0, 32, 0},        // 2 cube
+    {1, Drums::groove, Bass::eighths, -1, true, true, 0, 0, 0, 34, 0},        // 3 flower
+    {0, Drums::drive, Bass::eighths, 0, false, true, 0, 0, 0, 30, 0},         // 4 sphere
+    {1, Drums::drive, Bass::sixteenths, 1, true, false, 0, 0, 0, 30, 0},      // 5 cube
+    {2, Drums::soft, Bass::long_notes, -1, true, false, 0, 0, 0, 34, 0},      // 6 windows
+    {2, Drums::soft, Bass::long_notes, 2, true, false, 0, 0, 0, 34, 0},       // 7
+    {2, Drums::half, Bass::eighths, -1, true, true, 0, 0, 0, 32, 0},          // 8
+    {2, Drums::groove, Bass::eighths, 2, true, true, 0, 0, 0, 32, 0},         // 9
+    {0, Drums::half, Bass::long_notes, -1, false, false, 0, 0, 0, 34, 0},     // 10 asteroid
+    {0, Drums::half, Bass::long_notes, 3, false, false, 0, 0, 0, 34, 0},      // 11
+    {1, Drums::half, Bass::long_notes, -1, true, false, 0, 0, 0, 34, 0},      // 12
+    {0, Drums::half, Bass::long_notes, 3, true, true, 0, 0, 0, 32, 0},        // 13
+    {0, Drums::drive, Bass::sixteenths, 0, false, true, 0, 0, 0, 28, 0},      // 14 tube
+    {1, Drums::drive, Bass::sixteenths, 1, false, false, 0, 0, 0, 28, 0},     // 15
+    {0, Drums::drive, Bass::sixteenths, 0, true, false, 0, 0, 0, 28, 0},      // 16
+    {1, Drums::drive, Bass::sixteenths, 1, true, true, 0, 0, 0, 28, 0},       // 17
+    {2, Drums::groove, Bass::eighths, -1, true, false, 0, 0, 0, 32, 0},       // 18 gear and strip
+    {2, Drums::groove, Bass::eighths, 2, true, false, 0, 0, 0, 32, 0},        // 19
+    {1, Drums::groove, Bass::eighths, -1, true, false, 0, 0, 0, 32, 0},       // 20
+    {1, Drums::drive, Bass::sixteenths, 1, true, true, 0, 0, 0, 30, 0},       // 21
+    {0, Drums::drive, Bass::sixteenths, 0, true, false, 0, 0, 0, 30, 12},      // 22 gear and pages
+    {1, Drums::drive, Bass::sixteenths, 1, true, false, 0, 0, 0, 30, 0},      // 23
+    {0, Drums::drive, Bass::sixteenths, 0, true, false, 0, 0, 0, 30, 12},      // 24
+    {1, Drums::drive, Bass::sixteenths, 1, true, true, 0, 0, 0, 30, 0},       // 25
+    {0, Drums::soft, Bass::long_notes, 3, true, false, 0, 0, 0, 36, 0},       // 26 gauge and end text
 };
 // clang-format on
 
@@ -182,6 +184,7 @@ void put(XmPattern& p, int row, int channel, uint8_t n, int instrument, int vol,
 
 constexpr uint8_t EFFECT_PANNING = 0x08;
 
+// The rows whose syncs flash the screen (flashes and greetings): the crash sounds with them.
 bool flash_at(int position, int row) {
     for (const SyncCue& cue : SYNC_PLAN)
         if (cue.position == position && cue.row == row &&
@@ -252,7 +255,7 @@ XmPattern section_pattern(int position, const Section& s) {
         if (!melody.empty()) {
             const std::string& t = melody[row];
             if (t != ".") {
-                const uint8_t n = t == "-" ? XM_NOTE_OFF : note(parse_note(t));
+                const uint8_t n = t == "-" ? XM_NOTE_OFF : note(parse_note(t) + s.lead_shift);
                 put(p, row, CH_LEAD, n, n == XM_NOTE_OFF ? 0 : INS_LEAD, n == XM_NOTE_OFF ? -1 : 48,
                     EFFECT_PANNING, 0x70);
                 // The echo: the same line three rows later, quieter and to the other side.

@@ -127,9 +127,9 @@ inline constexpr SyncCue SYNC_PLAN[] = {
     {13, 0, 12, "outlines over the faces"},
     {13, 32, 11, "faces only"},
     {13, 48, 1, "flash before the rock holds still"},
+    {13, 63, 18, "text page 3 replaces the band before the tube's first frame"},
     // Tube: fly-ins from far away and pulses on the beat; the greetings set their own distances.
     {14, 0, 5, "the tube far away: fly in from 3700"},
-    {14, 0, 18, "text page 3 replaces the asteroid's band"},
     {14, 20, 19, "text page 4"},
     {14, 40, 33, "greeting 1, at 200"},
     {14, 44, 3, "pulse: back to 700"},

@@ -1,0 +1,113 @@
+#include "tests/e2e/virtual_run.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "core/lifecycle.h"
+#include "music/devices.h"
+#include "platform/virtual_machine.h"
+#include "scenes/scene_trace.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::FILE* trace_file = nullptr;
+std::FILE* hash_file = nullptr;
+
+// FNV-1a over 64-bit words: the mode, the whole display memory and, in the 256-colour mode, the
+// DAC. Fast enough to hash every frame of a run.
+uint64_t display_hash(const platform::DisplayState& display) {
+    uint64_t hash = 0xcbf29ce484222325ULL ^ static_cast<uint64_t>(display.mode);
+    auto mix = [&hash](const uint8_t* bytes, size_t count) {
+        for (size_t i = 0; i + 8 <= count; i += 8) {
+            uint64_t word;
+            std::memcpy(&word, bytes + i, 8);
+            hash = (hash ^ word) * 0x100000001b3ULL;
+        }
+    };
+    mix(display.memory, platform::DISPLAY_MEMORY_BYTES);
+    if (display.mode == platform::MODE_VGA256) mix(display.dac, platform::DAC_BYTES);
+    return hash;
+}
+
+[[noreturn]] void run_child(const VirtualRun& run, const fs::path& scratch) {
+    const int out = open((scratch / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = open((scratch / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    trace_file = std::fopen((scratch / "scenes").c_str(), "w");
+    hash_file = run.hash_frames ? std::fopen((scratch / "hashes").c_str(), "wb") : nullptr;
+    if (out < 0 || err < 0 || trace_file == nullptr || chdir(run.directory.c_str()) != 0) {
+        std::_Exit(120);
+    }
+    std::fflush(stdout);
+    dup2(out, STDOUT_FILENO);
+    dup2(err, STDERR_FILENO);
+
+    // Static: the program ends the process from inside itself, and the machine must outlive
+    // every static that still talks to it.
+    static platform::VirtualMachine machine;
+    for (double seconds : run.key_seconds) {
+        machine.add_key_press(std::llround(seconds * platform::TICKS_PER_SECOND));
+    }
+    if (hash_file != nullptr) {
+        machine.set_frame_sink([](const platform::Frame& frame) {
+            const uint64_t hash = display_hash(frame.display);
+            std::fwrite(&hash, sizeof hash, 1, hash_file);
+        });
+    }
+    platform::set_machine(&machine);
+    set_scene_listener([](const char* scene) {
+        std::fprintf(trace_file, "%s %lld\n", scene,
+                     static_cast<long long>(machine.now() / platform::TICKS_PER_RETRACE));
+        std::fflush(trace_file);
+    });
+    select_music_device({MusicDevice::virtual_audio, "", nullptr, nullptr});
+    std::exit(run_presentation());  // exit flushes the streams, as the program's own exits do
+}
+
+std::string read_text(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+double frame_seconds(int64_t frame) {
+    return static_cast<double>(frame * platform::TICKS_PER_RETRACE) / platform::TICKS_PER_SECOND;
+}
+
+RunResult run_virtual(const VirtualRun& run) {
+    char name[] = "/tmp/greytide-run-XXXXXX";
+    RunResult result;
+    if (mkdtemp(name) == nullptr) return result;
+    const fs::path scratch = name;
+
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) run_child(run, scratch);
+    int status = 0;
+    waitpid(child, &status, 0);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.out = read_text(scratch / "out");
+    result.err = read_text(scratch / "err");
+    std::istringstream scenes(read_text(scratch / "scenes"));
+    SceneStart start;
+    while (scenes >> start.name >> start.frame) result.scenes.push_back(start);
+    const std::string hashes = read_text(scratch / "hashes");
+    result.frame_hashes.resize(hashes.size() / sizeof(uint64_t));
+    std::memcpy(result.frame_hashes.data(), hashes.data(),
+                result.frame_hashes.size() * sizeof(uint64_t));
+    fs::remove_all(scratch);
+    return result;
+}

@@ -1,0 +1,31 @@
+// The whole program, run in a child process on the virtual machine: its exit status, what it
+// printed, which scenes ran from which frame on, and a hash of every frame it showed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct VirtualRun {
+    std::string directory;            // the program's current directory: vyssa.xm and data/
+    std::vector<double> key_seconds;  // machine times at which a key is pressed
+    bool hash_frames = false;
+};
+
+struct SceneStart {
+    std::string name;
+    int64_t frame;  // the refresh period in which the scene started
+};
+
+struct RunResult {
+    int status = -1;  // exit status, or -1 when the child did not exit normally
+    std::string out;
+    std::string err;
+    std::vector<SceneStart> scenes;
+    std::vector<uint64_t> frame_hashes;  // by frame number, from frame 0
+};
+
+RunResult run_virtual(const VirtualRun& run);
+
+// Seconds of machine time at the start of refresh period `frame`.
+double frame_seconds(int64_t frame);
