@@ -45,9 +45,13 @@ void draw_asteroid_frame(int pan_offset) {
     draw_band(pan_offset);
     to_hicolor(*index_frame, *space_palette, *overlay_image);
     // output_frame holds the previous frame's object: the ghost.
+    uint16_t* __restrict output = output_frame->data();
+    uint16_t* __restrict trail = trail_frame->data();
+    const uint16_t* __restrict object = converted_frame->data();
+    const uint16_t* __restrict band = overlay_image->data();
     for (int i = 0; i < SCREEN_PIXELS; ++i) {
-        (*trail_frame)[i] = static_cast<uint16_t>((*output_frame)[i] + (*converted_frame)[i]);
-        (*output_frame)[i] = static_cast<uint16_t>((*trail_frame)[i] + (*overlay_image)[i]);
+        trail[i] = static_cast<uint16_t>(output[i] + object[i]);
+        output[i] = static_cast<uint16_t>(trail[i] + band[i]);
     }
     present_frame(*output_frame);
     *output_frame = *converted_frame;

@@ -29,9 +29,7 @@ void draw_gauge_frame(bool turn_about_y, int step) {
     object_angle = step_angle(object_angle, step);
     render_object();
     to_hicolor(*index_frame, *env_palette, *converted_frame);
-    for (int i = 0; i < SCREEN_PIXELS; ++i) {
-        (*output_frame)[i] = static_cast<uint16_t>((*converted_frame)[i] + (*overlay_image)[i]);
-    }
+    compose_frame(*converted_frame, *overlay_image, PixelOrder::plain);
     present_frame(*output_frame);
     read_song_position();
 }

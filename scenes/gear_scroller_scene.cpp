@@ -23,17 +23,22 @@ namespace {
 constexpr int GEAR_TUNNEL_SPIN = 768;  // three texture rows a frame, no turn
 constexpr int GEAR_VIEWER_DISTANCE = 400;
 
-// Tunnel plus strip into output_frame. The top scroll_offset / 320 rows show the bottom rows of
-// scroll_image, the rest overlay_image moved down by as many rows. Plain 16-bit additions.
+// out[i] = a[i] + b[i] + c[i] for i < count: plain 16-bit additions, modulo 65536.
+void add_three(uint16_t* __restrict out, const uint16_t* __restrict a, const uint16_t* __restrict b,
+               const uint16_t* __restrict c, int count) {
+    for (int i = 0; i < count; ++i) out[i] = static_cast<uint16_t>(a[i] + b[i] + c[i]);
+}
+
+// Tunnel, strip and gear into output_frame. The top scroll_offset / 320 rows of the strip show
+// the bottom rows of scroll_image, the rest overlay_image moved down by as many rows. The sums
+// wrap alike in any order, so the gear is added in the same pass.
 void compose_strip(const HiColorImage& tunnel_image, int scroll_offset) {
-    for (int i = 0; i < scroll_offset; ++i) {
-        (*output_frame)[i] = static_cast<uint16_t>(
-            tunnel_image[i] + (*scroll_image)[SCREEN_PIXELS - scroll_offset + i]);
-    }
-    for (int i = scroll_offset; i < SCREEN_PIXELS; ++i) {
-        (*output_frame)[i] =
-            static_cast<uint16_t>(tunnel_image[i] + (*overlay_image)[i - scroll_offset]);
-    }
+    const int s = scroll_offset;
+    uint16_t* out = output_frame->data();
+    const uint16_t* tunnel = tunnel_image.data();
+    const uint16_t* gear = converted_frame->data();
+    add_three(out, tunnel, scroll_image->data() + SCREEN_PIXELS - s, gear, s);
+    add_three(out + s, tunnel + s, overlay_image->data(), gear + s, SCREEN_PIXELS - s);
 }
 
 }  // namespace
@@ -73,9 +78,6 @@ void gear_scroller_scene() {
         compose_strip(*tunnel_image, scroll_offset);
         scroll_offset =
             scroll_offset <= SCREEN_PIXELS - SCREEN_WIDTH ? scroll_offset + SCREEN_WIDTH : 0;
-        for (int i = 0; i < SCREEN_PIXELS; ++i) {
-            (*output_frame)[i] = static_cast<uint16_t>((*output_frame)[i] + (*converted_frame)[i]);
-        }
         present_frame(*output_frame);
         read_song_position();
     } while (song_position < 22);

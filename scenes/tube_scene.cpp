@@ -42,9 +42,7 @@ void tube_scene() {
         viewer_distance -= TUBE_APPROACH;
         draw_faces();
         to_hicolor(*index_frame, *env_palette, *converted_frame);
-        for (int i = 0; i < SCREEN_PIXELS; ++i) {
-            (*output_frame)[i] = static_cast<uint16_t>((*converted_frame)[i] + (*overlay_image)[i]);
-        }
+        compose_frame(*converted_frame, *overlay_image, PixelOrder::plain);
         present_frame(*output_frame);
         read_song_position();
     } while (song_position < 18);

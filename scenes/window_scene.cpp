@@ -74,10 +74,7 @@ void window_scene() {
         do {
             draw_tunnel(*tunnel_table_3, *tunnel_texture, *tunnel_frame);
             to_hicolor(*tunnel_frame, *tunnel_palette, *tunnel_image);
-            for (int i = 0; i < SCREEN_PIXELS; ++i) {
-                (*output_frame)[i] =
-                    static_cast<uint16_t>((*tunnel_image)[i] + (*overlay_image)[i]);
-            }
+            compose_frame(*tunnel_image, *overlay_image, PixelOrder::plain);
             // window_index is read afresh for each slot: a sync command between two slots shows.
             for (int s = 0; s < phase.slot_count; ++s) add_window(phase.slots[s]);
             present_frame(*output_frame);

@@ -14,6 +14,7 @@
 
 #include "core/lifecycle.h"
 #include "music/devices.h"
+#include "platform/screen.h"
 #include "platform/virtual_machine.h"
 #include "scenes/scene_trace.h"
 
@@ -23,6 +24,8 @@ namespace {
 
 std::FILE* trace_file = nullptr;
 std::FILE* hash_file = nullptr;
+std::FILE* picture_file = nullptr;
+VirtualRun child_run;
 
 // FNV-1a over 64-bit words: the mode, the whole display memory and, in the 256-colour mode, the
 // DAC. Fast enough to hash every frame of a run.
@@ -45,6 +48,10 @@ uint64_t display_hash(const platform::DisplayState& display) {
     const int err = open((scratch / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     trace_file = std::fopen((scratch / "scenes").c_str(), "w");
     hash_file = run.hash_frames ? std::fopen((scratch / "hashes").c_str(), "wb") : nullptr;
+    picture_file = run.picture_to >= run.picture_from
+                       ? std::fopen((scratch / "pictures").c_str(), "wb")
+                       : nullptr;
+    child_run = run;
     if (out < 0 || err < 0 || trace_file == nullptr || chdir(run.directory.c_str()) != 0) {
         std::_Exit(120);
     }
@@ -58,12 +65,18 @@ uint64_t display_hash(const platform::DisplayState& display) {
     for (double seconds : run.key_seconds) {
         machine.add_key_press(std::llround(seconds * platform::TICKS_PER_SECOND));
     }
-    if (hash_file != nullptr) {
-        machine.set_frame_sink([](const platform::Frame& frame) {
+    machine.set_frame_sink([](const platform::Frame& frame) {
+        if (hash_file != nullptr) {
             const uint64_t hash = display_hash(frame.display);
             std::fwrite(&hash, sizeof hash, 1, hash_file);
-        });
-    }
+        }
+        if (picture_file != nullptr && frame.number >= child_run.picture_from) {
+            static std::vector<uint8_t> rgb(platform::SCREEN_RGB_BYTES);
+            platform::screen_to_rgb(frame.display, rgb.data());
+            std::fwrite(rgb.data(), 1, rgb.size(), picture_file);
+            if (frame.number == child_run.picture_to) std::exit(0);
+        }
+    });
     platform::set_machine(&machine);
     set_scene_listener([](const char* scene) {
         std::fprintf(trace_file, "%s %lld\n", scene,
@@ -108,6 +121,13 @@ RunResult run_virtual(const VirtualRun& run) {
     result.frame_hashes.resize(hashes.size() / sizeof(uint64_t));
     std::memcpy(result.frame_hashes.data(), hashes.data(),
                 result.frame_hashes.size() * sizeof(uint64_t));
+    const std::string pictures = read_text(scratch / "pictures");
+    for (size_t at = 0; at + platform::SCREEN_RGB_BYTES <= pictures.size();
+         at += platform::SCREEN_RGB_BYTES) {
+        result.pictures.emplace_back(
+            pictures.begin() + static_cast<long>(at),
+            pictures.begin() + static_cast<long>(at + platform::SCREEN_RGB_BYTES));
+    }
     fs::remove_all(scratch);
     return result;
 }

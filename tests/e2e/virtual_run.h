@@ -10,6 +10,10 @@ struct VirtualRun {
     std::string directory;            // the program's current directory: vyssa.xm and data/
     std::vector<double> key_seconds;  // machine times at which a key is pressed
     bool hash_frames = false;
+    // Frames picture_from .. picture_to (inclusive) are kept as RGB pictures, and the run ends
+    // after the last of them; none when picture_to < picture_from.
+    int64_t picture_from = 0;
+    int64_t picture_to = -1;
 };
 
 struct SceneStart {
@@ -23,6 +27,8 @@ struct RunResult {
     std::string err;
     std::vector<SceneStart> scenes;
     std::vector<uint64_t> frame_hashes;  // by frame number, from frame 0
+    // Frames picture_from onwards, each 320x200 pixels of red, green, blue bytes.
+    std::vector<std::vector<uint8_t>> pictures;
 };
 
 RunResult run_virtual(const VirtualRun& run);

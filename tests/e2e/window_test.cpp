@@ -1,0 +1,192 @@
+// The real program in a real window: under an X server of its own (Xvfb) with SDL's dummy audio
+// driver, the window shows what the virtual machine shows at the same time. Real timing jitters,
+// so the window is grabbed in the middle of a still phase and compared with the virtual frames
+// around that time.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <string>
+#include <thread>
+
+#include "tests/e2e/virtual_run.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* XVFB = "/usr/bin/Xvfb";
+constexpr const char* IMPORT = "/usr/bin/import";      // ImageMagick's screen grabber
+constexpr const char* XWININFO = "/usr/bin/xwininfo";  // where the window lies
+const std::string PROGRAM = std::string(GREYTIDE_BINARY_DIR) + "/greytide";
+constexpr int SCREEN_W = 1280, SCREEN_H = 1024;
+constexpr int PICTURE_W = 320, PICTURE_H = 200;
+constexpr int64_t FRAMES_A_SECOND = 70;
+
+// A child process, killed and reaped at the end.
+struct Child {
+    pid_t pid = -1;
+    ~Child() {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
+// An X server on a free display number, with a black root window.
+bool start_x_server(Child& server, std::string& display) {
+    for (int number = 90; number < 190; ++number) {
+        if (fs::exists("/tmp/.X" + std::to_string(number) + "-lock")) continue;
+        display = ":" + std::to_string(number);
+        server.pid = fork();
+        if (server.pid == 0) {
+            std::freopen("/dev/null", "w", stdout);
+            std::freopen("/dev/null", "w", stderr);
+            execl(XVFB, XVFB, display.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                  "-br", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+        for (int tries = 0; tries < 100; ++tries) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (waitpid(server.pid, nullptr, WNOHANG) == server.pid) break;
+            if (fs::exists(socket)) return true;
+        }
+        kill(server.pid, SIGKILL);
+        waitpid(server.pid, nullptr, 0);
+        server.pid = -1;
+    }
+    return false;
+}
+
+std::string command_output(const std::string& command) {
+    std::string text;
+    if (std::FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            text.append(buffer, n);
+        pclose(pipe);
+    }
+    return text;
+}
+
+int field(const std::string& text, const std::string& name) {
+    const size_t at = text.find(name);
+    return at == std::string::npos ? -1 : std::atoi(text.c_str() + at + name.size());
+}
+
+// The picture inside the program's window, sampled back down to 320x200: the largest 4:3
+// rectangle that fits the window, centred, each picture pixel read at its centre.
+bool grab_picture(const std::string& display, std::vector<uint8_t>& picture) {
+    const std::string info =
+        command_output(std::string(XWININFO) + " -display " + display + " -name Greytide");
+    const int x = field(info, "Absolute upper-left X:");
+    const int y = field(info, "Absolute upper-left Y:");
+    const int width = field(info, "Width:");
+    const int height = field(info, "Height:");
+    if (x < 0 || y < 0 || width <= 0 || height <= 0) return false;
+    const fs::path file =
+        fs::temp_directory_path() / ("greytide-window-" + std::to_string(getpid()));
+    const std::string grab = std::string(IMPORT) + " -display " + display +
+                             " -window root -depth 8 rgb:" + file.string();
+    if (std::system(grab.c_str()) != 0) return false;
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<uint8_t> screen{std::istreambuf_iterator<char>(in), {}};
+    fs::remove(file);
+    if (screen.size() != static_cast<size_t>(SCREEN_W) * SCREEN_H * 3) return false;
+
+    int w = width, h = width * 3 / 4;
+    if (h > height) h = height, w = height * 4 / 3;
+    const int left = x + (width - w) / 2, top = y + (height - h) / 2;
+    picture.assign(static_cast<size_t>(PICTURE_W) * PICTURE_H * 3, 0);
+    for (int py = 0; py < PICTURE_H; ++py) {
+        for (int px = 0; px < PICTURE_W; ++px) {
+            const int sx = std::min(left + (2 * px + 1) * w / (2 * PICTURE_W), SCREEN_W - 1);
+            const int sy = std::min(top + (2 * py + 1) * h / (2 * PICTURE_H), SCREEN_H - 1);
+            for (int c = 0; c < 3; ++c) {
+                picture[(py * PICTURE_W + px) * 3 + c] = screen[(sy * SCREEN_W + sx) * 3 + c];
+            }
+        }
+    }
+    return true;
+}
+
+// Mean absolute difference per colour byte, 0..255.
+double difference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    double sum = 0;
+    for (size_t i = 0; i < a.size(); ++i) sum += std::abs(int(a[i]) - int(b[i]));
+    return sum / static_cast<double>(a.size());
+}
+
+double brightness(const std::vector<uint8_t>& picture) {
+    return difference(picture, std::vector<uint8_t>(picture.size(), 0));
+}
+
+TEST(RealWindow, ShowsWhatTheVirtualMachineShowsAtTheSameTime) {
+    for (const char* tool : {XVFB, IMPORT, XWININFO}) {
+        if (access(tool, X_OK) != 0) GTEST_SKIP() << "needs " << tool;
+    }
+    ASSERT_EQ(access(PROGRAM.c_str(), X_OK), 0) << PROGRAM;
+
+    // The longest still phase of the first ten seconds on the virtual machine, lit.
+    VirtualRun first{GREYTIDE_ASSET_DIR, {}, true, 10 * FRAMES_A_SECOND, 10 * FRAMES_A_SECOND};
+    const RunResult hashes = run_virtual(first);
+    ASSERT_GE(hashes.frame_hashes.size(), static_cast<size_t>(10 * FRAMES_A_SECOND));
+    const uint64_t black = hashes.frame_hashes[0];
+    int64_t still_start = 0, still_length = 0;
+    for (int64_t f = 0, run = 0; f < 10 * FRAMES_A_SECOND; ++f) {
+        run = f > 0 && hashes.frame_hashes[f] == hashes.frame_hashes[f - 1] ? run + 1 : 1;
+        if (hashes.frame_hashes[f] != black && run > still_length) {
+            still_length = run;
+            still_start = f - run + 1;
+        }
+    }
+    ASSERT_GE(still_length, FRAMES_A_SECOND / 4) << "no still phase to compare";
+    const int64_t middle = still_start + still_length / 2;
+    const int64_t margin = 3 * FRAMES_A_SECOND / 2;
+    VirtualRun around{
+        GREYTIDE_ASSET_DIR, {}, false, std::max<int64_t>(0, middle - margin), middle + margin};
+    const RunResult virtual_frames = run_virtual(around);
+    ASSERT_FALSE(virtual_frames.pictures.empty());
+
+    // The real program, grabbed at the same time after its start.
+    Child server;
+    std::string display;
+    ASSERT_TRUE(start_x_server(server, display));
+    Child program;
+    const auto launch = std::chrono::steady_clock::now();
+    program.pid = fork();
+    if (program.pid == 0) {
+        if (chdir(GREYTIDE_ASSET_DIR) != 0) _exit(126);
+        setenv("DISPLAY", display.c_str(), 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        unsetenv("WAYLAND_DISPLAY");
+        unsetenv("SDL_VIDEODRIVER");
+        std::freopen("/dev/null", "r", stdin);
+        std::freopen("/dev/null", "w", stdout);
+        std::freopen("/dev/null", "w", stderr);
+        execl(PROGRAM.c_str(), PROGRAM.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    std::this_thread::sleep_until(launch + std::chrono::duration<double>(frame_seconds(middle)));
+    std::vector<uint8_t> window;
+    ASSERT_TRUE(grab_picture(display, window)) << "no window named Greytide";
+
+    double best = std::numeric_limits<double>::max();
+    for (const std::vector<uint8_t>& picture : virtual_frames.pictures) {
+        best = std::min(best, difference(window, picture));
+    }
+    EXPECT_GT(brightness(window), 4.0) << "the window shows nothing";
+    EXPECT_LT(best, 6.0) << "the window differs from every virtual frame around its time";
+}
+
+}  // namespace
