@@ -13,7 +13,7 @@ constexpr const char* USAGE =
     "usage: greytide-capture OUT [--scale N] [--aspect] [--from SECONDS] [--to SECONDS]\n"
     "                        [--scenes FIRST[-LAST]] [--key SECONDS]... [--no-hicolor]\n"
     "                        [--dir DIR] [--ffmpeg PROGRAM]\n"
-    "  OUT.mp4: H.264 and AAC; OUT.mkv: lossless FFV1 and FLAC (both through ffmpeg);\n"
+    "  OUT.mp4: H.264 and AAC; OUT.mkv: lossless PNG and FLAC (both through ffmpeg);\n"
     "  any other name: a folder of PNG frames and audio.wav.\n"
     "  --scale N: each pixel N x N; --aspect: the 4:3 shape of the screen, 1600x1200 for N = 1.\n";
 

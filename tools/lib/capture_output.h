@@ -1,6 +1,6 @@
 // Where a recording goes, picture by picture and sound as it comes:
 //   mp4  H.264 video and AAC sound in an MP4 file, through ffmpeg
-//   mkv  lossless: FFV1 video and FLAC sound in a Matroska file, through ffmpeg
+//   mkv  lossless: PNG pictures and FLAC sound in a Matroska file, through ffmpeg
 //   png  a folder of PNG pictures (frame-000000.png, ...) and the sound as audio.wav
 // Pictures come in at the screen's 320x200 and go out enlarged by the scale. Sound is 44100 Hz
 // 16-bit stereo. The picture rate is the VGA refresh, 25175000 / (800 * 449) = 70.086 Hz.
@@ -11,6 +11,7 @@
 #include <string>
 
 #include "music/wav_file.h"
+#include "tools/lib/capture_png_writers.h"
 #include "tools/lib/video_encoder.h"
 #include "tools/lib/video_picture.h"
 
@@ -58,6 +59,7 @@ class CaptureOutput {
 
     CaptureTarget target_;
     std::unique_ptr<VideoEncoder> encoder_;
+    std::unique_ptr<PngWriters> png_writers_;
     WavFile wav_;
     std::unique_ptr<uint8_t[]> enlarged_;
     int64_t pictures_ = 0;

@@ -24,7 +24,7 @@ void put_chunk(std::vector<uint8_t>& out, const char* type, const std::vector<ui
 
 }  // namespace
 
-std::vector<uint8_t> encode_png(const uint8_t* rgb, int width, int height) {
+std::vector<uint8_t> encode_png(const uint8_t* rgb, int width, int height, int level) {
     static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     std::vector<uint8_t> out(signature, signature + 8);
 
@@ -43,15 +43,15 @@ std::vector<uint8_t> encode_png(const uint8_t* rgb, int width, int height) {
     }
     uLongf packed_size = compressBound(static_cast<uLong>(raw.size()));
     std::vector<uint8_t> packed(packed_size);
-    compress2(packed.data(), &packed_size, raw.data(), static_cast<uLong>(raw.size()), 6);
+    compress2(packed.data(), &packed_size, raw.data(), static_cast<uLong>(raw.size()), level);
     packed.resize(packed_size);
     put_chunk(out, "IDAT", packed);
     put_chunk(out, "IEND", {});
     return out;
 }
 
-bool write_png(const std::string& path, const uint8_t* rgb, int width, int height) {
-    const std::vector<uint8_t> data = encode_png(rgb, width, height);
+bool write_png(const std::string& path, const uint8_t* rgb, int width, int height, int level) {
+    const std::vector<uint8_t> data = encode_png(rgb, width, height, level);
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) return false;
     const bool written = std::fwrite(data.data(), 1, data.size(), file) == data.size();
