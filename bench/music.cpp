@@ -117,8 +117,10 @@ class RetraceClock : public platform::Machine {
         const platform::Ticks t = now();
         const platform::Ticks next =
             (t / platform::TICKS_PER_RETRACE + 1) * platform::TICKS_PER_RETRACE;
-        std::this_thread::sleep_until(
-            origin + std::chrono::nanoseconds(next * 1'000'000'000 / platform::TICKS_PER_SECOND));
+        // Ticks to ns in 128 bits: ten seconds of ticks times 10^9 would not fit in 64.
+        const auto ns = static_cast<int64_t>(static_cast<__int128>(next) * 1'000'000'000 /
+                                             platform::TICKS_PER_SECOND);
+        std::this_thread::sleep_until(origin + std::chrono::nanoseconds(ns));
     }
     void idle() override { platform::run_interrupt_hook(); }
     void pump() override { platform::run_interrupt_hook(); }
