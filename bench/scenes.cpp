@@ -9,8 +9,8 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 
 #include "core/lifecycle.h"
@@ -87,6 +87,13 @@ Setup& setup() {
     return *s;
 }
 
+// CPU time of this process: the build machine is shared, so wall time says little.
+double cpu_seconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 // Runs `scene` with `song` started and played to (position, row), the sync commands on;
 // returns seconds and frames.
 std::pair<double, int64_t> timed_run(const Scene& scene, const char* song, int position, int row) {
@@ -98,12 +105,12 @@ std::pair<double, int64_t> timed_run(const Scene& scene, const char* song, int p
         read_song_position();
     } while (song_position < position || (song_position == position && song_row < row));
     const int64_t frames_before = s.frames;
-    const auto start = std::chrono::steady_clock::now();
+    const double start = cpu_seconds();
     scene.run();
-    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    const double elapsed = cpu_seconds() - start;
     stop_music();
     setup_music();
-    return {elapsed.count(), s.frames - frames_before};
+    return {elapsed, s.frames - frames_before};
 }
 
 void BM_scene_frame(benchmark::State& state) {

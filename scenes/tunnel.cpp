@@ -19,22 +19,21 @@ struct Circle {
     // The largest ring radius at which point j can still land on the screen: beyond it the
     // point lies more than half a pixel outside, whatever the rounding of x and y.
     double reach[CIRCLE_POINTS];
-    double max_reach;  // no point of a ring beyond this radius is on the screen
+    int reachable[CIRCLE_POINTS];  // the points j not yet out of reach, in increasing order
 };
 
 void fill_circle(Circle& circle) {
     // The step is pi/1024 in single precision, and the angle accumulates in single precision.
     const float step = 3.1415927f * (1.0f / 1024.0f);
     float angle = 0.0f;
-    circle.max_reach = 0.0;
     for (int i = 0; i < CIRCLE_POINTS; ++i) {
+        circle.reachable[i] = i;
         circle.x[i] = static_cast<float>(std::sin(static_cast<double>(angle)) * 1.2);
         circle.y[i] = static_cast<float>(std::cos(static_cast<double>(angle)));
         angle = angle + step;
         const double reach_x = 160.5 / std::fabs(static_cast<double>(circle.x[i]));
         const double reach_y = 100.5 / std::fabs(static_cast<double>(circle.y[i]));
         circle.reach[i] = reach_x < reach_y ? reach_x : reach_y;
-        if (circle.reach[i] > circle.max_reach) circle.max_reach = circle.reach[i];
     }
 }
 
@@ -60,11 +59,9 @@ void build_tunnel_table(TunnelTable& table, int type) {
     float r = 1.0f;   // ring radius, single precision
     float dr = 0.5f;  // radius step, narrowed in three stages
     double t = 0.0;   // ring phase
-    while (r < 250.0f) {
-        // A ring that lies wholly outside the screen writes nothing; neither does any later one,
-        // since the radius only grows.
-        if (static_cast<double>(r) > circle.max_reach) break;
-
+    int reachable = CIRCLE_POINTS;
+    // Once no point is in reach, the rings left (those beyond radius 167) write nothing.
+    while (r < 250.0f && reachable > 0) {
         const double rd = r;
         const int base = static_cast<int>(kind.depth_constant / (rd + 8.0));  // truncated
         t = t + kind.phase_increment;
@@ -74,8 +71,13 @@ void build_tunnel_table(TunnelTable& table, int type) {
         if (depth > 255) depth = 255;                 // no lower limit: rows wrap past 255
         const uint32_t row_bits = static_cast<uint32_t>(255 - depth) << 8;
 
-        for (int j = 0; j < CIRCLE_POINTS; ++j) {
-            if (rd > circle.reach[j]) continue;  // provably off the screen
+        // The points still in reach, in increasing order; a point out of reach stays out, since
+        // the radius only grows.
+        int kept = 0;
+        for (int i = 0; i < reachable; ++i) {
+            const int j = circle.reachable[i];
+            if (rd > circle.reach[j]) continue;
+            circle.reachable[kept++] = j;
             const float x = static_cast<float>(rd * circle.x[j] + 160.0);
             const float y = static_cast<float>(rd * circle.y[j] + 100.0);
             if (x < 0.0f || x >= 320.0f || y < 0.0f || y >= 200.0f) continue;
@@ -83,6 +85,7 @@ void build_tunnel_table(TunnelTable& table, int type) {
             const int index = static_cast<int>(y) * SCREEN_WIDTH + static_cast<int>(x);
             table[index] = static_cast<uint16_t>(row_bits + (j >> 3));  // modulo 65536
         }
+        reachable = kept;
 
         r = r + dr;
         if (dr == 0.5f) {

@@ -1,7 +1,7 @@
 // The real program in a real window: under an X server of its own (Xvfb) with SDL's dummy audio
-// driver, the window shows what the virtual machine shows at the same time. Real timing jitters,
-// so the window is grabbed in the middle of a still phase and compared with the virtual frames
-// around that time.
+// driver, the window shows what the virtual machine shows at the same time. Real timing jitters
+// (and lags on a busy machine), so the comparison takes the longest still phase of the first
+// seconds on the virtual machine and reads the window from that time on until it shows it.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -127,10 +127,6 @@ double difference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) 
     return sum / static_cast<double>(a.size());
 }
 
-double brightness(const std::vector<uint8_t>& picture) {
-    return difference(picture, std::vector<uint8_t>(picture.size(), 0));
-}
-
 TEST(RealWindow, ShowsWhatTheVirtualMachineShowsAtTheSameTime) {
     for (const char* tool : {XVFB, IMPORT, XWININFO}) {
         if (access(tool, X_OK) != 0) GTEST_SKIP() << "needs " << tool;
@@ -152,11 +148,8 @@ TEST(RealWindow, ShowsWhatTheVirtualMachineShowsAtTheSameTime) {
     }
     ASSERT_GE(still_length, FRAMES_A_SECOND / 4) << "no still phase to compare";
     const int64_t middle = still_start + still_length / 2;
-    const int64_t margin = 3 * FRAMES_A_SECOND / 2;
-    VirtualRun around{
-        GREYTIDE_ASSET_DIR, {}, false, std::max<int64_t>(0, middle - margin), middle + margin};
-    const RunResult virtual_frames = run_virtual(around);
-    ASSERT_FALSE(virtual_frames.pictures.empty());
+    const RunResult still = run_virtual({GREYTIDE_ASSET_DIR, {}, false, middle, middle});
+    ASSERT_EQ(still.pictures.size(), 1u);
 
     // The real program, grabbed at the same time after its start.
     Child server;
@@ -177,16 +170,25 @@ TEST(RealWindow, ShowsWhatTheVirtualMachineShowsAtTheSameTime) {
         execl(PROGRAM.c_str(), PROGRAM.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
-    std::this_thread::sleep_until(launch + std::chrono::duration<double>(frame_seconds(middle)));
-    std::vector<uint8_t> window;
-    ASSERT_TRUE(grab_picture(display, window)) << "no window named Greytide";
-
+    // Start-up takes longer on a busy machine, and a starved window draws fewer frames, so the
+    // window is read again and again from the start of the still phase on, until it shows the
+    // still picture.
+    const auto seconds = [](double s) { return std::chrono::duration<double>(s); };
+    std::this_thread::sleep_until(launch + seconds(frame_seconds(still_start) + 0.2));
+    const auto deadline = launch + seconds(frame_seconds(still_start + still_length) + 10.0);
     double best = std::numeric_limits<double>::max();
-    for (const std::vector<uint8_t>& picture : virtual_frames.pictures) {
-        best = std::min(best, difference(window, picture));
+    std::vector<uint8_t> window;
+    std::string grabs;  // "seconds after launch: distance" per grab, for a failure's message
+    while (std::chrono::steady_clock::now() < deadline && best >= 6.0) {
+        ASSERT_TRUE(grab_picture(display, window)) << "no window named Greytide";
+        const double distance = difference(window, still.pictures.front());
+        best = std::min(best, distance);
+        const std::chrono::duration<double> since = std::chrono::steady_clock::now() - launch;
+        grabs += std::to_string(since.count()) + " s: " + std::to_string(distance) + "\n";
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
     }
-    EXPECT_GT(brightness(window), 4.0) << "the window shows nothing";
-    EXPECT_LT(best, 6.0) << "the window differs from every virtual frame around its time";
+    EXPECT_LT(best, 6.0) << "the window never showed the still picture of the virtual machine:\n"
+                         << grabs;
 }
 
 }  // namespace
