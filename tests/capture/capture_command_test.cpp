@@ -1,8 +1,10 @@
 // The capture command as a program: its options and error lines, identical recordings, scene
 // ranges that join up, a key break on record, and sound and pictures lining up.
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <stdlib.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -172,6 +174,33 @@ TEST_F(CaptureAssets, SameAssetsGiveTheSameRecording) {
     const int64_t samples = frame_sample(frame_at(4 * TICKS_PER_SECOND)) -
                             frame_sample(first_frame_from(TICKS_PER_SECOND));
     EXPECT_EQ(static_cast<int64_t>(sound.size()), 44 + 4 * samples);
+}
+
+TEST_F(CaptureAssets, ATerminalShowsProgress) {
+    // The command on a pseudo-terminal: its progress line goes there, with standard output.
+    int terminal = -1;
+    const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const std::string program = std::string(GREYTIDE_BINARY_DIR) + "/greytide-capture";
+        const std::string out = (folder_ / "rec").string();
+        execl(program.c_str(), program.c_str(), out.c_str(), "--to", "1", "--dir",
+              GREYTIDE_ASSET_DIR, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    std::string shown;
+    char buffer[4096];
+    for (ssize_t n; (n = read(terminal, buffer, sizeof buffer)) > 0;) shown.append(buffer, n);
+    close(terminal);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    // The last state: every frame of the range, the full bar, a speed and no time left.
+    const std::string last = "frames 70/70 [####################] 100%  ";
+    const size_t at = shown.rfind(last);
+    ASSERT_NE(at, std::string::npos) << shown;
+    EXPECT_NE(shown.find("x real time, 0:00 left", at), std::string::npos) << shown;
+    EXPECT_EQ(picture_files(folder_ / "rec").size(), 70u);
 }
 
 TEST_F(CaptureAssets, AspectScaleMakes1600x1200) {
