@@ -93,6 +93,12 @@ bool open_audio(const std::string& name, AudioRender render, void* user, std::st
     want.channels = 2;
     want.samples = AUDIO_BUFFER_FRAMES;
     want.callback = audio_callback;
+    // Set before SDL starts the audio thread, which reads them.
+    device.render = render;
+    device.user = user;
+    device.frames_rendered = 0;
+    device.called.store(false);
+    device.last_heard = -1;
     SDL_AudioSpec have;
     // No changes allowed: SDL converts to whatever the hardware wants.
     device.id = SDL_OpenAudioDevice(name.empty() ? nullptr : name.c_str(), 0, &want, &have, 0);
@@ -100,11 +106,6 @@ bool open_audio(const std::string& name, AudioRender render, void* user, std::st
         error = SDL_GetError();
         return false;
     }
-    device.render = render;
-    device.user = user;
-    device.frames_rendered = 0;
-    device.called.store(false);
-    device.last_heard = -1;
     // A real device sounds the buffer just rendered after the one it is playing; SDL's dummy
     // and disk drivers take each buffer at once and then wait as long as it would play.
     const char* driver = SDL_GetCurrentAudioDriver();
