@@ -119,8 +119,10 @@ RunResult run_virtual(const VirtualRun& run) {
     while (scenes >> start.name >> start.frame) result.scenes.push_back(start);
     const std::string hashes = read_text(scratch / "hashes");
     result.frame_hashes.resize(hashes.size() / sizeof(uint64_t));
-    std::memcpy(result.frame_hashes.data(), hashes.data(),
-                result.frame_hashes.size() * sizeof(uint64_t));
+    if (!result.frame_hashes.empty()) {
+        std::memcpy(result.frame_hashes.data(), hashes.data(),
+                    result.frame_hashes.size() * sizeof(uint64_t));
+    }
     const std::string pictures = read_text(scratch / "pictures");
     for (size_t at = 0; at + platform::SCREEN_RGB_BYTES <= pictures.size();
          at += platform::SCREEN_RGB_BYTES) {
