@@ -88,6 +88,23 @@ void write_picture(const std::string& path, const IndexFrame& picture, const Pal
 
 namespace {
 
+// The folders this process made, removed when it exits; the children it forks exit while the
+// folders are still in use, so they leave them alone.
+struct MadeFolders {
+    pid_t owner = getpid();
+    std::vector<fs::path> folders;
+    ~MadeFolders() {
+        if (getpid() != owner) return;
+        std::error_code ignored;
+        for (const fs::path& folder : folders) fs::remove_all(folder, ignored);
+    }
+};
+
+MadeFolders& made_folders() {
+    static MadeFolders made;
+    return made;
+}
+
 void write_cube(const fs::path& path) {
     std::vector<R3dVertex> vertices;
     for (int corner = 0; corner < 8; ++corner) {
@@ -110,10 +127,15 @@ std::string read_file(const fs::path& path) {
 
 }  // namespace
 
-std::string make_asset_folder(const XmModule& module) {
+std::string make_empty_folder() {
     char pattern[] = "/tmp/greytide-core-XXXXXX";
     if (mkdtemp(pattern) == nullptr) std::abort();
-    const fs::path folder = pattern;
+    made_folders().folders.push_back(pattern);
+    return pattern;
+}
+
+std::string make_asset_folder(const XmModule& module) {
+    const fs::path folder = make_empty_folder();
     fs::create_directory(folder / "data");
     if (!write_xm_file(module, (folder / "vyssa.xm").string())) std::abort();
     for (const char* object : {"sphere", "minicupi", "kukka", "asteroid", "putki", "ratas", "q"}) {

@@ -25,6 +25,9 @@ const Palette& test_logo_palette();
 // Writes a 320x200 picture as the PCX file `path`; aborts when it cannot.
 void write_picture(const std::string& path, const IndexFrame& picture, const Palette& palette);
 
+// A fresh empty folder. Folders made by the test program are removed when it ends.
+std::string make_empty_folder();
+
 // A fresh folder holding `module` as "vyssa.xm" and in data\ a small cube as each of the seven
 // objects, the test title picture as "title.pcx" and a logo as "ravother.pcx". Other pictures
 // are missing, which the presentation tolerates.

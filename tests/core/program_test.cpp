@@ -65,8 +65,7 @@ TEST(Program, KeyBreaksAtTheNextSyncValue) {
 
 // Nothing runs before the mode check: in a folder without the module, the kit would fail.
 TEST(Program, MissingHicolorModePrintsOneLine) {
-    char pattern[] = "/tmp/greytide-core-empty-XXXXXX";
-    const std::string empty = mkdtemp(pattern);
+    const std::string empty = make_empty_folder();
     const ProgramRun run = run_virtual(empty, "--no-hicolor");
     EXPECT_EQ(run.status, 255);
     EXPECT_EQ(run.out, " vesamode 320x200x16b NOT found \n");
@@ -74,8 +73,7 @@ TEST(Program, MissingHicolorModePrintsOneLine) {
 }
 
 TEST(Program, MissingModuleIsAKitFailure) {
-    char pattern[] = "/tmp/greytide-core-empty-XXXXXX";
-    const std::string empty = mkdtemp(pattern);
+    const std::string empty = make_empty_folder();
     const ProgramRun run = run_virtual(empty, "");
     EXPECT_EQ(run.status, 255);
     EXPECT_EQ(run.out, VIRTUAL_SOUND_CARD_LINE);
@@ -138,11 +136,11 @@ TEST(StartUp, ShowsThePrecalculatingPictureInItsOwnColours) {
 
 // Cancelling the sound set-up ends the program there: no sound-card line, no module loaded.
 TEST(StartUp, CancelledSetUpEndsTheProgram) {
+    const std::string empty = make_empty_folder();
     int terminal;
     const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
     if (child == 0) {
-        char pattern[] = "/tmp/greytide-core-empty-XXXXXX";
-        if (mkdtemp(pattern) == nullptr || chdir(pattern) != 0) std::_Exit(3);
+        if (chdir(empty.c_str()) != 0) std::_Exit(3);
         static platform::VirtualMachine machine;
         platform::set_machine(&machine);
         std::exit(run_presentation());
