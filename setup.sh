@@ -54,10 +54,13 @@ test)
     build_targets build-fuzz "-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
         -DGREYTIDE_FUZZ=ON" fuzz_all
     (cd build-fuzz && ctest --output-on-failure -j "$(nproc)" -L fuzz)
-    # The real machine's threads (SDL's audio callback, the window) under ThreadSanitizer.
-    build_targets build-tsan -DGREYTIDE_TSAN=ON test_sdl test_music greytide-syncs
+    # The real machine's threads (SDL's audio callback, the window, the preparation's second
+    # thread) under ThreadSanitizer: the machine and music tests, and the whole real program
+    # with SDL's dummy drivers. The virtual-machine tables are single-threaded: not again here.
+    build_targets build-tsan -DGREYTIDE_TSAN=ON test_sdl test_music test_reliability
     (export SDL_AUDIODRIVER=dummy TSAN_OPTIONS="suppressions=$PWD/tests/reliability/tsan.supp"
-     cd build-tsan && ctest --output-on-failure -j "$(nproc)" -L 'sdl|music')
+     cd build-tsan &&
+     ctest --output-on-failure -j "$(nproc)" -L 'sdl|music|reliability' -E 'KeyBreak|BrokenFiles')
     ;;
 *)
     echo "usage: ./setup.sh play|test" >&2

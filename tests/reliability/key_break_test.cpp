@@ -1,0 +1,108 @@
+// Key presses at 200 reproducible times spread over the whole presentation on the default
+// assets. Each one is taken at the next sync value: the end line, the break line, status 255,
+// and nothing on standard error (no sanitizer report in the sanitized build).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "branching_run.h"
+
+namespace {
+
+constexpr int KEY_COUNT = 200;
+constexpr unsigned KEY_SEED = 9;   // the key times are the same in every run
+constexpr int LAST_POSITION = 27;  // the presentation ends as the song reaches it
+
+// The time in milliseconds of the last sync value before the song reaches LAST_POSITION, from
+// the sync lister: a key pressed later than this finds no value left to be taken at.
+double last_sync_ms() {
+    const std::string command = std::string(GREYTIDE_BINARY_DIR) + "/greytide-syncs " +
+                                GREYTIDE_ASSET_DIR + "/vyssa.xm --seconds 600";
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return 0;
+    double last = 0, ms = 0;
+    int position = 0, pattern = 0, row = 0, value = 0, previous_position = 0;
+    while (std::fscanf(pipe, "%lf %d %d %d %d", &ms, &position, &pattern, &row, &value) == 5) {
+        // The song's end, or its loop back to the restart position: no value after this counts.
+        if (position >= LAST_POSITION || position < previous_position) break;
+        previous_position = position;
+        last = ms;
+    }
+    pclose(pipe);
+    return last;
+}
+
+// One frame in each of KEY_COUNT equal slots of the frames that end before `last_ms`, chosen at
+// random within its slot.
+std::vector<int64_t> key_frames(double last_ms) {
+    const int64_t frames =
+        static_cast<int64_t>(last_ms / 1000.0 * static_cast<double>(platform::TICKS_PER_SECOND) /
+                             static_cast<double>(platform::TICKS_PER_RETRACE)) -
+        1;
+    std::mt19937 random(KEY_SEED);
+    std::vector<int64_t> chosen;
+    for (int k = 0; k < KEY_COUNT; ++k) {
+        const int64_t first = frames * k / KEY_COUNT;
+        const int64_t last = frames * (k + 1) / KEY_COUNT - 1;
+        chosen.push_back(std::uniform_int_distribution<int64_t>(first, last)(random));
+    }
+    return chosen;
+}
+
+// The end line (the 69-character title and the song's position, pattern and row as digits),
+// then the break line, and nothing else.
+bool end_line_then_break_line(const std::string& out) {
+    const std::string title = "Zelko -- Grey Tide" + std::string(51, ' ');
+    const std::string break_line = "grey break deluxe\n";
+    if (out.size() < title.size() + 2 + break_line.size()) return false;
+    if (out.compare(0, title.size(), title) != 0) return false;
+    if (out.compare(out.size() - break_line.size(), break_line.size(), break_line) != 0) {
+        return false;
+    }
+    const std::string digits =
+        out.substr(title.size(), out.size() - title.size() - break_line.size() - 1);
+    return !digits.empty() && out[out.size() - break_line.size() - 1] == '\n' &&
+           std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
+TEST(KeyBreak, AtTwoHundredTimesOverTheWholeRun) {
+    const double last_ms = last_sync_ms();
+    ASSERT_GT(last_ms, 0) << "the sync lister found no sync value";
+    const std::vector<int64_t> frames = key_frames(last_ms);
+
+    size_t next = 0;
+    const auto press_key_at_chosen_frames = [&](const platform::Frame& frame) {
+        if (in_branch() || next >= frames.size() || frame.number != frames[next]) return;
+        const int index = static_cast<int>(next++);
+        make_branch(
+            index, [] { branch_machine().add_key_press(branch_machine().now()); }, 0);
+    };
+    const std::string work = make_work_folder("keys");
+    std::vector<RunOutcome> branches;
+    const RunOutcome main_run = run_with_branches(GREYTIDE_ASSET_DIR, work, KEY_COUNT,
+                                                  press_key_at_chosen_frames, branches);
+
+    EXPECT_TRUE(main_run.exited && main_run.code == 0) << describe(main_run);
+    EXPECT_EQ(main_run.err, "");
+    int passed = 0;
+    for (int k = 0; k < KEY_COUNT; ++k) {
+        const RunOutcome& b = branches[static_cast<size_t>(k)];
+        const bool ok =
+            b.exited && b.code == 255 && end_line_then_break_line(b.out) && b.err.empty();
+        EXPECT_TRUE(ok) << "key at frame " << frames[static_cast<size_t>(k)] << ": " << describe(b);
+        passed += ok;
+    }
+    std::printf("key breaks: %d of %d passed, frames %lld to %lld (%.1f s of %.1f s)\n", passed,
+                KEY_COUNT, static_cast<long long>(frames.front()),
+                static_cast<long long>(frames.back()),
+                static_cast<double>(frames.back() + 1) * platform::TICKS_PER_RETRACE /
+                    platform::TICKS_PER_SECOND,
+                last_ms / 1000.0);
+    if (!HasFailure()) remove_folder(work);
+}

@@ -1,0 +1,97 @@
+// The real program on the real machine: SDL's window and audio thread, with SDL's dummy video
+// and audio drivers so that it runs anywhere. It plays on the default assets for a few seconds
+// of wall time; then SIGINT (which SDL turns into a quit, as closing the window does) ends it
+// as a key break. Built with ThreadSanitizer, this is the check that the audio thread and the
+// main flow share nothing unguarded.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::string read_text(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Whether the process has a handler for SIGINT: bit 1 of SigCgt in /proc/PID/status.
+bool catches_sigint(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("SigCgt:", 0) == 0)
+            return (std::stoull(line.substr(7), nullptr, 16) & 2) != 0;
+    }
+    return false;
+}
+
+// Waits up to `limit` for the child to end; its wait status, or -1 if it did not.
+int wait_for(pid_t child, std::chrono::seconds limit) {
+    const auto give_up = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (std::chrono::steady_clock::now() < give_up) {
+        if (waitpid(child, &status, WNOHANG) == child) return status;
+        std::this_thread::sleep_for(20ms);
+    }
+    return -1;
+}
+
+}  // namespace
+
+TEST(RealMachine, PlaysWithDummyDriversAndQuitsLikeAKeyBreak) {
+    const std::string program = std::string(GREYTIDE_BINARY_DIR) + "/greytide";
+    ASSERT_TRUE(fs::exists(program)) << program << " is not built";
+    char pattern[] = "/tmp/greytide-real-XXXXXX";
+    const fs::path work = mkdtemp(pattern);
+    const fs::path out = work / "out", err = work / "err";
+
+    const pid_t child = fork();
+    if (child == 0) {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        if (chdir(GREYTIDE_ASSET_DIR) != 0 || !std::freopen("/dev/null", "r", stdin) ||
+            !std::freopen(out.c_str(), "w", stdout) || !std::freopen(err.c_str(), "w", stderr)) {
+            _exit(127);
+        }
+        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ASSERT_GT(child, 0);
+
+    // SDL catches SIGINT from the window's opening at the mode check on; the quit handler is
+    // armed after start-up, and the preparation takes milliseconds (far more under a
+    // sanitizer). Standard output is a file, so its lines cannot tell how far the program is.
+    const auto give_up = std::chrono::steady_clock::now() + 60s;
+    while (!catches_sigint(child) && std::chrono::steady_clock::now() < give_up) {
+        std::this_thread::sleep_for(20ms);
+    }
+    std::this_thread::sleep_for(5s);
+    kill(child, SIGINT);
+    int status = wait_for(child, 60s);
+    if (status == -1) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        FAIL() << "the program did not end after SIGINT";
+    }
+
+    const std::string printed = read_text(out);
+    const std::string errors = read_text(err);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 255) << status << "\n" << errors;
+    EXPECT_EQ(printed.find("Using SDL audio (dummy)\n"), 0u) << printed;
+    EXPECT_NE(printed.find("\nZelko -- Grey Tide"), std::string::npos) << printed;
+    EXPECT_TRUE(printed.ends_with("\ngrey break deluxe\n")) << printed;
+    EXPECT_EQ(errors, "");
+    fs::remove_all(work);
+}
