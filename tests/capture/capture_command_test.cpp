@@ -395,3 +395,13 @@ TEST_F(CaptureFfmpeg, FfmpegEndingHalfWayIsReported) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "greytide-capture: ffmpeg failed: No space left on device\n");
 }
+
+TEST_F(CaptureFfmpeg, LargePicturesKeepFlowing) {
+    // A 1600x1200 picture is larger than the pipe: while ffmpeg starts it waits for the sound
+    // of several pictures, which the command must make without blocking on the pictures.
+    const CommandRun run = run_capture(folder_, "big.mp4 --to 0.5 --aspect" + assets());
+    ASSERT_EQ(run.status, 0) << run.err;
+    const fs::path file = folder_ / "big.mp4";
+    EXPECT_EQ(probe(file, "v:0", "stream=width,height,nb_read_frames"),
+              "1600,1200," + std::to_string(frames_between(0, 0.5)));
+}

@@ -207,6 +207,21 @@ TEST_F(SdlWindow, TextModeHidesTheWindow) {
     EXPECT_FALSE(settled_screen().lit_area(left, top, right, bottom));
 }
 
+// Closing the window (here: the interrupt signal, which SDL turns into the same quit event)
+// runs the quit handler, and the program ends even if the handler returns.
+TEST_F(SdlWindow, QuitEventRunsTheQuitHandlerAndEnds) {
+    // Forked, not run afresh: the child uses this test's X server, and starts none of its own.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(
+        {
+            ASSERT_EQ(machine_->set_vesa_mode(MODE_HICOLOR), 0);
+            set_quit_handler([] { std::fputs("quit handler\n", stderr); });
+            raise(SIGINT);
+            for (int i = 0; i < 100; ++i) machine_->pump();
+        },
+        ::testing::ExitedWithCode(255), "quit handler");
+}
+
 TEST(SdlMachine, WithoutADisplayTheHicolorModeIsMissing) {
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
@@ -237,7 +252,8 @@ TEST(SdlMachine, RetraceWaitSleepsToTheNextRetraceStart) {
 // The whole program on a computer with no display: one line, status 255, nothing else touched.
 TEST(SdlMachine, ProgramWithoutADisplayPrintsOnlyTheMissingModeLine) {
     const std::string program = std::string(GREYTIDE_BINARY_DIR) + "/greytide";
-    ASSERT_TRUE(fs::exists(program)) << program << " is not built";
+    // Builds of only the machine's tests (the thread-checked one) leave the program out.
+    if (!fs::exists(program)) GTEST_SKIP() << program << " is not built here";
     char pattern[] = "/tmp/greytide-nodisplay-XXXXXX";
     const fs::path dir = mkdtemp(pattern);
     const std::string command = "cd " + dir.string() +

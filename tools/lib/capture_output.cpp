@@ -14,6 +14,9 @@ namespace {
 
 constexpr int SOUND_CHANNELS = 2;
 constexpr int64_t SILENCE_FRAMES = 4096;
+// Pictures that may wait for ffmpeg: more than the sound of one of its sound packets (4096
+// samples, 6.5 frames), which it reads before a second picture while it starts.
+constexpr size_t PICTURES_WAITING = 16;
 
 bool ends_with(std::string text, const char* ending) {
     std::transform(text.begin(), text.end(), text.begin(),
@@ -103,7 +106,9 @@ bool CaptureOutput::open(const CaptureTarget& target, std::string& error) {
     }
     std::fclose(file);
     encoder_ = std::make_unique<VideoEncoder>();
-    return encoder_->start(target.ffmpeg, ffmpeg_arguments(target, width(), height()), error);
+    const size_t picture_bytes = static_cast<size_t>(width()) * height() * 3;
+    return encoder_->start(target.ffmpeg, ffmpeg_arguments(target, width(), height()),
+                           PICTURES_WAITING * picture_bytes, error);
 }
 
 bool CaptureOutput::add_picture(const uint8_t* rgb) {

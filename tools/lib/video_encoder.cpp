@@ -88,12 +88,13 @@ VideoEncoder::~VideoEncoder() {
 }
 
 void VideoEncoder::close_pipes() {
-    close_fd(pictures_fd_);
-    close_fd(sound_fd_);
+    close_fd(pictures_.fd);
+    close_fd(sound_.fd);
 }
 
 bool VideoEncoder::start(const std::string& program, const std::vector<std::string>& arguments,
-                         std::string& error) {
+                         size_t pictures_waiting, std::string& error) {
+    pictures_waiting_ = pictures_waiting;
     // A write to a pipe whose reader has gone must fail with EPIPE, not end this program.
     signal(SIGPIPE, SIG_IGN);
 
@@ -132,8 +133,8 @@ bool VideoEncoder::start(const std::string& program, const std::vector<std::stri
     posix_spawn_file_actions_destroy(&actions);
     close(pictures[0]);
     close(sound[0]);
-    pictures_fd_ = pictures[1];
-    sound_fd_ = sound[1];
+    pictures_.fd = pictures[1];
+    sound_.fd = sound[1];
     if (spawned != 0) {
         pid_ = -1;
         close_pipes();
@@ -141,17 +142,16 @@ bool VideoEncoder::start(const std::string& program, const std::vector<std::stri
         return false;
     }
     // Writes never block: a full pipe is waited for with poll, on both pipes at once.
-    fcntl(pictures_fd_, F_SETFL, O_NONBLOCK);
-    fcntl(sound_fd_, F_SETFL, O_NONBLOCK);
+    fcntl(pictures_.fd, F_SETFL, O_NONBLOCK);
+    fcntl(sound_.fd, F_SETFL, O_NONBLOCK);
     return true;
 }
 
-bool VideoEncoder::flush_sound() {
-    while (sound_done_ < sound_.size()) {
-        const ssize_t n =
-            write(sound_fd_, sound_.data() + sound_done_, sound_.size() - sound_done_);
+bool VideoEncoder::flush(Pipe& pipe) {
+    while (pipe.left() > 0) {
+        const ssize_t n = write(pipe.fd, pipe.waiting.data() + pipe.done, pipe.left());
         if (n > 0) {
-            sound_done_ += static_cast<size_t>(n);
+            pipe.done += static_cast<size_t>(n);
         } else if (n < 0 && errno == EINTR) {
             continue;
         } else if (n < 0 && errno == EAGAIN) {
@@ -162,43 +162,43 @@ bool VideoEncoder::flush_sound() {
         }
     }
     // Keep the buffer from growing: drop what has been written once it is most of it.
-    if (sound_done_ == sound_.size()) {
-        sound_.clear();
-        sound_done_ = 0;
-    } else if (sound_done_ > sound_.size() / 2) {
-        sound_.erase(sound_.begin(), sound_.begin() + static_cast<ptrdiff_t>(sound_done_));
-        sound_done_ = 0;
+    if (pipe.left() == 0) {
+        pipe.waiting.clear();
+        pipe.done = 0;
+    } else if (pipe.done > pipe.waiting.size() / 2) {
+        pipe.waiting.erase(pipe.waiting.begin(),
+                           pipe.waiting.begin() + static_cast<ptrdiff_t>(pipe.done));
+        pipe.done = 0;
+    }
+    return true;
+}
+
+bool VideoEncoder::write_some() {
+    if (!flush(sound_) || !flush(pictures_)) return false;
+    pollfd fds[2];
+    nfds_t count = 0;
+    for (Pipe* pipe : {&pictures_, &sound_}) {
+        if (pipe->left() > 0) fds[count++] = {pipe->fd, POLLOUT, 0};
+    }
+    if (count > 0 && poll(fds, count, STALL_MS) == 0) {
+        stalled_ = broken_ = true;
+        return false;
     }
     return true;
 }
 
 bool VideoEncoder::write_sound(const uint8_t* data, size_t size) {
-    if (broken_ || sound_fd_ < 0) return false;
-    sound_.insert(sound_.end(), data, data + size);
-    return flush_sound();
+    if (broken_ || sound_.fd < 0) return false;
+    sound_.waiting.insert(sound_.waiting.end(), data, data + size);
+    return flush(sound_) && flush(pictures_);
 }
 
 bool VideoEncoder::write_pictures(const uint8_t* data, size_t size) {
-    if (broken_ || pictures_fd_ < 0) return false;
-    while (size > 0) {
-        if (!flush_sound()) return false;
-        const ssize_t n = write(pictures_fd_, data, size);
-        if (n > 0) {
-            data += n;
-            size -= static_cast<size_t>(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno != EAGAIN) {
-            broken_ = true;
-            return false;
-        }
-        // Both pipes full, or this one full and no sound waiting: sleep until either has room.
-        pollfd fds[2] = {{pictures_fd_, POLLOUT, 0}, {sound_fd_, POLLOUT, 0}};
-        if (poll(fds, sound_done_ < sound_.size() ? 2 : 1, STALL_MS) == 0) {
-            stalled_ = broken_ = true;
-            return false;
-        }
+    if (broken_ || pictures_.fd < 0) return false;
+    pictures_.waiting.insert(pictures_.waiting.end(), data, data + size);
+    if (!flush(sound_) || !flush(pictures_)) return false;
+    while (pictures_.left() > pictures_waiting_) {
+        if (!write_some()) return false;
     }
     return true;
 }
@@ -209,12 +209,9 @@ bool VideoEncoder::finish(std::string& error) {
         return false;
     }
     // The pictures end first: ffmpeg may need their end before it takes the last sound.
-    close_fd(pictures_fd_);
-    while (!broken_ && sound_done_ < sound_.size()) {
-        if (!flush_sound()) break;
-        pollfd fd = {sound_fd_, POLLOUT, 0};
-        if (sound_done_ < sound_.size() && poll(&fd, 1, STALL_MS) == 0) stalled_ = broken_ = true;
-    }
+    while (!broken_ && pictures_.left() > 0) write_some();
+    close_fd(pictures_.fd);
+    while (!broken_ && sound_.left() > 0) write_some();
     close_pipes();
     if (stalled_) kill(pid_, SIGKILL);
     int status = 0;

@@ -2,9 +2,11 @@
 // (pictures on file descriptor 3, sound on 4, named "pipe:3" and "pipe:4" on its command line),
 // so a recording is encoded while it is made, in one pass, with no temporary files.
 //
-// ffmpeg reads its inputs in time order: it may want sound while the program is writing a
-// picture, or the other way round. So neither pipe is ever waited on alone: the sound is
-// buffered here and written whenever its pipe has room, also while a picture waits for room.
+// ffmpeg reads its inputs in its own order: while it starts, it reads a whole packet of sound
+// (4096 samples, six and a half frames' worth) before it takes a second picture. So writing
+// never waits on one pipe alone: what a pipe cannot take yet waits here, and the program runs
+// on to make the sound that ffmpeg wants. Only when many pictures wait does a write wait,
+// for room in either pipe.
 #pragma once
 
 #include <sys/types.h>
@@ -27,9 +29,9 @@ class VideoEncoder {
     ~VideoEncoder();
 
     // Starts `program` with `arguments` (after its name); false with `error` when it cannot
-    // start.
+    // start. A picture write waits while more than `pictures_waiting` bytes wait.
     bool start(const std::string& program, const std::vector<std::string>& arguments,
-               std::string& error);
+               size_t pictures_waiting, std::string& error);
     // Hand bytes to the pictures' or the sound's pipe; false once ffmpeg takes no more (it has
     // ended: finish() tells why).
     bool write_pictures(const uint8_t* data, size_t size);
@@ -39,16 +41,25 @@ class VideoEncoder {
     bool finish(std::string& error);
 
   private:
-    // Writes buffered sound until the pipe is full; false when the pipe is broken.
-    bool flush_sound();
+    // One input of ffmpeg: our end of its pipe and the bytes that wait for room in it.
+    struct Pipe {
+        int fd = -1;
+        std::vector<uint8_t> waiting;  // from `done` on
+        size_t done = 0;
+        size_t left() const { return waiting.size() - done; }
+    };
+    // Writes what waits until the pipe is full; false when the pipe is broken.
+    bool flush(Pipe& pipe);
+    // Writes both pipes, then sleeps until either has room for what waits; false when a pipe
+    // broke or ffmpeg took nothing for a long while.
+    bool write_some();
     void close_pipes();
 
     pid_t pid_ = -1;
-    int pictures_fd_ = -1;
-    int sound_fd_ = -1;
-    int messages_fd_ = -1;        // an unlinked temporary file that takes ffmpeg's standard error
-    std::vector<uint8_t> sound_;  // sound not yet written, from sound_done_ on
-    size_t sound_done_ = 0;
+    Pipe pictures_;
+    Pipe sound_;
+    size_t pictures_waiting_ = 0;
+    int messages_fd_ = -1;  // an unlinked temporary file that takes ffmpeg's standard error
     bool broken_ = false;   // a pipe broke or stalled: ffmpeg takes nothing more
     bool stalled_ = false;  // ffmpeg stopped reading without ending
 };
