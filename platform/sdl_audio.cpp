@@ -73,8 +73,8 @@ AudioOutputs list_audio_outputs() {
         if (name != nullptr) outputs.names.emplace_back(name);
     }
     char* default_name = nullptr;
-    SDL_AudioSpec spec;
-    if (SDL_GetDefaultAudioInfo(&default_name, &spec, 0) == 0 && default_name != nullptr) {
+    SDL_AudioSpec format;
+    if (SDL_GetDefaultAudioInfo(&default_name, &format, 0) == 0 && default_name != nullptr) {
         outputs.default_name = default_name;
         SDL_free(default_name);
     }
