@@ -289,6 +289,9 @@ void start_music() {
     if (kit->playing) return;
     const std::string fault = start_player(kit->player);
     if (!fault.empty()) fail(fault);
+    // No Sound, and the virtual output with neither a file nor a sink: the mix goes nowhere.
+    if (!kit->device_open && kit->wav.file == nullptr && kit->device.sink == nullptr)
+        silence_player(kit->player);
     kit->position = kit->pattern = kit->row = 0;
     kit->start_ticks = platform::machine().now();
     kit->playing = true;

@@ -91,6 +91,11 @@ std::string start_player(XmPlayer& player) {
     return {};
 }
 
+void silence_player(XmPlayer& player) {
+    // A voice at volume 0 is stepped on without being mixed; the timing does not depend on it.
+    xmp_set_player(context_of(player), XMP_PLAYER_VOLUME, 0);
+}
+
 int render_player(XmPlayer& player, int16_t* out, int frames) {
     const uint32_t tick_events = 1 + static_cast<uint32_t>(player.song->channels);
     int done = 0;

@@ -75,13 +75,18 @@ void write_module(const XmModule& module, const std::string& name) {
     write_bytes(write_xm(module), name);
 }
 
-Playback play(const XmModule& module, size_t count, double seconds, Waiting waiting) {
+Playback play(const XmModule& module, size_t count, double seconds, Waiting waiting,
+              Listener listener) {
     write_module(module, "song.xm");
     Playback result;
     recording = &result;
     platform::VirtualMachine machine;
     platform::set_machine(&machine);
-    select_music_device({MusicDevice::virtual_audio, "", keep_audio, &result.audio});
+    if (listener == Listener::sink) {
+        select_music_device({MusicDevice::virtual_audio, "", keep_audio, &result.audio});
+    } else {
+        select_music_device({MusicDevice::virtual_audio, "", nullptr, nullptr});
+    }
     setup_music();
     load_music("song.xm");
     start_music();

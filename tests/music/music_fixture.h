@@ -51,7 +51,10 @@ void write_bytes(const std::vector<uint8_t>& bytes, const std::string& name);
 // How the harness waits: retrace waits, or polls of the song position (small idle steps).
 enum class Waiting { retrace, polling };
 
+// Who takes the virtual device's audio: a sink that keeps it in Playback::audio, or nobody.
+enum class Listener { sink, none };
+
 // Plays `module` on the virtual device until `count` values have arrived or `seconds` of the
 // song have passed, then stops the kit.
 Playback play(const XmModule& module, size_t count, double seconds,
-              Waiting waiting = Waiting::retrace);
+              Waiting waiting = Waiting::retrace, Listener listener = Listener::sink);

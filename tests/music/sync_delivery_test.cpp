@@ -135,6 +135,18 @@ TEST(SyncDelivery, VirtualDeviceIsDeterministic) {
     EXPECT_EQ(first.audio, second.audio);
 }
 
+// With nobody taking the audio the mix is muted, which must not move a single delivery: the
+// same values, rows, samples and times as with a listener.
+TEST(SyncDelivery, UnheardMixDeliversTheSame) {
+    for (const SongCase& c : song_cases()) {
+        SCOPED_TRACE(c.name);
+        const Playback heard = play(c.module, c.expected.size(), 20, Waiting::polling);
+        const Playback unheard =
+            play(c.module, c.expected.size(), 20, Waiting::polling, Listener::none);
+        EXPECT_EQ(unheard.deliveries, heard.deliveries);
+    }
+}
+
 // The player gets W blanked: the audio of a module with W cells and of the same module
 // without them is the same, sample for sample.
 TEST(SyncDelivery, SyncCellsAreSilent) {
