@@ -77,4 +77,14 @@ void BM_to_hicolor(benchmark::State& state) {
 }
 BENCHMARK(BM_to_hicolor);
 
+void BM_to_hicolor_portable(benchmark::State& state) {
+    Frames& f = frames();
+    for (auto _ : state) {
+        to_hicolor_portable(f.indices, f.palette, f.target);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * sizeof(HiColorImage));
+}
+BENCHMARK(BM_to_hicolor_portable);
+
 }  // namespace

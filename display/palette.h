@@ -12,4 +12,9 @@ constexpr uint16_t half_intensity(uint8_t r, uint8_t g, uint8_t b) {
 }
 
 void upload_palette(const Palette& palette);  // all 256 entries into the DAC
+// Every pixel's palette entry as half_intensity. Uses the processor's 512-bit word permutes
+// where it has them (about four times faster), otherwise to_hicolor_portable; both give the
+// same image.
 void to_hicolor(const IndexFrame& source, const Palette& palette, HiColorImage& target);
+void to_hicolor_portable(const IndexFrame& source, const Palette& palette,
+                         HiColorImage& target);

@@ -21,27 +21,38 @@ TEST(HalfIntensity, KeepsTheTopBitOfEveryFieldClear) {
     EXPECT_EQ(half_intensity(63, 63, 63) + half_intensity(63, 63, 63), 0xF7DE);
 }
 
+// Both conversions: the one to_hicolor picks on this processor and the portable one.
 TEST(ToHicolor, EachPixelTakesItsOwnPaletteEntry) {
-    Palette palette;
-    for (int i = 0; i < PALETTE_SIZE; ++i) palette[i] = static_cast<uint8_t>((i * 37) % 64);
-    auto source = std::make_unique<IndexFrame>();
-    for (int i = 0; i < SCREEN_PIXELS; ++i) (*source)[i] = static_cast<uint8_t>(i * 13 % 256);
-    auto target = std::make_unique<HiColorImage>();
-    target->fill(0xFFFF);
+    using Convert = void (*)(const IndexFrame&, const Palette&, HiColorImage&);
+    const struct {
+        const char* name;
+        Convert convert;
+    } conversions[] = {{"to_hicolor", to_hicolor}, {"to_hicolor_portable", to_hicolor_portable}};
+    for (const auto& c : conversions) {
+        SCOPED_TRACE(c.name);
+        Palette palette;
+        for (int i = 0; i < PALETTE_SIZE; ++i) palette[i] = static_cast<uint8_t>((i * 37) % 64);
+        auto source = std::make_unique<IndexFrame>();
+        // Every index at every position within a block of 32 pixels, in changing neighbours.
+        for (int i = 0; i < SCREEN_PIXELS; ++i)
+            (*source)[i] = static_cast<uint8_t>((i * 13 + i / 256 * 7) % 256);
+        auto target = std::make_unique<HiColorImage>();
+        target->fill(0xFFFF);
 
-    to_hicolor(*source, palette, *target);
-    for (int i = 0; i < SCREEN_PIXELS; ++i) {
-        const int p = (*source)[i];
-        ASSERT_EQ((*target)[i],
-                  half_intensity(palette[3 * p], palette[3 * p + 1], palette[3 * p + 2]))
-            << i;
+        c.convert(*source, palette, *target);
+        for (int i = 0; i < SCREEN_PIXELS; ++i) {
+            const int p = (*source)[i];
+            ASSERT_EQ((*target)[i],
+                      half_intensity(palette[3 * p], palette[3 * p + 1], palette[3 * p + 2]))
+                << i;
+        }
+
+        // An image of one index is one value everywhere, whatever the other entries hold.
+        source->fill(200);
+        palette[600] = 63, palette[601] = 0, palette[602] = 32;
+        c.convert(*source, palette, *target);
+        for (uint16_t pixel : *target) ASSERT_EQ(pixel, 0x7808);
     }
-
-    // An image of one index is one value everywhere, whatever the other entries hold.
-    source->fill(200);
-    palette[600] = 63, palette[601] = 0, palette[602] = 32;
-    to_hicolor(*source, palette, *target);
-    for (uint16_t pixel : *target) ASSERT_EQ(pixel, 0x7808);
 }
 
 TEST(UploadPalette, FillsEveryDacEntryFromEntryZero) {
