@@ -42,11 +42,13 @@ std::vector<std::string> ffmpeg_arguments(const CaptureTarget& target, int width
                        "-map", "1:a"});
     if (target.format == CaptureFormat::mp4) {
         // 4:2:0 is what every player takes; a high quality keeps the sharp edges clean. The
-        // fast presets keep encoding well ahead of real time on two cores: the superfast preset
-        // costs half of veryfast for a file a tenth larger, the fast AAC coder half the default.
-        a.insert(a.end(), {"-c:v", "libx264", "-preset", "superfast", "-crf", "18", "-pix_fmt",
-                           "yuv420p", "-c:a", "aac", "-aac_coder", "fast", "-b:a", "192k",
-                           "-movflags", "+faststart", "-f", "mp4"});
+        // fast settings keep encoding well ahead of real time on two cores: the superfast preset
+        // costs half of veryfast for a file a tenth larger, CAVLC in place of CABAC takes
+        // another eighth off the whole recording for a file a tenth larger again, and the fast
+        // AAC coder costs half the default.
+        a.insert(a.end(), {"-c:v", "libx264", "-preset", "superfast", "-x264-params", "cabac=0",
+                           "-crf", "18", "-pix_fmt", "yuv420p", "-c:a", "aac", "-aac_coder",
+                           "fast", "-b:a", "192k", "-movflags", "+faststart", "-f", "mp4"});
     } else {
         // PNG pictures at the fastest level: on these frames two and a half times as fast as
         // FFV1, and smaller.
