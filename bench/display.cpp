@@ -67,24 +67,17 @@ void BM_compose_frame_reversed(benchmark::State& state) {
 }
 BENCHMARK(BM_compose_frame_reversed);
 
-void BM_to_hicolor(benchmark::State& state) {
+// The conversion to_hicolor picks on this processor, and the portable one beside it.
+void BM_to_hicolor(benchmark::State& state,
+                   void (*convert)(const IndexFrame&, const Palette&, HiColorImage&)) {
     Frames& f = frames();
     for (auto _ : state) {
-        to_hicolor(f.indices, f.palette, f.target);
+        convert(f.indices, f.palette, f.target);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * sizeof(HiColorImage));
 }
-BENCHMARK(BM_to_hicolor);
-
-void BM_to_hicolor_portable(benchmark::State& state) {
-    Frames& f = frames();
-    for (auto _ : state) {
-        to_hicolor_portable(f.indices, f.palette, f.target);
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(state.iterations() * sizeof(HiColorImage));
-}
-BENCHMARK(BM_to_hicolor_portable);
+BENCHMARK_CAPTURE(BM_to_hicolor, chosen, to_hicolor);
+BENCHMARK_CAPTURE(BM_to_hicolor, portable, to_hicolor_portable);
 
 }  // namespace

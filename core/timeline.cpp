@@ -41,10 +41,8 @@ HiColorImage* scroll_image = nullptr;
 IndexFrame* second_staging_image = nullptr;
 Palette* second_staging_palette = nullptr;
 
-namespace {
-
 // Every buffer starts zeroed, so a picture that cannot be read leaves black, never garbage.
-void make_buffers() {
+void make_timeline_buffers() {
     output_frame = new HiColorImage();
     converted_frame = new HiColorImage();
     overlay_image = new HiColorImage();
@@ -71,6 +69,8 @@ void make_buffers() {
     second_staging_image = new IndexFrame();
     second_staging_palette = new Palette();
 }
+
+namespace {
 
 template <typename T>
 void release(T*& buffer) {
@@ -180,7 +180,7 @@ void set_scene_observer(SceneObserver observer) {
 }
 
 void prepare_timeline() {
-    make_buffers();
+    make_timeline_buffers();
     read_pictures();
     build_blur_levels(*title_image, BLUR_LEVEL_COUNT, blur_levels);
     build_tunnel_tables();

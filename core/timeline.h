@@ -58,6 +58,9 @@ constexpr int SCENE_COUNT = 11;
 using SceneObserver = void (*)(int scene);
 void set_scene_observer(SceneObserver observer);
 
+// Makes every buffer above, zeroed, and nothing else: what the preparation fills, for programs
+// that fill the buffers they need themselves.
+void make_timeline_buffers();
 // The preparation alone: makes every buffer above, reads and converts the pictures, builds the
 // blur levels and both tunnel tables. Needs staging_image and staging_palette (start-up's).
 void prepare_timeline();

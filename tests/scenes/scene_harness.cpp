@@ -162,53 +162,13 @@ void SceneTest::SetUp() {
 
     staging_image = new IndexFrame();
     staging_palette = new Palette();
-    output_frame = new HiColorImage();
-    converted_frame = new HiColorImage();
-    overlay_image = new HiColorImage();
-    flash_image = new HiColorImage();
-    text_images = new HiColorImage[TEXT_IMAGE_COUNT]();
-    greeting_images = new HiColorImage[GREETING_IMAGE_COUNT]();
-    logo_frames = new HiColorImage[LOGO_FRAME_COUNT]();
-    tunnel_texture = new EnvTexture();
-    tunnel_palette = new Palette();
-    tunnel_table_3 = new TunnelTable();
-    tunnel_table_5 = new TunnelTable();
-    window_pixels = new WindowPixels[WINDOW_COUNT]();
-    window_palette = new Palette();
-    window_images = new WindowImage[WINDOW_COUNT]();
-    space_image = new SpaceImage();
-    space_palette = new Palette();
-    trail_frame = new HiColorImage();
-    scroll_image = new HiColorImage();
-    second_staging_image = new IndexFrame();
-    second_staging_palette = new Palette();
+    make_timeline_buffers();
 }
 
 void SceneTest::TearDown() {
     if (music_running_) stop_music();
     release_object_working_set();
-    delete staging_image;
-    delete staging_palette;
-    delete output_frame;
-    delete converted_frame;
-    delete overlay_image;
-    delete flash_image;
-    delete[] text_images;
-    delete[] greeting_images;
-    delete[] logo_frames;
-    delete tunnel_texture;
-    delete tunnel_palette;
-    delete tunnel_table_3;
-    delete tunnel_table_5;
-    delete[] window_pixels;
-    delete window_palette;
-    delete[] window_images;
-    delete space_image;
-    delete space_palette;
-    delete trail_frame;
-    delete scroll_image;
-    delete second_staging_image;
-    delete second_staging_palette;
+    release_timeline_buffers();
     platform::set_interrupt_hook(nullptr);
     platform::set_machine(nullptr);
     fs::current_path(old_directory_);
