@@ -161,12 +161,13 @@ TEST_F(Display, ComposeAddsOverlayPlainOrTurnedWithoutCarryBetweenFields) {
     compose_frame(full, ones, PixelOrder::plain);
     EXPECT_EQ(output_[100], 0);
 
-    // Reversed: (0, 0) takes the overlay's (319, 199) and (319, 199) its (0, 0).
+    // Reversed: (0, 0) takes the overlay's (319, 199), (319, 199) its (0, 0), and so every
+    // pixel its mirror (the work goes several pixels at a time: each one is checked).
     const auto overlay = numbered_image();
     compose_frame(zero, *overlay, PixelOrder::reversed);
-    EXPECT_EQ(output_[0], (*overlay)[SCREEN_PIXELS - 1]);
-    EXPECT_EQ(output_[SCREEN_PIXELS - 1], (*overlay)[0]);
-    EXPECT_EQ(output_[1000], (*overlay)[SCREEN_PIXELS - 1001]);
+    for (int i = 0; i < SCREEN_PIXELS; ++i) {
+        ASSERT_EQ(output_[i], (*overlay)[SCREEN_PIXELS - 1 - i]) << i;
+    }
     // The inputs are only read.
     EXPECT_EQ(*overlay, *numbered_image());
 }
