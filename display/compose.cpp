@@ -28,7 +28,7 @@ void add_reversed(uint16_t* __restrict output, const uint16_t* __restrict source
         const __m128i ahead = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
         __m128i mirrored =
             _mm_loadu_si128(reinterpret_cast<const __m128i*>(overlay + (SCREEN_PIXELS - 8 - i)));
-        mirrored = _mm_shuffle_epi32(mirrored, 0x4E);  // swap the two 64-bit halves
+        mirrored = _mm_shuffle_epi32(mirrored, 0x4E);    // swap the two 64-bit halves
         mirrored = _mm_shufflelo_epi16(mirrored, 0x1B);  // and the four words in each
         mirrored = _mm_shufflehi_epi16(mirrored, 0x1B);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(output + i), _mm_add_epi16(ahead, mirrored));

@@ -84,7 +84,6 @@ void to_hicolor(const IndexFrame& source, const Palette& palette, HiColorImage& 
     convert_portable(source, encode(palette), target);
 }
 
-void to_hicolor_portable(const IndexFrame& source, const Palette& palette,
-                         HiColorImage& target) {
+void to_hicolor_portable(const IndexFrame& source, const Palette& palette, HiColorImage& target) {
     convert_portable(source, encode(palette), target);
 }

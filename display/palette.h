@@ -16,5 +16,4 @@ void upload_palette(const Palette& palette);  // all 256 entries into the DAC
 // where it has them (about four times faster), otherwise to_hicolor_portable; both give the
 // same image.
 void to_hicolor(const IndexFrame& source, const Palette& palette, HiColorImage& target);
-void to_hicolor_portable(const IndexFrame& source, const Palette& palette,
-                         HiColorImage& target);
+void to_hicolor_portable(const IndexFrame& source, const Palette& palette, HiColorImage& target);
