@@ -26,6 +26,20 @@ int32_t whole(double value) {
     return static_cast<int32_t>(value);
 }
 
+// (a, b) turned by the angle whose cosine and sine are c and s: a' = c*a - s*b and
+// b' = c*b + s*a, each formed in double from the values before the turn and then converted by
+// `to` (whole units for positions, float32 for normals).
+template <typename T, typename Convert>
+void turn(float c, float s, T& a, T& b, Convert to) {
+    const T turned_a = to(minus_term(c, a, s, b));
+    b = to(plus_term(c, b, s, a));
+    a = turned_a;
+}
+
+float to_float(double value) {
+    return static_cast<float>(value);
+}
+
 int table_angle(int angle) {
     return ((angle % 360) + 360) % 360;
 }
@@ -54,28 +68,16 @@ void rotate_object(int angle_x, int angle_y, int angle_z) {
         int32_t x = v.x / 65536, y = v.y / 65536, z = v.z / 65536;
         float nx = v.normal_x, ny = v.normal_y, nz = v.normal_z;
         if (angle_y > 0) {
-            const int32_t rx = whole(minus_term(cy, x, sy, z));
-            z = whole(plus_term(cy, z, sy, x));
-            x = rx;
-            const float rnx = static_cast<float>(minus_term(cy, nx, sy, nz));
-            nz = static_cast<float>(plus_term(cy, nz, sy, nx));
-            nx = rnx;
+            turn(cy, sy, x, z, whole);
+            turn(cy, sy, nx, nz, to_float);
         }
         if (angle_z > 0) {
-            const int32_t rx = whole(minus_term(cz, x, sz, y));
-            y = whole(plus_term(cz, y, sz, x));
-            x = rx;
-            const float rnx = static_cast<float>(minus_term(cz, nx, sz, ny));
-            ny = static_cast<float>(plus_term(cz, ny, sz, nx));
-            nx = rnx;
+            turn(cz, sz, x, y, whole);
+            turn(cz, sz, nx, ny, to_float);
         }
         if (angle_x > 0) {
-            const int32_t ry = whole(minus_term(cx, y, sx, z));
-            z = whole(plus_term(cx, z, sx, y));
-            y = ry;
-            const float rny = static_cast<float>(minus_term(cx, ny, sx, nz));
-            nz = static_cast<float>(plus_term(cx, nz, sx, ny));
-            ny = rny;
+            turn(cx, sx, y, z, whole);
+            turn(cx, sx, ny, nz, to_float);
         }
         v.rot_x = x;
         v.rot_y = y;

@@ -28,10 +28,7 @@ void draw_gauge_frame(bool turn_about_y, int step) {
     rotate_object(90, turn_about_y ? object_angle : 0, object_angle);
     object_angle = step_angle(object_angle, step);
     render_object();
-    to_hicolor(*index_frame, *env_palette, *converted_frame);
-    compose_frame(*converted_frame, *overlay_image, PixelOrder::plain);
-    present_frame(*output_frame);
-    read_song_position();
+    show_object_frame(*overlay_image, PixelOrder::plain);
 }
 
 }  // namespace

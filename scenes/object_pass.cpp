@@ -1,11 +1,12 @@
 #include "scenes/object_pass.h"
 
 #include "core/stage.h"
+#include "core/timeline.h"
+#include "display/palette.h"
 #include "engine3d/raster.h"
 #include "engine3d/render.h"
-#include "engine3d/transform.h"
-#include "engine3d/visibility.h"
 #include "music/music.h"
+#include "scenes/working_set.h"
 
 int step_angle(int angle, int step) {
     angle += step;
@@ -16,16 +17,16 @@ void clear_index_frame() {
     index_frame->fill(0);
 }
 
-void project_and_order_faces() {
-    project_object();
-    shade_object();
-    cull_faces();
-    if (visible_count > 0) sort_faces();
-}
-
 void render_object() {
     project_and_order_faces();
     draw_faces();
+}
+
+void show_object_frame(const HiColorImage& overlay, PixelOrder order) {
+    to_hicolor(*index_frame, *env_palette, *converted_frame);
+    compose_frame(*converted_frame, overlay, order);
+    present_frame(*output_frame);
+    read_song_position();
 }
 
 void wait_for_row(int row) {

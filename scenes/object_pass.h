@@ -1,6 +1,8 @@
 // The steps that every object scene shares: the angle step, the cleared render target, the
-// object render pass, and the busy wait for a row.
+// object render pass, the frame shown over an overlay, and the busy wait for a row.
 #pragma once
+
+#include "display/display.h"
 
 // Adds `step` (degrees) to `angle`; a result above 359 becomes 0, not the result minus 360, so
 // a step that crosses 360 loses its excess.
@@ -9,12 +11,13 @@ int step_angle(int angle, int step);
 // Fills all 64000 bytes of index_frame with index 0.
 void clear_index_frame();
 
-// project_object, shade_object and cull_faces, then sort_faces only when a face is visible.
-// The tube scene moves the viewer between this and draw_faces.
-void project_and_order_faces();
-
-// The whole render pass after the rotation: project_and_order_faces, then draw_faces.
+// The whole render pass after the rotation: project_and_order_faces (engine3d/render.h), then
+// draw_faces.
 void render_object();
+
+// The rendered object shown: index_frame through env_palette into converted_frame, added onto
+// `overlay` in `order`, presented, and the song position read.
+void show_object_frame(const HiColorImage& overlay, PixelOrder order);
 
 // Polls the song position, at least once, until song_row is `row` or more. Draws nothing.
 void wait_for_row(int row);

@@ -4,7 +4,6 @@
 #include "core/stage.h"
 #include "core/timeline.h"
 #include "display/display.h"
-#include "display/palette.h"
 #include "engine3d/object.h"
 #include "engine3d/raster.h"
 #include "engine3d/transform.h"
@@ -150,10 +149,7 @@ void run_object_scene(const ObjectScene& scene) {
             rotate_for_frame(scene.spin, spin);
             step_for_next_frame(scene.spin, spin);
             render_object();
-            to_hicolor(*index_frame, *env_palette, *converted_frame);
-            compose_frame(*converted_frame, overlay, phase.order);
-            present_frame(*output_frame);
-            read_song_position();
+            show_object_frame(overlay, phase.order);
         } while (song_row < phase.end_row);
     }
 

@@ -2,7 +2,6 @@
 #include "core/stage.h"
 #include "core/timeline.h"
 #include "display/display.h"
-#include "display/palette.h"
 #include "engine3d/object.h"
 #include "engine3d/raster.h"
 #include "engine3d/render.h"
@@ -41,9 +40,6 @@ void tube_scene() {
         // This frame is projected already; the approach moves the next one.
         viewer_distance -= TUBE_APPROACH;
         draw_faces();
-        to_hicolor(*index_frame, *env_palette, *converted_frame);
-        compose_frame(*converted_frame, *overlay_image, PixelOrder::plain);
-        present_frame(*output_frame);
-        read_song_position();
+        show_object_frame(*overlay_image, PixelOrder::plain);
     } while (song_position < 18);
 }

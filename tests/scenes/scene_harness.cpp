@@ -243,13 +243,7 @@ std::vector<HiColorImage> SceneTest::presented_since(size_t before) {
 HiColorImage SceneTest::reference_frame(int angle_x, int angle_y, int angle_z, int distance) {
     const int32_t saved = viewer_distance;
     viewer_distance = distance;
-    index_frame->fill(0);
-    rotate_object(angle_x, angle_y, angle_z);
-    project_object();
-    shade_object();
-    cull_faces();
-    if (visible_count > 0) sort_faces();
-    draw_faces();
+    run_object_pipeline(angle_x, angle_y, angle_z);
     viewer_distance = saved;
     HiColorImage image;
     to_hicolor(*index_frame, *env_palette, image);
