@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "music/xm_format.h"
+
 namespace {
 
 constexpr char XM_ID[] = "Extended Module: ";
@@ -17,16 +19,6 @@ constexpr uint32_t INSTRUMENT_HEADER_MIN = 29;      // size, name, type, sample 
 constexpr uint32_t INSTRUMENT_SAMPLES_HEADER = 33;  // ... and the sample header size
 constexpr uint32_t SAMPLE_HEADER_MIN = 40;
 constexpr int MAX_SAMPLES = 16;  // samples in one instrument
-
-// Packed cell: a first byte with bit 7 set says which fields follow; any other first byte is
-// the note of a cell that stores all five fields.
-constexpr uint8_t PACKED = 0x80;
-constexpr uint8_t HAS_NOTE = 0x01;
-constexpr uint8_t HAS_INSTRUMENT = 0x02;
-constexpr uint8_t HAS_VOLUME = 0x04;
-constexpr uint8_t HAS_EFFECT = 0x08;
-constexpr uint8_t HAS_PARAM = 0x10;
-constexpr uint8_t POSITION_JUMP = 0x0B;
 
 const char* const TRUNCATED = "Unexpected end of module file";
 
@@ -53,8 +45,9 @@ bool read_pattern_cells(const FileView& f, uint64_t at, uint64_t end, int rows, 
         for (int channel = 0; channel < channels && !empty; ++channel) {
             if (at >= end) return false;
             const uint8_t first = static_cast<uint8_t>(f.u8(at));
-            uint8_t mask = HAS_NOTE | HAS_INSTRUMENT | HAS_VOLUME | HAS_EFFECT | HAS_PARAM;
-            if (first & PACKED) {
+            uint8_t mask = XM_CELL_HAS_NOTE | XM_CELL_HAS_INSTRUMENT | XM_CELL_HAS_VOLUME |
+                           XM_CELL_HAS_EFFECT | XM_CELL_HAS_PARAM;
+            if (first & XM_CELL_PACKED) {
                 mask = first;
                 ++at;
             }
@@ -62,14 +55,14 @@ bool read_pattern_cells(const FileView& f, uint64_t at, uint64_t end, int rows, 
             bool has_param = false;
             uint64_t effect_at = 0;
             uint64_t param_at = 0;
-            for (uint8_t bit = HAS_NOTE; bit <= HAS_PARAM; bit <<= 1) {
+            for (uint8_t bit = XM_CELL_HAS_NOTE; bit <= XM_CELL_HAS_PARAM; bit <<= 1) {
                 if (!(mask & bit)) continue;
                 if (at >= end) return false;
-                if (bit == HAS_EFFECT) {
+                if (bit == XM_CELL_HAS_EFFECT) {
                     has_effect = true;
                     effect_at = at;
                 }
-                if (bit == HAS_PARAM) {
+                if (bit == XM_CELL_HAS_PARAM) {
                     has_param = true;
                     param_at = at;
                 }
@@ -77,11 +70,11 @@ bool read_pattern_cells(const FileView& f, uint64_t at, uint64_t end, int rows, 
             }
             const uint32_t effect = has_effect ? f.u8(effect_at) : 0;
             const uint32_t param = has_param ? f.u8(param_at) : 0;
-            if (effect == XM_SYNC_EFFECT) {
+            if (effect == XM_EFFECT_W) {
                 song.values.push_back(static_cast<uint8_t>(param));  // a missing param is W00
                 copy[effect_at] = 0;
                 if (has_param) copy[param_at] = 0;
-            } else if (effect == POSITION_JUMP && has_param &&
+            } else if (effect == XM_EFFECT_POSITION_JUMP && has_param &&
                        param >= static_cast<uint32_t>(song_length)) {
                 copy[param_at] = static_cast<uint8_t>(restart);
             }

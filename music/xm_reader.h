@@ -17,7 +17,6 @@ constexpr int XM_MAX_CHANNELS = 64;
 constexpr int XM_MAX_ROWS = 256;
 constexpr int XM_MAX_PATTERNS = 256;
 constexpr int XM_MAX_INSTRUMENTS = 128;
-constexpr uint8_t XM_SYNC_EFFECT = 32;  // W
 
 // The sync values of one row in channel order: `count` bytes at `values`.
 struct SyncValues {

@@ -14,14 +14,6 @@ constexpr uint32_t INSTRUMENT_HEADER_SIZE = 263;
 constexpr uint32_t EMPTY_INSTRUMENT_HEADER_SIZE = 29;
 constexpr uint32_t SAMPLE_HEADER_SIZE = 40;
 
-// Packed cell: a first byte with bit 7 set says which of the five fields follow.
-constexpr uint8_t PACKED = 0x80;
-constexpr uint8_t HAS_NOTE = 0x01;
-constexpr uint8_t HAS_INSTRUMENT = 0x02;
-constexpr uint8_t HAS_VOLUME = 0x04;
-constexpr uint8_t HAS_EFFECT = 0x08;
-constexpr uint8_t HAS_PARAM = 0x10;
-
 constexpr uint8_t SAMPLE_16BIT = 0x10;  // sample type bit 4; bits 0-1 are the loop type
 
 struct Bytes {
@@ -57,15 +49,16 @@ void write_pattern(Bytes& b, const XmPattern& pattern) {
     b.u16(0);  // packed size, filled in below
     const size_t data_at = b.out.size();
     for (const XmCell& c : pattern.cells) {
-        const uint8_t mask = (c.note ? HAS_NOTE : 0) | (c.instrument ? HAS_INSTRUMENT : 0) |
-                             (c.volume ? HAS_VOLUME : 0) | (c.effect ? HAS_EFFECT : 0) |
-                             (c.param ? HAS_PARAM : 0);
-        b.u8(PACKED | mask);
-        if (mask & HAS_NOTE) b.u8(c.note);
-        if (mask & HAS_INSTRUMENT) b.u8(c.instrument);
-        if (mask & HAS_VOLUME) b.u8(c.volume);
-        if (mask & HAS_EFFECT) b.u8(c.effect);
-        if (mask & HAS_PARAM) b.u8(c.param);
+        const uint8_t mask =
+            (c.note ? XM_CELL_HAS_NOTE : 0) | (c.instrument ? XM_CELL_HAS_INSTRUMENT : 0) |
+            (c.volume ? XM_CELL_HAS_VOLUME : 0) | (c.effect ? XM_CELL_HAS_EFFECT : 0) |
+            (c.param ? XM_CELL_HAS_PARAM : 0);
+        b.u8(XM_CELL_PACKED | mask);
+        if (mask & XM_CELL_HAS_NOTE) b.u8(c.note);
+        if (mask & XM_CELL_HAS_INSTRUMENT) b.u8(c.instrument);
+        if (mask & XM_CELL_HAS_VOLUME) b.u8(c.volume);
+        if (mask & XM_CELL_HAS_EFFECT) b.u8(c.effect);
+        if (mask & XM_CELL_HAS_PARAM) b.u8(c.param);
     }
     b.put_u16_at(size_at, static_cast<uint32_t>(b.out.size() - data_at));
 }
