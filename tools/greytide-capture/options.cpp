@@ -1,11 +1,11 @@
 #include "options.h"
 
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
+#include <string>
 
 #include "core/timeline.h"
 #include "platform/screen.h"
+#include "tools/lib/option_values.h"
 
 namespace {
 
@@ -25,21 +25,6 @@ constexpr int ASPECT_Y = 6;
 bool fail(const std::string& reason) {
     std::fprintf(stderr, "%sgreytide-capture: %s\n", USAGE, reason.c_str());
     return false;
-}
-
-// Seconds (a decimal number, 0 or more) to machine ticks, rounded to the nearest tick.
-bool parse_seconds(const char* text, platform::Ticks& ticks) {
-    char* end = nullptr;
-    const double seconds = std::strtod(text, &end);
-    if (end == text || *end != '\0' || !(seconds >= 0) || seconds > 1e6) return false;
-    ticks = std::llround(seconds * platform::TICKS_PER_SECOND);
-    return true;
-}
-
-bool parse_whole(const char* text, long low, long high, long& value) {
-    char* end = nullptr;
-    value = std::strtol(text, &end, 10);
-    return end != text && *end == '\0' && value >= low && value <= high;
 }
 
 // "N" or "N-M", scenes counted from 1.

@@ -1,9 +1,10 @@
 #include "options.h"
 
-#include <cmath>
+#include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
+
+#include "tools/lib/option_values.h"
 
 namespace {
 
@@ -15,15 +16,6 @@ constexpr const char* USAGE =
 bool fail(const std::string& reason) {
     std::fprintf(stderr, "%sgreytide-virtual: %s\n", USAGE, reason.c_str());
     return false;
-}
-
-// Seconds (a decimal number, 0 or more) to machine ticks, rounded to the nearest tick.
-bool parse_seconds(const char* text, platform::Ticks& ticks) {
-    char* end = nullptr;
-    const double seconds = std::strtod(text, &end);
-    if (end == text || *end != '\0' || !(seconds >= 0) || seconds > 1e6) return false;
-    ticks = std::llround(seconds * platform::TICKS_PER_SECOND);
-    return true;
 }
 
 }  // namespace
@@ -49,9 +41,7 @@ bool parse_options(int argc, char** argv, RunOptions& options) {
         } else if (option == "--png") {
             options.png_folder = value;
         } else if (option == "--every") {
-            char* end = nullptr;
-            options.every = std::strtol(value, &end, 10);
-            if (end == value || *end != '\0' || options.every < 1)
+            if (!parse_whole(value, 1, LONG_MAX, options.every))
                 return fail("bad --every " + std::string(value));
         } else {
             if (!parse_seconds(value, ticks)) return fail("bad time for " + option + ": " + value);
