@@ -180,11 +180,21 @@ TEST(RealWindow, ShowsWhatTheVirtualMachineShowsAtTheSameTime) {
     std::vector<uint8_t> window;
     std::string grabs;  // "seconds after launch: distance" per grab, for a failure's message
     while (std::chrono::steady_clock::now() < deadline && best >= 6.0) {
-        ASSERT_TRUE(grab_picture(display, window)) << "no window named Greytide";
-        const double distance = difference(window, still.pictures.front());
-        best = std::min(best, distance);
+        if (waitpid(program.pid, nullptr, WNOHANG) == program.pid) {
+            program.pid = -1;
+            FAIL() << "the program ended before showing the still picture:\n" << grabs;
+        }
+        const bool grabbed = grab_picture(display, window);
         const std::chrono::duration<double> since = std::chrono::steady_clock::now() - launch;
-        grabs += std::to_string(since.count()) + " s: " + std::to_string(distance) + "\n";
+        grabs += std::to_string(since.count()) + " s: ";
+        if (grabbed) {
+            // The window may not be mapped yet on a busy machine: that is a miss, not a failure.
+            const double distance = difference(window, still.pictures.front());
+            best = std::min(best, distance);
+            grabs += std::to_string(distance) + "\n";
+        } else {
+            grabs += "no window named Greytide\n";
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
     }
     EXPECT_LT(best, 6.0) << "the window never showed the still picture of the virtual machine:\n"

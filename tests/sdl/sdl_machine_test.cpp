@@ -13,6 +13,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -143,20 +144,39 @@ class SdlWindow : public ::testing::Test {
         set_machine(nullptr);
         machine_.reset();
     }
-    // The screen, once the window has been shown for a few retraces.
-    Screenshot settled_screen() {
-        for (int i = 0; i < 10; ++i) machine_->wait_retrace();
+    // The screen once it shows what `done` asks for, or after five seconds if it never does:
+    // a busy machine's X server may take a while to map and draw the window.
+    Screenshot settled_screen(const std::function<bool(const Screenshot&)>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         Screenshot shot;
-        EXPECT_TRUE(shot.take(server_.display()));
+        do {
+            for (int i = 0; i < 10; ++i) machine_->wait_retrace();
+            if (!shot.take(server_.display())) {
+                ADD_FAILURE() << "no screenshot of " << server_.display();
+                break;
+            }
+        } while (!done(shot) && std::chrono::steady_clock::now() < deadline);
         return shot;
+    }
+    Screenshot lit_screen() {
+        return settled_screen([](const Screenshot& shot) {
+            int left, top, right, bottom;
+            return shot.lit_area(left, top, right, bottom);
+        });
     }
     // The colours at the centres of the four quarters of the lit area, which must be a 4:3
     // rectangle.
-    std::vector<Rgb> quarter_colours(const Screenshot& shot) {
+    static std::vector<Rgb> quarter_colours(const Screenshot& shot) {
         int left, top, right, bottom;
         if (!shot.lit_area(left, top, right, bottom)) return {};
         const double aspect = static_cast<double>(right - left + 1) / (bottom - top + 1);
         EXPECT_NEAR(aspect, 4.0 / 3.0, 0.02);
+        return quiet_quarter_colours(shot);
+    }
+    // The same colours without the check, for waiting on a window still being drawn.
+    static std::vector<Rgb> quiet_quarter_colours(const Screenshot& shot) {
+        int left, top, right, bottom;
+        if (!shot.lit_area(left, top, right, bottom)) return {};
         const int w = right - left + 1, h = bottom - top + 1;
         return {shot.at(left + w / 4, top + h / 4), shot.at(left + 3 * w / 4, top + h / 4),
                 shot.at(left + w / 4, top + 3 * h / 4), shot.at(left + 3 * w / 4, top + 3 * h / 4)};
@@ -180,8 +200,10 @@ TEST_F(SdlWindow, PresentedFrameShowsAsRgb565) {
     }
     present_frame(*frame);
 
-    EXPECT_EQ(quarter_colours(settled_screen()),
-              (std::vector<Rgb>{{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {123, 125, 123}}));
+    const std::vector<Rgb> expected{{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {123, 125, 123}};
+    EXPECT_EQ(quarter_colours(settled_screen(
+                  [&](const Screenshot& shot) { return quiet_quarter_colours(shot) == expected; })),
+              expected);
 }
 
 TEST_F(SdlWindow, Mode13PictureShowsThroughTheDac) {
@@ -194,17 +216,21 @@ TEST_F(SdlWindow, Mode13PictureShowsThroughTheDac) {
     machine_->dac_write_index(1);
     for (uint8_t v : entries) machine_->dac_write_data(v);
 
-    EXPECT_EQ(quarter_colours(settled_screen()),
-              (std::vector<Rgb>{{255, 130, 0}, {0, 85, 255}, {40, 40, 40}, {255, 255, 255}}));
+    const std::vector<Rgb> expected{{255, 130, 0}, {0, 85, 255}, {40, 40, 40}, {255, 255, 255}};
+    EXPECT_EQ(quarter_colours(settled_screen(
+                  [&](const Screenshot& shot) { return quiet_quarter_colours(shot) == expected; })),
+              expected);
 }
 
 TEST_F(SdlWindow, TextModeHidesTheWindow) {
     ASSERT_EQ(machine_->set_vesa_mode(MODE_HICOLOR), 0);
     std::memset(machine_->window(), 0xFF, WINDOW_BYTES);
     int left, top, right, bottom;
-    EXPECT_TRUE(settled_screen().lit_area(left, top, right, bottom));
+    EXPECT_TRUE(lit_screen().lit_area(left, top, right, bottom));
     machine_->set_mode(MODE_TEXT);
-    EXPECT_FALSE(settled_screen().lit_area(left, top, right, bottom));
+    EXPECT_FALSE(settled_screen([&](const Screenshot& shot) {
+                     return !shot.lit_area(left, top, right, bottom);
+                 }).lit_area(left, top, right, bottom));
 }
 
 // Closing the window (here: the interrupt signal, which SDL turns into the same quit event)
