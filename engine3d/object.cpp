@@ -8,6 +8,7 @@
 #include "platform/files.h"
 
 SceneObject scene_object;
+uint64_t object_generation = 0;
 
 namespace {
 
@@ -110,6 +111,7 @@ void load_object(const char* path) {
         vertex.y *= 65536;
         vertex.z *= 65536;
     }
+    ++object_generation;
 }
 
 void compute_normals() {

@@ -41,6 +41,10 @@ struct SceneObject {
 
 extern SceneObject scene_object;
 
+// Counts the objects load_object has read: a value names one loaded object, so what was worked
+// out from an object can tell that it has been replaced.
+extern uint64_t object_generation;
+
 // Reads an R3D file (a DOS name) into scene_object and computes its normals. A file that
 // cannot be opened ends the program with status 1 and no message. A file outside the format
 // (a count above 11000, a corner index not below vertex_count, a coordinate outside

@@ -6,6 +6,7 @@
 #include "core/timeline.h"
 #include "display/display.h"
 #include "display/palette.h"
+#include "engine3d/frame_memo.h"
 #include "engine3d/object.h"
 #include "engine3d/raster.h"
 #include "engine3d/transform.h"
@@ -35,10 +36,8 @@ void draw_band(int pan_offset) {
 }
 
 void draw_asteroid_frame(int pan_offset) {
-    clear_index_frame();
-    rotate_object(object_angle, object_angle, object_angle);
+    draw_object_frame(object_angle, object_angle, object_angle);
     object_angle = step_angle(object_angle, 3);
-    render_object();
     // The object alone, then the band over it: outside the band the object's pixels stay and
     // go through space_palette into overlay_image too.
     to_hicolor(*index_frame, *env_palette, *converted_frame);

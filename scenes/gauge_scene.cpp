@@ -5,6 +5,7 @@
 #include "core/timeline.h"
 #include "display/display.h"
 #include "display/palette.h"
+#include "engine3d/frame_memo.h"
 #include "engine3d/object.h"
 #include "engine3d/raster.h"
 #include "engine3d/transform.h"
@@ -24,10 +25,8 @@ constexpr int GAUGE_VIEWER_DISTANCE = 450;
 // object_angle about y too; object_angle then moves on by `step` degrees. The object is added
 // onto overlay_image and presented, and the song position read.
 void draw_gauge_frame(bool turn_about_y, int step) {
-    clear_index_frame();
-    rotate_object(90, turn_about_y ? object_angle : 0, object_angle);
+    draw_object_frame(90, turn_about_y ? object_angle : 0, object_angle);
     object_angle = step_angle(object_angle, step);
-    render_object();
     show_object_frame(*overlay_image, PixelOrder::plain);
 }
 

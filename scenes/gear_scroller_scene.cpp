@@ -7,6 +7,7 @@
 #include "core/timeline.h"
 #include "display/display.h"
 #include "display/palette.h"
+#include "engine3d/frame_memo.h"
 #include "engine3d/object.h"
 #include "engine3d/raster.h"
 #include "engine3d/transform.h"
@@ -67,11 +68,9 @@ void gear_scroller_scene() {
     build_trig_tables();
 
     do {
-        clear_index_frame();
-        rotate_object(90, object_angle, gear_angle);
+        draw_object_frame(90, object_angle, gear_angle);
         object_angle = step_angle(object_angle, 3);
         gear_angle = step_angle(gear_angle, 1);
-        render_object();
         to_hicolor(*index_frame, *env_palette, *converted_frame);
         draw_tunnel(*tunnel_table_5, *tunnel_texture, *tunnel_frame);
         to_hicolor(*tunnel_frame, *tunnel_palette, *tunnel_image);

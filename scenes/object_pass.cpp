@@ -13,15 +13,6 @@ int step_angle(int angle, int step) {
     return angle > 359 ? 0 : angle;
 }
 
-void clear_index_frame() {
-    index_frame->fill(0);
-}
-
-void render_object() {
-    project_and_order_faces();
-    draw_faces();
-}
-
 void show_object_frame(const HiColorImage& overlay, PixelOrder order) {
     to_hicolor(*index_frame, *env_palette, *converted_frame);
     compose_frame(*converted_frame, overlay, order);

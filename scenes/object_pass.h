@@ -1,5 +1,5 @@
-// The steps that every object scene shares: the angle step, the cleared render target, the
-// object render pass, the frame shown over an overlay, and the busy wait for a row.
+// The steps that every object scene shares besides drawing the object (engine3d/frame_memo.h):
+// the angle step, the frame shown over an overlay, and the busy wait for a row.
 #pragma once
 
 #include "display/display.h"
@@ -7,13 +7,6 @@
 // Adds `step` (degrees) to `angle`; a result above 359 becomes 0, not the result minus 360, so
 // a step that crosses 360 loses its excess.
 int step_angle(int angle, int step);
-
-// Fills all 64000 bytes of index_frame with index 0.
-void clear_index_frame();
-
-// The whole render pass after the rotation: project_and_order_faces (engine3d/render.h), then
-// draw_faces.
-void render_object();
 
 // The rendered object shown: index_frame through env_palette into converted_frame, added onto
 // `overlay` in `order`, presented, and the song position read.

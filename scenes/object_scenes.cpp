@@ -4,6 +4,7 @@
 #include "core/stage.h"
 #include "core/timeline.h"
 #include "display/display.h"
+#include "engine3d/frame_memo.h"
 #include "engine3d/object.h"
 #include "engine3d/raster.h"
 #include "engine3d/transform.h"
@@ -83,16 +84,16 @@ struct SpinState {
 constexpr int SWING_HIGH = 26;  // above this the swing starts to shrink
 constexpr int SWING_LOW = 12;   // below this it starts to grow again
 
-void rotate_for_frame(Spin spin, const SpinState& s) {
+void draw_for_frame(Spin spin, const SpinState& s) {
     switch (spin) {
         case Spin::tumble:
-            rotate_object(object_angle, object_angle, object_angle);
+            draw_object_frame(object_angle, object_angle, object_angle);
             break;
         case Spin::swing:
-            rotate_object(s.tilt_x, s.tilt_y, object_angle);
+            draw_object_frame(s.tilt_x, s.tilt_y, object_angle);
             break;
         case Spin::flower:
-            rotate_object(90, object_angle, s.tilt_z);
+            draw_object_frame(90, object_angle, s.tilt_z);
             break;
     }
 }
@@ -145,10 +146,8 @@ void run_object_scene(const ObjectScene& scene) {
         const HiColorImage& overlay =
             phase.logo == SHARED_OVERLAY ? *overlay_image : logo_frames[phase.logo];
         do {
-            clear_index_frame();
-            rotate_for_frame(scene.spin, spin);
+            draw_for_frame(scene.spin, spin);
             step_for_next_frame(scene.spin, spin);
-            render_object();
             show_object_frame(overlay, phase.order);
         } while (song_row < phase.end_row);
     }

@@ -2,6 +2,7 @@
 #include "core/stage.h"
 #include "core/timeline.h"
 #include "display/display.h"
+#include "engine3d/frame_memo.h"
 #include "engine3d/object.h"
 #include "engine3d/raster.h"
 #include "engine3d/render.h"
@@ -32,14 +33,11 @@ void tube_scene() {
     read_pcx("data\\env-3.pcx", env_texture->data(), env_palette->data(), ENV_TEXTURE_SIZE);
 
     do {
-        clear_index_frame();
-        rotate_object(270, 0, 0);
+        draw_object_frame(270, 0, 0);
         // The tube does not turn, but object_angle moves on for the scenes after this one.
         object_angle = step_angle(object_angle, 9);
-        project_and_order_faces();
-        // This frame is projected already; the approach moves the next one.
+        // The approach moves the next frame.
         viewer_distance -= TUBE_APPROACH;
-        draw_faces();
         show_object_frame(*overlay_image, PixelOrder::plain);
     } while (song_position < 18);
 }

@@ -1,6 +1,7 @@
 // The object working set: the render target, texture and palette of the 3D scene that runs.
 #include "scenes/working_set.h"
 
+#include "engine3d/frame_memo.h"
 #include "engine3d/raster.h"
 
 Palette* env_palette = nullptr;
@@ -18,6 +19,7 @@ void make_object_working_set() {
 }
 
 void release_object_working_set() {
+    forget_object_frames();
     delete index_frame;
     delete env_texture;
     delete env_palette;
