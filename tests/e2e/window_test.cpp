@@ -18,16 +18,18 @@
 #include <thread>
 
 #include "tests/e2e/virtual_run.h"
+#include "tests/sdl/x_server.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* XVFB = "/usr/bin/Xvfb";
+using x_test::SCREEN_H;
+using x_test::SCREEN_W;
+using x_test::XVFB;
 constexpr const char* IMPORT = "/usr/bin/import";      // ImageMagick's screen grabber
 constexpr const char* XWININFO = "/usr/bin/xwininfo";  // where the window lies
 const std::string PROGRAM = std::string(GREYTIDE_BINARY_DIR) + "/greytide";
-constexpr int SCREEN_W = 1280, SCREEN_H = 1024;
 constexpr int PICTURE_W = 320, PICTURE_H = 200;
 constexpr int64_t FRAMES_A_SECOND = 70;
 
@@ -41,32 +43,6 @@ struct Child {
         }
     }
 };
-
-// An X server on a free display number, with a black root window.
-bool start_x_server(Child& server, std::string& display) {
-    for (int number = 90; number < 190; ++number) {
-        if (fs::exists("/tmp/.X" + std::to_string(number) + "-lock")) continue;
-        display = ":" + std::to_string(number);
-        server.pid = fork();
-        if (server.pid == 0) {
-            std::freopen("/dev/null", "w", stdout);
-            std::freopen("/dev/null", "w", stderr);
-            execl(XVFB, XVFB, display.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                  "-br", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
-        for (int tries = 0; tries < 100; ++tries) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            if (waitpid(server.pid, nullptr, WNOHANG) == server.pid) break;
-            if (fs::exists(socket)) return true;
-        }
-        kill(server.pid, SIGKILL);
-        waitpid(server.pid, nullptr, 0);
-        server.pid = -1;
-    }
-    return false;
-}
 
 std::string command_output(const std::string& command) {
     std::string text;
@@ -152,9 +128,9 @@ TEST(RealWindow, ShowsWhatTheVirtualMachineShowsAtTheSameTime) {
     ASSERT_EQ(still.pictures.size(), 1u);
 
     // The real program, grabbed at the same time after its start.
-    Child server;
-    std::string display;
-    ASSERT_TRUE(start_x_server(server, display));
+    x_test::XServer server;
+    ASSERT_TRUE(server.start());
+    const std::string display = server.display();
     Child program;
     const auto launch = std::chrono::steady_clock::now();
     program.pid = fork();

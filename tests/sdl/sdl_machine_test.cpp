@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "display/display.h"
+#include "tests/sdl/x_server.h"
 
 namespace fs = std::filesystem;
 using namespace platform;
@@ -34,55 +35,11 @@ extern "C" const char* __asan_default_options() {
 
 namespace {
 
-constexpr const char* XVFB = "/usr/bin/Xvfb";
+using x_test::SCREEN_H;
+using x_test::SCREEN_W;
+using x_test::XServer;
+using x_test::XVFB;
 constexpr const char* IMPORT = "/usr/bin/import";  // ImageMagick's screen grabber
-constexpr int SCREEN_W = 1280, SCREEN_H = 1024;
-
-// An X server of our own on a free display number, black root window, gone at the end.
-class XServer {
-  public:
-    bool start() {
-        for (int display = 90; display < 190; ++display) {
-            if (fs::exists("/tmp/.X" + std::to_string(display) + "-lock")) continue;
-            const std::string name = ":" + std::to_string(display);
-            pid_ = fork();
-            if (pid_ == 0) {
-                std::freopen("/dev/null", "w", stdout);
-                std::freopen("/dev/null", "w", stderr);
-                const std::string screen =
-                    std::to_string(SCREEN_W) + "x" + std::to_string(SCREEN_H) + "x24";
-                execl(XVFB, XVFB, name.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-                      "-br", static_cast<char*>(nullptr));
-                _exit(127);
-            }
-            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(display);
-            for (int tries = 0; tries < 100; ++tries) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-                int status = 0;
-                if (waitpid(pid_, &status, WNOHANG) == pid_) break;  // display taken: next one
-                if (fs::exists(socket)) {
-                    display_ = name;
-                    return true;
-                }
-            }
-            stop();
-        }
-        return false;
-    }
-    void stop() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-        pid_ = -1;
-    }
-    ~XServer() { stop(); }
-    const std::string& display() const { return display_; }
-
-  private:
-    pid_t pid_ = -1;
-    std::string display_;
-};
 
 struct Rgb {
     int r, g, b;

@@ -1,0 +1,98 @@
+// An X server of a test's own (Xvfb) on a free display number, with a black root window, stopped
+// at the end so that it removes its lock file.
+#pragma once
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+namespace x_test {
+
+constexpr const char* XVFB = "/usr/bin/Xvfb";
+constexpr int SCREEN_W = 1280, SCREEN_H = 1024;
+
+inline std::string lock_file(int number) {
+    return "/tmp/.X" + std::to_string(number) + "-lock";
+}
+inline std::string socket_file(int number) {
+    return "/tmp/.X11-unix/X" + std::to_string(number);
+}
+
+// The process named in display `number`'s lock file: 0 when there is none, -1 when the file
+// cannot be read yet (a server is writing it).
+inline long lock_owner(int number) {
+    std::ifstream lock(lock_file(number));
+    if (!lock) return 0;
+    long pid = 0;
+    return lock >> pid && pid > 0 ? pid : -1;
+}
+
+// True when display `number` belongs to a running server. A server killed outright leaves its
+// lock file and socket behind: those are removed here, and the display is free.
+inline bool display_taken(int number) {
+    const long owner = lock_owner(number);
+    if (owner == 0) return false;
+    if (owner < 0 || kill(static_cast<pid_t>(owner), 0) == 0 || errno == EPERM) return true;
+    std::error_code ignored;
+    std::filesystem::remove(lock_file(number), ignored);
+    std::filesystem::remove(socket_file(number), ignored);
+    return false;
+}
+
+class XServer {
+  public:
+    bool start() {
+        for (int number = 90; number < 190; ++number) {
+            if (display_taken(number)) continue;
+            const std::string name = ":" + std::to_string(number);
+            pid_ = fork();
+            if (pid_ == 0) {
+                std::freopen("/dev/null", "w", stdout);
+                std::freopen("/dev/null", "w", stderr);
+                const std::string screen =
+                    std::to_string(SCREEN_W) + "x" + std::to_string(SCREEN_H) + "x24";
+                execl(XVFB, XVFB, name.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+                      "-br", static_cast<char*>(nullptr));
+                _exit(127);
+            }
+            for (int tries = 0; tries < 100; ++tries) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                if (waitpid(pid_, nullptr, WNOHANG) == pid_) {  // display taken: next one
+                    pid_ = -1;
+                    break;
+                }
+                // Ours once the lock names our server and its socket is there.
+                if (lock_owner(number) == pid_ && std::filesystem::exists(socket_file(number))) {
+                    display_ = name;
+                    return true;
+                }
+            }
+            stop();
+        }
+        return false;
+    }
+    // SIGTERM, not SIGKILL: the server then removes its lock file and socket.
+    void stop() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+        pid_ = -1;
+    }
+    ~XServer() { stop(); }
+    const std::string& display() const { return display_; }
+
+  private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+}  // namespace x_test
