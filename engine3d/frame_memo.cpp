@@ -67,10 +67,6 @@ uint64_t use_clock = 0;
 // frame that maps them moves this on without touching the faces.
 Angles due_coordinates = FILE_COORDINATES;
 
-int32_t table_angle(int angle) {
-    return ((angle % 360) + 360) % 360;
-}
-
 // True when the object, the trig tables and the texture are those of the kept frames; otherwise
 // the kept frames are dropped and the current sources noted.
 void check_sources() {

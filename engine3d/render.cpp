@@ -25,16 +25,12 @@ void draw_faces() {
     }
 }
 
-void project_and_order_faces() {
+void run_object_pipeline(int angle_x, int angle_y, int angle_z) {
+    index_frame->fill(0);
+    rotate_object(angle_x, angle_y, angle_z);
     project_object();
     shade_object();
     cull_faces();
     if (visible_count > 0) sort_faces();
-}
-
-void run_object_pipeline(int angle_x, int angle_y, int angle_z) {
-    index_frame->fill(0);
-    rotate_object(angle_x, angle_y, angle_z);
-    project_and_order_faces();
     draw_faces();
 }

@@ -10,11 +10,6 @@ constexpr uint8_t WIRE_COLOUR = 255;  // palette index handed to blend_line for 
 // are read afresh for every face.
 void draw_faces();
 
-// project_object, shade_object and cull_faces, then sort_faces only when a face is visible:
-// everything between the rotation and draw_faces. (The tube scene moves the viewer between
-// this and draw_faces.)
-void project_and_order_faces();
-
 // One frame of the object pipeline, as every object scene runs it: clear index_frame to 0,
 // rotate_object(angle_x, angle_y, angle_z), project_object, shade_object, cull_faces,
 // sort_faces when a face is visible, draw_faces.

@@ -40,11 +40,11 @@ float to_float(double value) {
     return static_cast<float>(value);
 }
 
+}  // namespace
+
 int table_angle(int angle) {
     return ((angle % 360) + 360) % 360;
 }
-
-}  // namespace
 
 void build_trig_tables() {
     for (int i = 0; i < 360; ++i) {

@@ -12,6 +12,9 @@ extern float sin_table[360];
 
 void build_trig_tables();
 
+// An angle in whole degrees brought into 0..359, modulo 360.
+int table_angle(int angle);
+
 // Rotates every vertex and its normal from the loaded position: about y, then z, then x,
 // whatever the argument order; an axis whose angle is 0 is skipped. Angles are whole degrees,
 // 0..359; others are brought into that range modulo 360.

@@ -5,7 +5,6 @@
 #include "engine3d/frame_memo.h"
 #include "engine3d/object.h"
 #include "engine3d/raster.h"
-#include "engine3d/render.h"
 #include "engine3d/transform.h"
 #include "image/pcx.h"
 #include "music/music.h"
