@@ -1,0 +1,20 @@
+// The one convention every tool's command line follows:
+//   --help       usage on standard output, status 0
+//   --version    "NAME VERSION" on standard output, status 0
+//   a bad option or value: one line "NAME: REASON" and "Try 'NAME --help'." on standard error,
+//   status EXIT_USAGE.
+#pragma once
+
+#include <string>
+
+// The status of a command line that cannot be run as given.
+constexpr int EXIT_USAGE = 2;
+
+// The project's version, set once in CMakeLists.txt.
+const char* greytide_version();
+
+// Prints "PROGRAM VERSION\n" to standard output.
+void print_version(const char* program);
+
+// Prints the bad option's line and the hint to standard error; returns EXIT_USAGE.
+int usage_error(const char* program, const std::string& reason);
