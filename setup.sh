@@ -2,7 +2,9 @@
 # Sets everything up on a fresh Debian 12 machine, then plays the presentation or runs the tests.
 #   ./setup.sh play    install packages, build, make the default assets, play in a window
 #   ./setup.sh test    install packages, build (plain and with sanitizers), run every test, fuzz
-#                      each file reader briefly, run the real machine's tests under ThreadSanitizer
+#                      each file reader briefly, run the real machine's tests under ThreadSanitizer,
+#                      build the web version and check it against the native one
+#   ./setup.sh web     install packages, build the web version: the page in build-web/site
 # Packages are installed with apt-get, through sudo when not run as root.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -11,6 +13,9 @@ what=${1:-play}
 packages=(build-essential cmake pkg-config libsdl2-dev libxmp-dev libgtest-dev libgmock-dev
           libbenchmark-dev zlib1g-dev)
 test_packages=(xvfb xauth imagemagick sox clang libclang-rt-14-dev libopenmpt-dev ffmpeg)
+# The web build: emscripten, and dpkg-dev to unpack Debian's source packages of the libraries
+# built for the web (web/build.sh).
+web_packages=(emscripten dpkg-dev)
 
 install_packages() {
     local missing=()
@@ -22,6 +27,18 @@ install_packages() {
     [ "$(id -u)" -eq 0 ] || sudo=(sudo)
     "${sudo[@]}" apt-get update -q
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q "${missing[@]}"
+}
+
+# apt-get source needs the archive's source index: adds a deb-src entry for Debian 12's main
+# archive when there is none.
+enable_source_packages() {
+    grep -q '^Package: libxmp' < <(apt-cache showsrc libxmp 2>/dev/null) && return 0
+    local sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    printf '%s\n' 'Types: deb-src' 'URIs: http://deb.debian.org/debian' 'Suites: bookworm' \
+        'Components: main' 'Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg' |
+        "${sudo[@]}" tee /etc/apt/sources.list.d/greytide-sources.sources >/dev/null
+    "${sudo[@]}" apt-get update -q
 }
 
 build() {  # build DIR [cmake options...]
@@ -61,9 +78,22 @@ test)
     (export SDL_AUDIODRIVER=dummy TSAN_OPTIONS="suppressions=$PWD/tests/reliability/tsan.supp"
      cd build-tsan &&
      ctest --output-on-failure -j "$(nproc)" -L 'sdl|music|reliability' -E 'KeyBreak|BrokenFiles')
+    # The web version: the Node runner against the native one (the default assets and the
+    # native runner come from the plain build), the page in headless Chromium.
+    install_packages "${web_packages[@]}" chromium
+    enable_source_packages
+    web/build.sh build/assets
+    web/test.sh
+    ;;
+web)
+    install_packages "${packages[@]}" "${web_packages[@]}"
+    enable_source_packages
+    build_targets build "" assets
+    web/build.sh build/assets
+    echo "The page is in build-web/site: serve it with (cd build-web/site && python3 -m http.server)"
     ;;
 *)
-    echo "usage: ./setup.sh play|test" >&2
+    echo "usage: ./setup.sh play|test|web" >&2
     exit 2
     ;;
 esac
