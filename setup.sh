@@ -1,21 +1,27 @@
 #!/usr/bin/env bash
 # Sets everything up on a fresh Debian 12 machine, then plays the presentation or runs the tests.
 #   ./setup.sh play    install packages, build, make the default assets, play in a window
-#   ./setup.sh test    install packages, build (plain and with sanitizers), run every test, fuzz
-#                      each file reader briefly, run the real machine's tests under ThreadSanitizer,
-#                      build the web version and check it against the native one
+#   ./setup.sh test    install packages, build (plain and with sanitizers), run every test, build
+#                      the Debian package and try it installed, fuzz each file reader briefly,
+#                      run the real machine's tests under ThreadSanitizer, build the web version
+#                      and check it against the native one
 #   ./setup.sh web     install packages, build the web version: the page in build-web/site
-# Packages are installed with apt-get, through sudo when not run as root.
+# Packages are installed with apt-get, through sudo when not run as root. Playing needs only a
+# compiler, CMake, SDL2, libxmp and zlib; the tests add GoogleTest, Google Benchmark and tools.
 set -euo pipefail
 cd "$(dirname "$0")"
 what=${1:-play}
 
-packages=(build-essential cmake pkg-config libsdl2-dev libxmp-dev libgtest-dev libgmock-dev
-          libbenchmark-dev zlib1g-dev)
-test_packages=(xvfb xauth imagemagick sox clang libclang-rt-14-dev libopenmpt-dev ffmpeg)
+packages=(build-essential cmake pkg-config libsdl2-dev libxmp-dev zlib1g-dev)
+test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth imagemagick sox clang
+               libclang-rt-14-dev libopenmpt-dev ffmpeg file man-db desktop-file-utils)
 # The web build: emscripten, and dpkg-dev to unpack Debian's source packages of the libraries
 # built for the web (web/build.sh).
 web_packages=(emscripten dpkg-dev)
+
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
 
 install_packages() {
     local missing=()
@@ -23,22 +29,18 @@ install_packages() {
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
-    local sudo=()
-    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-    "${sudo[@]}" apt-get update -q
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q "${missing[@]}"
+    as_root apt-get update -q
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
 }
 
 # apt-get source needs the archive's source index: adds a deb-src entry for Debian 12's main
 # archive when there is none.
 enable_source_packages() {
     grep -q '^Package: libxmp' < <(apt-cache showsrc libxmp 2>/dev/null) && return 0
-    local sudo=()
-    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
     printf '%s\n' 'Types: deb-src' 'URIs: http://deb.debian.org/debian' 'Suites: bookworm' \
         'Components: main' 'Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg' |
-        "${sudo[@]}" tee /etc/apt/sources.list.d/greytide-sources.sources >/dev/null
-    "${sudo[@]}" apt-get update -q
+        as_root tee /etc/apt/sources.list.d/greytide-sources.sources >/dev/null
+    as_root apt-get update -q
 }
 
 build() {  # build DIR [cmake options...]
@@ -57,13 +59,16 @@ build_targets() {  # build_targets DIR "cmake options" targets...
 case "$what" in
 play)
     install_packages "${packages[@]}"
-    build build
+    build build -DBUILD_TESTING=OFF
     cd build/assets && exec ../greytide
     ;;
 test)
     install_packages "${packages[@]}" "${test_packages[@]}"
-    build build
+    build build -DBUILD_TESTING=ON
     (cd build && ctest --output-on-failure -j "$(nproc)")
+    # The Debian package: installed, played from its assets' folder, then removed.
+    (cd build && rm -f greytide_*.deb && cpack -G DEB >/dev/null)
+    tests/package/try_installed.sh build/greytide_*.deb
     # AddressSanitizer (with its leak checker) and UndefinedBehaviorSanitizer under every test.
     build build-asan -DGREYTIDE_SANITIZE=ON
     (cd build-asan && ctest --output-on-failure -j "$(nproc)")
@@ -88,7 +93,7 @@ test)
 web)
     install_packages "${packages[@]}" "${web_packages[@]}"
     enable_source_packages
-    build_targets build "" assets
+    build_targets build -DBUILD_TESTING=OFF assets
     web/build.sh build/assets
     echo "The page is in build-web/site: serve it with (cd build-web/site && python3 -m http.server)"
     ;;

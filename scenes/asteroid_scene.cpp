@@ -2,8 +2,8 @@
 // picture twice as wide as the screen.
 #include <algorithm>
 
-#include "core/stage.h"
-#include "core/timeline.h"
+#include "common/buffers.h"
+#include "common/stage.h"
 #include "display/display.h"
 #include "display/palette.h"
 #include "engine3d/frame_memo.h"

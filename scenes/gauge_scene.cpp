@@ -1,8 +1,7 @@
 // Scene 11, the last: a gear turning over what overlay_image holds, then the gauge over the end
 // text until the presentation ends.
-#include "core/lifecycle.h"
-#include "core/stage.h"
-#include "core/timeline.h"
+#include "common/buffers.h"
+#include "common/stage.h"
 #include "display/display.h"
 #include "display/palette.h"
 #include "engine3d/frame_memo.h"

@@ -2,9 +2,8 @@
 // turning gear on top.
 #include <memory>
 
-#include "core/lifecycle.h"
-#include "core/stage.h"
-#include "core/timeline.h"
+#include "common/buffers.h"
+#include "common/stage.h"
 #include "display/display.h"
 #include "display/palette.h"
 #include "engine3d/frame_memo.h"

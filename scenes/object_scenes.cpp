@@ -1,8 +1,8 @@
 // Scenes 2 to 6: one spinning environment-mapped object under a logo picture. The five scenes run
 // one pattern; a recipe per scene gives what differs (files, start and end steps, how the
 // angles move, the overlay and pixel order of each phase).
-#include "core/stage.h"
-#include "core/timeline.h"
+#include "common/buffers.h"
+#include "common/stage.h"
 #include "display/display.h"
 #include "engine3d/frame_memo.h"
 #include "engine3d/object.h"

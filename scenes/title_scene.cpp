@@ -4,8 +4,7 @@
 
 #include <algorithm>
 
-#include "core/lifecycle.h"
-#include "core/timeline.h"
+#include "common/buffers.h"
 #include "display/display.h"
 #include "display/palette.h"
 #include "image/pcx.h"

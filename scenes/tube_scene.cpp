@@ -1,6 +1,6 @@
 // Scene 9: a tube held still while the viewer flies into it, 10 units a frame.
-#include "core/stage.h"
-#include "core/timeline.h"
+#include "common/buffers.h"
+#include "common/stage.h"
 #include "display/display.h"
 #include "engine3d/frame_memo.h"
 #include "engine3d/object.h"

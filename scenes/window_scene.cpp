@@ -2,9 +2,8 @@
 // chosen by the music added in the picture's openings.
 #include <memory>
 
-#include "core/lifecycle.h"
-#include "core/stage.h"
-#include "core/timeline.h"
+#include "common/buffers.h"
+#include "common/stage.h"
 #include "display/display.h"
 #include "display/palette.h"
 #include "image/pcx.h"

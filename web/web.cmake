@@ -33,7 +33,7 @@ add_library(greytide_platform STATIC ${PLATFORM_SOURCES})
 target_include_directories(greytide_platform PUBLIC ${CMAKE_SOURCE_DIR})
 
 file(GLOB_RECURSE PRESENTATION_SOURCES CONFIGURE_DEPENDS
-  core/*.cpp display/*.cpp image/*.cpp engine3d/*.cpp scenes/*.cpp music/*.cpp)
+  common/*.cpp core/*.cpp display/*.cpp image/*.cpp engine3d/*.cpp scenes/*.cpp music/*.cpp)
 list(FILTER PRESENTATION_SOURCES EXCLUDE REGEX ".*/core/main\\.cpp$")
 add_library(greytide_presentation STATIC ${PRESENTATION_SOURCES})
 target_include_directories(greytide_presentation PUBLIC ${CMAKE_SOURCE_DIR})
