@@ -35,7 +35,7 @@ plan_for() {
     'sudo cmake --install build'*) echo "install" ;;
     'cd build && cpack -G DEB'*) echo "skip: ./setup.sh test builds and tries the package" ;;
     'cd build/assets && ../greytide-virtual --time-limit 10 '*) echo "run 124" ;;
-    'build/greytide-syncs build/assets/vyssa.xm'*) echo "run 0" ;;
+    'build/greytide-syncs list build/assets/vyssa.xm '*) echo "run 0" ;;
     'cd build && GREYTIDE_REFRESH_GOLDEN=1 '*) echo "skip: rewrites the committed golden list" ;;
     'cd build/assets') echo "run-short 0" ;;
     'cmake -S . -B build-fuzz '*) echo "skip: ./setup.sh test builds and runs the fuzzers" ;;
