@@ -13,6 +13,7 @@
 #include "scenes/object_pass.h"
 #include "scenes/scene_trace.h"
 #include "scenes/scenes.h"
+#include "scenes/song_marks.h"
 #include "scenes/working_set.h"
 
 namespace {
@@ -44,7 +45,7 @@ void gauge_scene() {
 
     do {
         draw_gauge_frame(true, 1);
-    } while (song_position < 26);
+    } while (song_position < END_TEXT_POSITION);
 
     // The last frame of the gear stays on screen while the gauge and the end text load.
     load_object("data\\q.r3d");
@@ -56,5 +57,5 @@ void gauge_scene() {
 
     do {
         draw_gauge_frame(false, 6);
-    } while (song_position < 27);
+    } while (song_position < SHOW_END_POSITION);
 }

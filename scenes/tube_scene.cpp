@@ -10,6 +10,7 @@
 #include "scenes/object_pass.h"
 #include "scenes/scene_trace.h"
 #include "scenes/scenes.h"
+#include "scenes/song_marks.h"
 #include "scenes/working_set.h"
 
 namespace {
@@ -37,5 +38,5 @@ void tube_scene() {
         // The approach moves the next frame.
         viewer_distance -= TUBE_APPROACH;
         show_object_frame(*overlay_image, PixelOrder::plain);
-    } while (song_position < 18);
+    } while (song_position < TUBE_END_POSITION);
 }
