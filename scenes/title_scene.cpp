@@ -10,7 +10,6 @@
 #include "display/palette.h"
 #include "image/pcx.h"
 #include "music/music.h"
-#include "scenes/scene_trace.h"
 
 // The level each frame shows, by sequence position: rising 0..9 with a step back at 3, 7 and 11.
 int blur_sequence[BLUR_SEQUENCE_LENGTH] = {0, 1, 2, 1, 2, 3, 4, 3, 4, 5, 6, 5, 6, 7, 8, 9};
@@ -96,7 +95,6 @@ void build_blur_levels(IndexFrame& source, int stage_count, IndexFrame* levels) 
 }
 
 void title_scene() {
-    scene_started("title_scene");
     constexpr int LAST_POSITION = BLUR_SEQUENCE_LENGTH - 1;
 
     do {
