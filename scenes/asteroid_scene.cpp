@@ -2,8 +2,8 @@
 // picture twice as wide as the screen.
 #include <algorithm>
 
-#include "core/stage.h"
-#include "core/timeline.h"
+#include "common/buffers.h"
+#include "common/stage.h"
 #include "display/display.h"
 #include "display/palette.h"
 #include "engine3d/frame_memo.h"
@@ -14,6 +14,7 @@
 #include "music/music.h"
 #include "scenes/object_pass.h"
 #include "scenes/scenes.h"
+#include "scenes/song_marks.h"
 #include "scenes/working_set.h"
 
 namespace {
@@ -71,12 +72,12 @@ void asteroid_scene() {
         draw_asteroid_frame(pan_offset);
         read_song_position();
         ++pan_offset;
-    } while (song_position < 13);
+    } while (song_position < ASTEROID_HOLD_POSITION);
     do {
         draw_asteroid_frame(pan_offset);
         read_song_position();
         ++pan_offset;
-    } while (song_row < 60);
+    } while (song_row < ASTEROID_LAST_FRAME_ROW);
     // The last frame stays on screen.
-    wait_for_row(63);
+    wait_for_row(SCENE_LAST_ROW);
 }

@@ -2,9 +2,8 @@
 // turning gear on top.
 #include <memory>
 
-#include "core/lifecycle.h"
-#include "core/stage.h"
-#include "core/timeline.h"
+#include "common/buffers.h"
+#include "common/stage.h"
 #include "display/display.h"
 #include "display/palette.h"
 #include "engine3d/frame_memo.h"
@@ -15,6 +14,7 @@
 #include "music/music.h"
 #include "scenes/object_pass.h"
 #include "scenes/scenes.h"
+#include "scenes/song_marks.h"
 #include "scenes/tunnel.h"
 #include "scenes/working_set.h"
 
@@ -77,5 +77,5 @@ void gear_scroller_scene() {
             scroll_offset <= SCREEN_PIXELS - SCREEN_WIDTH ? scroll_offset + SCREEN_WIDTH : 0;
         present_frame(*output_frame);
         read_song_position();
-    } while (song_position < 22);
+    } while (song_position < GEAR_END_POSITION);
 }

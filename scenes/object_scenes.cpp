@@ -1,8 +1,8 @@
 // Scenes 2 to 6: one spinning environment-mapped object under a logo picture. The five scenes run
 // one pattern; a recipe per scene gives what differs (files, start and end steps, how the
 // angles move, the overlay and pixel order of each phase).
-#include "core/stage.h"
-#include "core/timeline.h"
+#include "common/buffers.h"
+#include "common/stage.h"
 #include "display/display.h"
 #include "engine3d/frame_memo.h"
 #include "engine3d/object.h"
@@ -12,6 +12,7 @@
 #include "music/music.h"
 #include "scenes/object_pass.h"
 #include "scenes/scenes.h"
+#include "scenes/song_marks.h"
 #include "scenes/working_set.h"
 
 namespace {
@@ -50,23 +51,23 @@ constexpr int END_RETRACES = 7;            // scene 5 holds its last frame this 
 // clang-format off
 constexpr ObjectScene SPHERE_1 = {
     StartStep::wire_off, "data\\sphere.r3d", "data\\env-2.pcx", Spin::tumble,
-    1, {{61, SHARED_OVERLAY, PixelOrder::plain}, {}},
+    1, {{LAST_FRAME_ROW, SHARED_OVERLAY, PixelOrder::plain}, {}},
     EndStep::none};
 constexpr ObjectScene MINICUPI_1 = {
     StartStep::near_viewer, "data\\minicupi.r3d", "data\\env-4.pcx", Spin::swing,
-    2, {{32, 0, PixelOrder::plain}, {61, 0, PixelOrder::reversed}},
+    2, {{LOGO_CHANGE_ROW, 0, PixelOrder::plain}, {LAST_FRAME_ROW, 0, PixelOrder::reversed}},
     EndStep::none};
 constexpr ObjectScene KUKKA = {
     StartStep::none, "data\\kukka.r3d", "data\\env-3.pcx", Spin::flower,
-    2, {{32, 1, PixelOrder::plain}, {61, 2, PixelOrder::plain}},
+    2, {{LOGO_CHANGE_ROW, 1, PixelOrder::plain}, {LAST_FRAME_ROW, 2, PixelOrder::plain}},
     EndStep::none};
 constexpr ObjectScene SPHERE_2 = {
     StartStep::none, "data\\sphere.r3d", "data\\env-2.pcx", Spin::tumble,
-    2, {{32, 1, PixelOrder::reversed}, {61, 2, PixelOrder::reversed}},
+    2, {{LOGO_CHANGE_ROW, 1, PixelOrder::reversed}, {LAST_FRAME_ROW, 2, PixelOrder::reversed}},
     EndStep::seven_retraces};
 constexpr ObjectScene MINICUPI_2 = {
     StartStep::white_flash, "data\\minicupi.r3d", "data\\env-4.pcx", Spin::swing,
-    2, {{32, 3, PixelOrder::plain}, {61, 2, PixelOrder::reversed}},
+    2, {{LOGO_CHANGE_ROW, 3, PixelOrder::plain}, {LAST_FRAME_ROW, 2, PixelOrder::reversed}},
     EndStep::none};
 // clang-format on
 
@@ -149,7 +150,7 @@ void run_object_scene(const ObjectScene& scene) {
         } while (song_row < phase.end_row);
     }
 
-    wait_for_row(63);
+    wait_for_row(SCENE_LAST_ROW);
 
     if (scene.end == EndStep::seven_retraces) {
         for (int i = 0; i < END_RETRACES; ++i) wait_retrace();

@@ -1,11 +1,6 @@
 // Scenes 2 to 11, in the order the timeline runs them.
 #pragma once
 
-#include <cstdint>
-
-// The presentation ends when the song reaches this order position (the last scene's end test).
-constexpr int32_t SHOW_END_POSITION = 27;
-
 void sphere_scene_1();
 void minicupi_scene_1();
 void kukka_scene();

@@ -4,7 +4,7 @@
 //
 // Exit status: the presentation's own (0; 1 when an object file cannot be opened; 255 for a
 // key break or a missing hi-colour mode); 0 when the range ends before the presentation does;
-// 128 + the signal after SIGINT or SIGTERM (the recording is finished first); EXIT_CANNOT_WRITE
+// 128 + the signal after SIGINT or SIGTERM (the recording is finished first); STATUS_TOOL_FAILED
 // when the recording cannot be written; EXIT_USAGE on bad options, and when the range lies
 // after the end of the show.
 #include <signal.h>
@@ -33,7 +33,6 @@
 namespace {
 
 constexpr const char* NAME = "greytide-capture";
-constexpr int STATUS_OBJECT_MISSING = 1;  // the presentation's: an object file cannot be opened
 
 // Everything one recording needs, reached from the machine's and the music kit's callbacks.
 struct Capture {
@@ -118,12 +117,12 @@ bool finish_capture() {
     capture.output.finish(finish_error);  // ffmpeg's own words say more, when it has any
     if (!finish_error.empty()) error = finish_error;
     say(error);
-    std::_Exit(EXIT_CANNOT_WRITE);
+    std::_Exit(STATUS_TOOL_FAILED);
 }
 
 [[noreturn]] void stop_by_signal() {
     const int signal = stop_signal;
-    if (!finish_capture()) std::_Exit(EXIT_CANNOT_WRITE);
+    if (!finish_capture()) std::_Exit(STATUS_TOOL_FAILED);
     say(std::string("stopped by ") + sigabbrev_np(signal) + "; the recording up to there is " +
         capture.path);
     std::_Exit(128 + signal);
@@ -134,7 +133,7 @@ void after_taking(bool taken) {
     if (!taken) fail_capture();
     if (stop_signal != 0) stop_by_signal();
     if (capture.session->complete()) {
-        std::_Exit(finish_capture() ? 0 : EXIT_CANNOT_WRITE);
+        std::_Exit(finish_capture() ? 0 : STATUS_TOOL_FAILED);
     }
 }
 
@@ -162,8 +161,8 @@ int check_range_reached(int status) {
 // The presentation ends the process with std::exit on a key break, a missing mode or an object
 // file that cannot be opened: the recording is finished on the way out.
 void finish_at_exit(int status, void*) {
-    if (!finish_capture()) std::_Exit(EXIT_CANNOT_WRITE);
-    if (status == STATUS_OBJECT_MISSING) {
+    if (!finish_capture()) std::_Exit(STATUS_TOOL_FAILED);
+    if (status == STATUS_OBJECT_FILE) {
         say("the presentation stopped with status 1 (an object file cannot be opened); the "
             "recording up to there is " +
             capture.path);
@@ -187,7 +186,7 @@ int main(int argc, char** argv) {
             say("writing " + options.output +
                 " needs ffmpeg, which is not installed (a folder "
                 "name records PNG frames and a WAV file without it)");
-            return EXIT_CANNOT_WRITE;
+            return STATUS_TOOL_FAILED;
         }
         // Absolute, as the presentation runs in --dir.
         target.ffmpeg = std::filesystem::absolute(target.ffmpeg).string();
@@ -211,12 +210,12 @@ int main(int argc, char** argv) {
     std::string error;
     if (!capture.output.open(target, error)) {
         say(error);
-        return EXIT_CANNOT_WRITE;
+        return STATUS_TOOL_FAILED;
     }
     capture.session.emplace(&capture.output);
     on_exit(finish_at_exit, nullptr);
 
     const int status = run_headless(options, *capture.session, take_frame, take_song);
-    if (!finish_capture()) return EXIT_CANNOT_WRITE;
+    if (!finish_capture()) return STATUS_TOOL_FAILED;
     return check_range_reached(status);
 }

@@ -1,7 +1,7 @@
 // greytide-virtual: the presentation on the virtual machine, headless and deterministic. Frames
 // go to hashes or PNG files, keys are pressed at given times, and the hi-colour mode can be
 // made missing. Exit status: the presentation's own; 0 when the range of frames ends before
-// the presentation does; EXIT_TIME_LIMIT when the time limit ends the run; EXIT_CANNOT_WRITE
+// the presentation does; STATUS_TIME_LIMIT when the time limit ends the run; STATUS_TOOL_FAILED
 // when an output cannot be written; EXIT_USAGE on bad options.
 #include <cstdio>
 #include <cstdlib>
@@ -16,16 +16,16 @@ namespace {
 RunOptions options;
 FrameOutput frame_output;
 
-// Ends the run from inside the machine with `status`, or EXIT_CANNOT_WRITE when the outputs
+// Ends the run from inside the machine with `status`, or STATUS_TOOL_FAILED when the outputs
 // cannot be written out.
 [[noreturn]] void end_run(int status) {
-    std::exit(frame_output.finish() ? status : EXIT_CANNOT_WRITE);
+    std::exit(frame_output.finish() ? status : STATUS_TOOL_FAILED);
 }
 
 // The presentation ends the process with std::exit on a key break or a missing mode: the
 // outputs are written out on the way, and a failure there changes the status.
 void finish_at_exit() {
-    if (!frame_output.finish()) std::_Exit(EXIT_CANNOT_WRITE);
+    if (!frame_output.finish()) std::_Exit(STATUS_TOOL_FAILED);
 }
 
 }  // namespace
@@ -33,7 +33,7 @@ void finish_at_exit() {
 int main(int argc, char** argv) {
     if (const auto status = parse_run_options(HeadlessTool::runner, argc, argv, options))
         return *status;
-    if (!frame_output.open(options)) return EXIT_CANNOT_WRITE;
+    if (!frame_output.open(options)) return STATUS_TOOL_FAILED;
     if (!enter_run_directory(HeadlessTool::runner, options)) return EXIT_USAGE;
     std::atexit(finish_at_exit);
 
@@ -41,8 +41,8 @@ int main(int argc, char** argv) {
         options, frame_output,
         [](const platform::Frame& frame) {
             // The run ends at the first retrace start past the limit.
-            if (options.time_limit && frame.time > *options.time_limit) end_run(EXIT_TIME_LIMIT);
-            if (!frame_output.take(frame)) std::exit(EXIT_CANNOT_WRITE);
+            if (options.time_limit && frame.time > *options.time_limit) end_run(STATUS_TIME_LIMIT);
+            if (!frame_output.take(frame)) std::exit(STATUS_TOOL_FAILED);
             if (frame_output.range_ended()) end_run(0);
         },
         nullptr);

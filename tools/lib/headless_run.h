@@ -6,13 +6,11 @@
 
 #include <cstdint>
 
+#include "common/exit_status.h"
 #include "music/devices.h"
 #include "platform/virtual_machine.h"
 #include "tools/lib/run_options.h"
 
-// The tools' own exit statuses, beside the presentation's (0, 1, 255) and EXIT_USAGE.
-constexpr int EXIT_CANNOT_WRITE = 3;  // the output cannot be written (the line says why)
-constexpr int EXIT_TIME_LIMIT = 124;  // greytide-virtual --time-limit, as timeout(1) has it
 
 // Where the frame range of a run is kept.
 class RangeTarget {

@@ -6,7 +6,7 @@
 #include "music/xm_player.h"
 #include "music/xm_reader.h"
 #include "platform/files.h"
-#include "scenes/scenes.h"
+#include "scenes/song_marks.h"
 
 namespace {
 
