@@ -35,7 +35,7 @@ std::optional<int64_t> show_end_sample() {
     std::vector<uint8_t> bytes;
     if (!read_song(bytes)) return std::nullopt;
     XmSong song;
-    if (!read_xm(bytes.data(), bytes.size(), song).empty()) return std::nullopt;
+    if (!read_xm(bytes.data(), bytes.size(), song).ok()) return std::nullopt;
     XmPlayer player;
     if (!load_player(player, song).empty()) return std::nullopt;
     std::optional<int64_t> end;
