@@ -65,6 +65,7 @@ uint64_t display_hash(const platform::DisplayState& display) {
     for (double seconds : run.key_seconds) {
         machine.add_key_press(std::llround(seconds * platform::TICKS_PER_SECOND));
     }
+    for (const VirtualRun::Stall& stall : run.stalls) machine.add_stall(stall.at, stall.length);
     machine.set_frame_sink([](const platform::Frame& frame) {
         if (hash_file != nullptr) {
             const uint64_t hash = display_hash(frame.display);
@@ -79,8 +80,9 @@ uint64_t display_hash(const platform::DisplayState& display) {
     });
     platform::set_machine(&machine);
     set_scene_listener([](const char* scene) {
-        std::fprintf(trace_file, "%s %lld\n", scene,
-                     static_cast<long long>(machine.now() / platform::TICKS_PER_RETRACE));
+        std::fprintf(trace_file, "%s %lld %lld\n", scene,
+                     static_cast<long long>(machine.now() / platform::TICKS_PER_RETRACE),
+                     static_cast<long long>(machine.now()));
         std::fflush(trace_file);
     });
     select_music_device({MusicDevice::virtual_audio, "", nullptr, nullptr});
@@ -116,7 +118,7 @@ RunResult run_virtual(const VirtualRun& run) {
     result.err = read_text(scratch / "err");
     std::istringstream scenes(read_text(scratch / "scenes"));
     SceneStart start;
-    while (scenes >> start.name >> start.frame) result.scenes.push_back(start);
+    while (scenes >> start.name >> start.frame >> start.ticks) result.scenes.push_back(start);
     const std::string hashes = read_text(scratch / "hashes");
     result.frame_hashes.resize(hashes.size() / sizeof(uint64_t));
     if (!result.frame_hashes.empty()) {
