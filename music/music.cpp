@@ -186,7 +186,11 @@ void stop_device_at_exit() {
     if (kit != nullptr && kit->device_open) platform::close_audio();
 }
 
-MusicDeviceChoice choose_in_dialog() {
+// The device to use, and whether someone chose it. Where no one can be asked, the system
+// default output is taken.
+MusicDeviceChoice choose_in_dialog(bool& asked) {
+    asked = setup_dialog_can_ask();
+    if (!asked) return {MusicDevice::sdl, "", nullptr, nullptr};
     const platform::AudioOutputs outputs = platform::list_audio_outputs();
     std::vector<std::string> labels;
     std::vector<MusicDeviceChoice> choices;
@@ -264,20 +268,28 @@ platform::Ticks music_start_ticks() {
 
 void setup_music() {
     if (kit != nullptr) return;
-    const MusicDeviceChoice choice = device_selected ? selected_device : choose_in_dialog();
+    bool asked = true;
+    const MusicDeviceChoice choice = device_selected ? selected_device : choose_in_dialog(asked);
     kit = new MusicKit;
     kit->device = choice;
     platform::AudioOutputs outputs;
     if (choice.device == MusicDevice::sdl) {
         outputs = platform::list_audio_outputs();
         std::string reason;
-        if (!platform::open_audio(choice.output, render_callback, kit, reason)) {
+        if (platform::open_audio(choice.output, render_callback, kit, reason)) {
+            kit->device_open = true;
+            static bool exit_handler_registered = false;
+            if (!exit_handler_registered)
+                exit_handler_registered = std::atexit(stop_device_at_exit) == 0;
+        } else if (asked) {
             fail("Unable to open the sound device: " + reason);
+        } else {
+            // No one chose this output: the show goes on without sound rather than not at all.
+            std::fprintf(stderr, "No sound: the system default output cannot be opened (%s)\n",
+                         reason.c_str());
+            platform::close_audio();
+            kit->device = {MusicDevice::no_sound, "", nullptr, nullptr};
         }
-        kit->device_open = true;
-        static bool exit_handler_registered = false;
-        if (!exit_handler_registered)
-            exit_handler_registered = std::atexit(stop_device_at_exit) == 0;
     } else if (choice.device == MusicDevice::virtual_audio && !choice.output.empty()) {
         if (!open_wav(kit->wav, choice.output))
             fail("Unable to create the audio file " + choice.output);
