@@ -2,8 +2,8 @@
 // cancel; without a terminal the preselected entry is taken silently.
 #include "music/setup_dialog.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
