@@ -8,9 +8,10 @@ set -euo pipefail
 cd "$(dirname "$0")"
 what=${1:-play}
 
-packages=(build-essential cmake pkg-config libsdl2-dev libxmp-dev libgtest-dev libgmock-dev
+packages=(build-essential cmake pkg-config libsdl2-dev libx11-dev libxmp-dev libgtest-dev libgmock-dev
           libbenchmark-dev zlib1g-dev)
-test_packages=(xvfb xauth imagemagick sox clang libclang-rt-14-dev libopenmpt-dev ffmpeg)
+test_packages=(xvfb xauth x11-utils xdotool openbox imagemagick sox clang libclang-rt-14-dev
+               libopenmpt-dev ffmpeg)
 
 install_packages() {
     local missing=()
