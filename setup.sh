@@ -1,17 +1,23 @@
 #!/usr/bin/env bash
 # Sets everything up on a fresh Debian 12 machine, then plays the presentation or runs the tests.
 #   ./setup.sh play    install packages, build, make the default assets, play in a window
-#   ./setup.sh test    install packages, build (plain and with sanitizers), run every test, fuzz
-#                      each file reader briefly, run the real machine's tests under ThreadSanitizer
-# Packages are installed with apt-get, through sudo when not run as root.
+#   ./setup.sh test    install packages, build (plain and with sanitizers), run every test, build
+#                      the Debian package and try it installed, fuzz each file reader briefly,
+#                      run the real machine's tests under ThreadSanitizer
+# Packages are installed with apt-get, through sudo when not run as root. Playing needs only a
+# compiler, CMake, SDL2, libxmp and zlib; the tests add GoogleTest, Google Benchmark and tools.
 set -euo pipefail
 cd "$(dirname "$0")"
 what=${1:-play}
 
-packages=(build-essential cmake pkg-config libsdl2-dev libx11-dev libxmp-dev libgtest-dev libgmock-dev
-          libbenchmark-dev zlib1g-dev)
-test_packages=(xvfb xauth x11-utils xdotool openbox imagemagick sox clang libclang-rt-14-dev
-               libopenmpt-dev ffmpeg)
+packages=(build-essential cmake pkg-config libsdl2-dev libx11-dev libxmp-dev zlib1g-dev)
+test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils xdotool openbox
+               imagemagick sox clang libclang-rt-14-dev libopenmpt-dev ffmpeg file man-db
+               desktop-file-utils)
+
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
 
 install_packages() {
     local missing=()
@@ -19,10 +25,8 @@ install_packages() {
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
-    local sudo=()
-    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-    "${sudo[@]}" apt-get update -q
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q "${missing[@]}"
+    as_root apt-get update -q
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
 }
 
 build() {  # build DIR [cmake options...]
@@ -41,13 +45,16 @@ build_targets() {  # build_targets DIR "cmake options" targets...
 case "$what" in
 play)
     install_packages "${packages[@]}"
-    build build
+    build build -DBUILD_TESTING=OFF
     cd build/assets && exec ../greytide
     ;;
 test)
     install_packages "${packages[@]}" "${test_packages[@]}"
-    build build
+    build build -DBUILD_TESTING=ON
     (cd build && ctest --output-on-failure -j "$(nproc)")
+    # The Debian package: installed, played from its assets' folder, then removed.
+    (cd build && rm -f greytide_*.deb && cpack -G DEB >/dev/null)
+    tests/package/try_installed.sh build/greytide_*.deb
     # AddressSanitizer (with its leak checker) and UndefinedBehaviorSanitizer under every test.
     build build-asan -DGREYTIDE_SANITIZE=ON
     (cd build-asan && ctest --output-on-failure -j "$(nproc)")

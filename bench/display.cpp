@@ -7,13 +7,9 @@
 #include <cstring>
 #include <memory>
 
-#include "core/timeline.h"
-#include "core/types.h"
+#include "common/buffers.h"
+#include "common/types.h"
 #include "display/palette.h"
-
-// The timeline owns these frames; defined weakly so the benchmark does not link the timeline.
-__attribute__((weak)) HiColorImage* output_frame = nullptr;
-__attribute__((weak)) HiColorImage* flash_image = nullptr;
 
 namespace {
 

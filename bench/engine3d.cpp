@@ -2,7 +2,7 @@
 // triangle filler's throughput in pixels per second, and lines whose ends lie far outside.
 #include <benchmark/benchmark.h>
 
-#include "core/stage.h"
+#include "common/stage.h"
 #include "engine3d/object.h"
 #include "engine3d/raster.h"
 #include "engine3d/render.h"

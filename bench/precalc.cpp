@@ -6,7 +6,7 @@
 #include <memory>
 #include <thread>
 
-#include "core/lifecycle.h"
+#include "common/buffers.h"
 #include "core/timeline.h"
 #include "display/display.h"
 #include "display/palette.h"

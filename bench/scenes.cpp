@@ -13,8 +13,8 @@
 #include <ctime>
 #include <filesystem>
 
-#include "core/lifecycle.h"
-#include "core/stage.h"
+#include "common/buffers.h"
+#include "common/stage.h"
 #include "core/sync.h"
 #include "core/timeline.h"
 #include "display/display.h"

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/buffers.h"
+#include "common/exit_status.h"
 #include "core/timeline.h"
 #include "display/display.h"
 #include "display/palette.h"
@@ -13,12 +15,7 @@
 #include "platform/machine.h"
 #include "scenes/working_set.h"
 
-IndexFrame* staging_image = nullptr;
-Palette* staging_palette = nullptr;
-
 namespace {
-
-constexpr int STATUS_BREAK = 255;  // missing hi-colour mode, music-kit failure, key break
 
 // The title, 18 characters and 51 spaces: the end line's first 69 characters.
 constexpr char END_TITLE[] =
@@ -76,5 +73,5 @@ int run_presentation() {
     run_timeline();
     release_object_working_set();
     end_screen();
-    return 0;
+    return STATUS_DONE;
 }

@@ -1,13 +1,6 @@
 // The life of the program: start-up, the end screen, the key break and the program's entry.
 #pragma once
 
-#include "core/types.h"
-
-// The picture and palette into which pictures are read before they are converted. Start-up
-// makes them; the timeline releases them.
-extern IndexFrame* staging_image;
-extern Palette* staging_palette;
-
 // Checks the hi-colour mode, sets up and loads the music and shows the precalculating picture.
 void start_up();
 

@@ -2,9 +2,9 @@
 // and after every value a waiting key ends the presentation.
 #include "core/sync.h"
 
+#include "common/buffers.h"
+#include "common/stage.h"
 #include "core/lifecycle.h"
-#include "core/stage.h"
-#include "core/timeline.h"
 #include "display/display.h"
 #include "platform/machine.h"
 

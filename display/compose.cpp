@@ -4,7 +4,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "core/timeline.h"
+#include "common/buffers.h"
 #include "display/display.h"
 
 namespace {

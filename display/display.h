@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "core/types.h"
+#include "common/types.h"
 
 constexpr uint32_t VIDEO_WINDOW_ADDRESS = 0xA0000;
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "core/types.h"
+#include "common/types.h"
 
 // Half-intensity RGB565 of a 6-bit colour: (r/4) << 11 | (g/2) << 5 | (b/4). Every field keeps
 // its top bit clear, so two encoded colours add as plain integers without carry.

@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/stage.h"
+#include "common/stage.h"
 #include "engine3d/object.h"
 #include "engine3d/raster.h"
 #include "engine3d/render.h"

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <initializer_list>
 
+#include "common/exit_status.h"
 #include "platform/files.h"
 
 SceneObject scene_object;
@@ -25,7 +26,7 @@ int32_t use_count[MAX_VERTICES];
 [[noreturn]] void reject(std::FILE* file, const char* path, const char* fault) {
     std::fclose(file);
     std::fprintf(stderr, "%s: %s\n", path, fault);
-    std::exit(1);
+    std::exit(STATUS_OBJECT_FILE);
 }
 
 uint32_t read_u32(const uint8_t* p) {
@@ -63,7 +64,7 @@ int32_t cross_term(int32_t a, int32_t b, int32_t c, int32_t d) {
 
 void load_object(const char* path) {
     std::FILE* file = platform::open_dos_file(path);
-    if (file == nullptr) std::exit(1);
+    if (file == nullptr) std::exit(STATUS_OBJECT_FILE);
 
     uint8_t counts[8];
     read_block(file, path, counts, sizeof counts);

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "core/types.h"
+#include "common/types.h"
 
 constexpr int32_t EDGE_EMPTY = 4095;  // an edge_x entry that no edge has crossed
 

@@ -1,6 +1,6 @@
 #include "engine3d/render.h"
 
-#include "core/stage.h"
+#include "common/stage.h"
 #include "engine3d/object.h"
 #include "engine3d/raster.h"
 #include "engine3d/transform.h"

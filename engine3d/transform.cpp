@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "core/stage.h"
+#include "common/stage.h"
 #include "engine3d/object.h"
 
 float cos_table[360];

@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/stage.h"
-#include "core/types.h"
+#include "common/stage.h"
+#include "common/types.h"
 #include "engine3d/object.h"
 #include "engine3d/raster.h"
 #include "engine3d/render.h"

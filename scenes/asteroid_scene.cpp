@@ -2,8 +2,8 @@
 // picture twice as wide as the screen.
 #include <algorithm>
 
-#include "core/stage.h"
-#include "core/timeline.h"
+#include "common/buffers.h"
+#include "common/stage.h"
 #include "display/display.h"
 #include "display/palette.h"
 #include "engine3d/frame_memo.h"
@@ -15,6 +15,7 @@
 #include "scenes/object_pass.h"
 #include "scenes/scene_trace.h"
 #include "scenes/scenes.h"
+#include "scenes/song_marks.h"
 #include "scenes/working_set.h"
 
 namespace {
@@ -73,12 +74,12 @@ void asteroid_scene() {
         draw_asteroid_frame(pan_offset);
         read_song_position();
         ++pan_offset;
-    } while (song_position < 13);
+    } while (song_position < ASTEROID_HOLD_POSITION);
     do {
         draw_asteroid_frame(pan_offset);
         read_song_position();
         ++pan_offset;
-    } while (song_row < 60);
+    } while (song_row < ASTEROID_LAST_FRAME_ROW);
     // The last frame stays on screen.
-    wait_for_row(63);
+    wait_for_row(SCENE_LAST_ROW);
 }

@@ -1,8 +1,7 @@
 // Scene 11, the last: a gear turning over what overlay_image holds, then the gauge over the end
 // text until the presentation ends.
-#include "core/lifecycle.h"
-#include "core/stage.h"
-#include "core/timeline.h"
+#include "common/buffers.h"
+#include "common/stage.h"
 #include "display/display.h"
 #include "display/palette.h"
 #include "engine3d/frame_memo.h"
@@ -14,6 +13,7 @@
 #include "scenes/object_pass.h"
 #include "scenes/scene_trace.h"
 #include "scenes/scenes.h"
+#include "scenes/song_marks.h"
 #include "scenes/working_set.h"
 
 namespace {
@@ -45,7 +45,7 @@ void gauge_scene() {
 
     do {
         draw_gauge_frame(true, 1);
-    } while (song_position < 26);
+    } while (song_position < END_TEXT_POSITION);
 
     // The last frame of the gear stays on screen while the gauge and the end text load.
     load_object("data\\q.r3d");
@@ -57,5 +57,5 @@ void gauge_scene() {
 
     do {
         draw_gauge_frame(false, 6);
-    } while (song_position < 27);
+    } while (song_position < SHOW_END_POSITION);
 }

@@ -2,9 +2,8 @@
 // turning gear on top.
 #include <memory>
 
-#include "core/lifecycle.h"
-#include "core/stage.h"
-#include "core/timeline.h"
+#include "common/buffers.h"
+#include "common/stage.h"
 #include "display/display.h"
 #include "display/palette.h"
 #include "engine3d/frame_memo.h"
@@ -16,6 +15,7 @@
 #include "scenes/object_pass.h"
 #include "scenes/scene_trace.h"
 #include "scenes/scenes.h"
+#include "scenes/song_marks.h"
 #include "scenes/tunnel.h"
 #include "scenes/working_set.h"
 
@@ -79,5 +79,5 @@ void gear_scroller_scene() {
             scroll_offset <= SCREEN_PIXELS - SCREEN_WIDTH ? scroll_offset + SCREEN_WIDTH : 0;
         present_frame(*output_frame);
         read_song_position();
-    } while (song_position < 22);
+    } while (song_position < GEAR_END_POSITION);
 }

@@ -1,7 +1,7 @@
 #include "scenes/object_pass.h"
 
-#include "core/stage.h"
-#include "core/timeline.h"
+#include "common/buffers.h"
+#include "common/stage.h"
 #include "display/palette.h"
 #include "engine3d/raster.h"
 #include "engine3d/render.h"

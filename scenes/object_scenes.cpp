@@ -1,8 +1,8 @@
 // Scenes 2 to 6: one spinning environment-mapped object under a logo picture. The five scenes run
 // one pattern; a recipe per scene gives what differs (files, start and end steps, how the
 // angles move, the overlay and pixel order of each phase).
-#include "core/stage.h"
-#include "core/timeline.h"
+#include "common/buffers.h"
+#include "common/stage.h"
 #include "display/display.h"
 #include "engine3d/frame_memo.h"
 #include "engine3d/object.h"
@@ -13,6 +13,7 @@
 #include "scenes/object_pass.h"
 #include "scenes/scene_trace.h"
 #include "scenes/scenes.h"
+#include "scenes/song_marks.h"
 #include "scenes/working_set.h"
 
 namespace {
@@ -52,23 +53,23 @@ constexpr int END_RETRACES = 7;            // scene 5 holds its last frame this 
 // clang-format off
 constexpr ObjectScene SPHERE_1 = {
     "sphere_scene_1", StartStep::wire_off, "data\\sphere.r3d", "data\\env-2.pcx", Spin::tumble,
-    1, {{61, SHARED_OVERLAY, PixelOrder::plain}, {}},
+    1, {{LAST_FRAME_ROW, SHARED_OVERLAY, PixelOrder::plain}, {}},
     EndStep::none};
 constexpr ObjectScene MINICUPI_1 = {
     "minicupi_scene_1", StartStep::near_viewer, "data\\minicupi.r3d", "data\\env-4.pcx", Spin::swing,
-    2, {{32, 0, PixelOrder::plain}, {61, 0, PixelOrder::reversed}},
+    2, {{LOGO_CHANGE_ROW, 0, PixelOrder::plain}, {LAST_FRAME_ROW, 0, PixelOrder::reversed}},
     EndStep::none};
 constexpr ObjectScene KUKKA = {
     "kukka_scene", StartStep::none, "data\\kukka.r3d", "data\\env-3.pcx", Spin::flower,
-    2, {{32, 1, PixelOrder::plain}, {61, 2, PixelOrder::plain}},
+    2, {{LOGO_CHANGE_ROW, 1, PixelOrder::plain}, {LAST_FRAME_ROW, 2, PixelOrder::plain}},
     EndStep::none};
 constexpr ObjectScene SPHERE_2 = {
     "sphere_scene_2", StartStep::none, "data\\sphere.r3d", "data\\env-2.pcx", Spin::tumble,
-    2, {{32, 1, PixelOrder::reversed}, {61, 2, PixelOrder::reversed}},
+    2, {{LOGO_CHANGE_ROW, 1, PixelOrder::reversed}, {LAST_FRAME_ROW, 2, PixelOrder::reversed}},
     EndStep::seven_retraces};
 constexpr ObjectScene MINICUPI_2 = {
     "minicupi_scene_2", StartStep::white_flash, "data\\minicupi.r3d", "data\\env-4.pcx", Spin::swing,
-    2, {{32, 3, PixelOrder::plain}, {61, 2, PixelOrder::reversed}},
+    2, {{LOGO_CHANGE_ROW, 3, PixelOrder::plain}, {LAST_FRAME_ROW, 2, PixelOrder::reversed}},
     EndStep::none};
 // clang-format on
 
@@ -152,7 +153,7 @@ void run_object_scene(const ObjectScene& scene) {
         } while (song_row < phase.end_row);
     }
 
-    wait_for_row(63);
+    wait_for_row(SCENE_LAST_ROW);
 
     if (scene.end == EndStep::seven_retraces) {
         for (int i = 0; i < END_RETRACES; ++i) wait_retrace();

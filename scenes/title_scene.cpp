@@ -4,13 +4,13 @@
 
 #include <algorithm>
 
-#include "core/lifecycle.h"
-#include "core/timeline.h"
+#include "common/buffers.h"
 #include "display/display.h"
 #include "display/palette.h"
 #include "image/pcx.h"
 #include "music/music.h"
 #include "scenes/scene_trace.h"
+#include "scenes/song_marks.h"
 
 // The level each frame shows, by sequence position: rising 0..9 with a step back at 3, 7 and 11.
 int blur_sequence[BLUR_SEQUENCE_LENGTH] = {0, 1, 2, 1, 2, 3, 4, 3, 4, 5, 6, 5, 6, 7, 8, 9};
@@ -101,7 +101,7 @@ void title_scene() {
 
     do {
         read_song_position();
-    } while (song_row < 2);
+    } while (song_row < TITLE_START_ROW);
     read_song_position();
     int position = LAST_POSITION;
 
@@ -113,7 +113,7 @@ void title_scene() {
         const int level = blur_sequence[position];
         position = std::max(position - 1, 0);
         present_level(level);
-    } while (song_row < 48);
+    } while (song_row < TITLE_SHARP_ROW);
 
     // Smoothing out, up the sequence to level 9.
     position = 0;
@@ -121,7 +121,7 @@ void title_scene() {
         const int level = blur_sequence[position];
         position = std::min(position + 1, LAST_POSITION);
         present_level(level);
-    } while (song_row < 61);
+    } while (song_row < TITLE_SMOOTH_ROW);
 
     // The logo that the next scene adds onto its frames.
     read_pcx("data\\ravother.pcx", staging_image->data(), staging_palette->data(), SCREEN_PIXELS);
@@ -129,5 +129,5 @@ void title_scene() {
 
     do {
         read_song_position();
-    } while (song_row < 63);
+    } while (song_row < SCENE_LAST_ROW);
 }

@@ -1,7 +1,7 @@
 // Scene 1: the title picture sharpening and smoothing with the music rows.
 #pragma once
 
-#include "core/types.h"
+#include "common/types.h"
 
 constexpr int BLUR_SEQUENCE_LENGTH = 16;
 extern int blur_sequence[BLUR_SEQUENCE_LENGTH];

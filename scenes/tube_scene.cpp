@@ -1,6 +1,6 @@
 // Scene 9: a tube held still while the viewer flies into it, 10 units a frame.
-#include "core/stage.h"
-#include "core/timeline.h"
+#include "common/buffers.h"
+#include "common/stage.h"
 #include "display/display.h"
 #include "engine3d/frame_memo.h"
 #include "engine3d/object.h"
@@ -11,6 +11,7 @@
 #include "scenes/object_pass.h"
 #include "scenes/scene_trace.h"
 #include "scenes/scenes.h"
+#include "scenes/song_marks.h"
 #include "scenes/working_set.h"
 
 namespace {
@@ -38,5 +39,5 @@ void tube_scene() {
         // The approach moves the next frame.
         viewer_distance -= TUBE_APPROACH;
         show_object_frame(*overlay_image, PixelOrder::plain);
-    } while (song_position < 18);
+    } while (song_position < TUBE_END_POSITION);
 }

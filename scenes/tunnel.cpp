@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "core/stage.h"
+#include "common/stage.h"
 
 int32_t tunnel_offset = 0;
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "core/types.h"
+#include "common/types.h"
 
 extern int32_t tunnel_offset;  // added to every texel address; only the low 16 bits matter
 

@@ -2,15 +2,15 @@
 // chosen by the music added in the picture's openings.
 #include <memory>
 
-#include "core/lifecycle.h"
-#include "core/stage.h"
-#include "core/timeline.h"
+#include "common/buffers.h"
+#include "common/stage.h"
 #include "display/display.h"
 #include "display/palette.h"
 #include "image/pcx.h"
 #include "music/music.h"
 #include "scenes/scene_trace.h"
 #include "scenes/scenes.h"
+#include "scenes/song_marks.h"
 #include "scenes/tunnel.h"
 
 namespace {
@@ -33,10 +33,10 @@ struct WindowPhase {
 };
 
 constexpr WindowPhase WINDOW_PHASES[] = {
-    {"data\\ikkuna.pcx", 1, {SLOT_1}, 7},
-    {"data\\ikkuna2.pcx", 1, {SLOT_2}, 8},
-    {"data\\ikkuna3.pcx", 1, {SLOT_3}, 9},
-    {"data\\ikkunaa.pcx", 3, {SLOT_1, SLOT_2, SLOT_3}, 10},
+    {"data\\ikkuna.pcx", 1, {SLOT_1}, WINDOW_PHASE_END[0]},
+    {"data\\ikkuna2.pcx", 1, {SLOT_2}, WINDOW_PHASE_END[1]},
+    {"data\\ikkuna3.pcx", 1, {SLOT_3}, WINDOW_PHASE_END[2]},
+    {"data\\ikkunaa.pcx", 3, {SLOT_1, SLOT_2, SLOT_3}, WINDOW_PHASE_END[3]},
 };
 
 // Adds window picture `window_index` onto output_frame at `slot`: plain 16-bit additions.

@@ -2,7 +2,7 @@
 // Each object scene makes a new set (releasing the one before); the program releases the last.
 #pragma once
 
-#include "core/types.h"
+#include "common/types.h"
 
 extern Palette* env_palette;  // index_frame and env_texture live in engine3d/raster.h
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/types.h"
+#include "common/types.h"
 #include "tools/lib/pcx_writer.h"
 #include "tools/lib/r3d_writer.h"
 #include "tools/lib/xm_writer.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 
-#include "core/stage.h"
+#include "common/stage.h"
 #include "engine3d/object.h"
 #include "engine3d/raster.h"
 #include "engine3d/render.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/types.h"
+#include "common/types.h"
 #include "display/palette.h"
 #include "image/pcx.h"
 #include "tests/assets/asset_dir.h"

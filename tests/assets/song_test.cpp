@@ -13,11 +13,23 @@
 #include "music/xm_reader.h"
 #include "platform/virtual_machine.h"
 #include "tests/assets/asset_dir.h"
-#include "tools/greytide-assets/sync_plan.h"
+#include "tools/lib/sync_cues.h"
 
 namespace {
 
 using Song = AssetFolder;
+
+// The default song's sync plan, the cue file the generator carries.
+const std::vector<SyncCue>& plan() {
+    static const std::vector<SyncCue> cues = [] {
+        const std::vector<uint8_t> text =
+            file_bytes(std::string(GREYTIDE_SOURCE_DIR) + "/tools/greytide-assets/vyssa.cues");
+        std::vector<SyncCue> parsed;
+        EXPECT_EQ(parse_cues(std::string(text.begin(), text.end()), parsed), "");
+        return parsed;
+    }();
+    return cues;
+}
 
 XmSong read_song() {
     const std::vector<uint8_t> bytes = file_bytes("vyssa.xm");
@@ -40,7 +52,7 @@ TEST_F(Song, SyncValuesAreThoseOfThePlan) {
     for (int position = 0; position < song.song_length; ++position) {
         for (int row = 0; row < song.pattern_rows[song.order[position]]; ++row) {
             std::vector<int> planned;
-            for (const SyncCue& cue : SYNC_PLAN)
+            for (const SyncCue& cue : plan())
                 if (cue.position == position && cue.row == row) planned.push_back(cue.value);
             const SyncValues found = song.syncs(song.order[position], row);
             const std::vector<int> values(found.values, found.values + found.count);
@@ -49,44 +61,54 @@ TEST_F(Song, SyncValuesAreThoseOfThePlan) {
     }
 }
 
-struct Delivered {
-    double ms;
-    int position, pattern, row, value;
+struct Listed {
+    int position, row, value;
+    double ms;  // when the song first plays the row
 };
 
-std::vector<Delivered> run_sync_lister() {
-    const std::string command = std::string(GREYTIDE_BINARY_DIR) + "/greytide-syncs " +
+// The sync lister's cues of the default song, each with the time in its comment.
+std::vector<Listed> run_sync_lister() {
+    const std::string command = std::string(GREYTIDE_BINARY_DIR) + "/greytide-syncs list " +
                                 GREYTIDE_ASSET_DIR + "/vyssa.xm --seconds 210";
-    std::vector<Delivered> out;
+    std::string text;
     std::FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return out;
-    Delivered d;
-    while (std::fscanf(pipe, "%lf %d %d %d %d", &d.ms, &d.position, &d.pattern, &d.row, &d.value) ==
-           5)
-        out.push_back(d);
+    if (pipe == nullptr) return {};
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) text += buffer;
     EXPECT_EQ(pclose(pipe), 0);
+    std::vector<SyncCue> cues;
+    EXPECT_EQ(parse_cues(text, cues), "");
+    std::vector<Listed> out;
+    for (const SyncCue& cue : cues) {
+        unsigned effect = 0;
+        int minutes = 0;
+        double seconds = 0;
+        EXPECT_EQ(std::sscanf(cue.purpose.c_str(), "W%X at %d:%lf", &effect, &minutes, &seconds), 3)
+            << cue.purpose;
+        EXPECT_EQ(effect, cue.value) << cue.purpose;
+        out.push_back({cue.position, cue.row, cue.value, (minutes * 60 + seconds) * 1000});
+    }
     return out;
 }
 
-// Played through the kit, the values arrive in the plan's order at the plan's places, and
-// the last row of every row-timed scene's pattern (the flash on row 63) passes in one short
-// tick: row 0 of the next pattern follows within one display frame.
-TEST_F(Song, SyncListerDeliversThePlanInTime) {
-    const std::string lister = std::string(GREYTIDE_BINARY_DIR) + "/greytide-syncs";
-    if (!program_exists(lister)) GTEST_SKIP() << "no sync lister in this build";
-    const std::vector<Delivered> delivered = run_sync_lister();
-    ASSERT_EQ(delivered.size(), std::size(SYNC_PLAN));
-    for (size_t k = 0; k < delivered.size(); ++k) {
-        EXPECT_EQ(delivered[k].position, SYNC_PLAN[k].position) << k;
-        EXPECT_EQ(delivered[k].row, SYNC_PLAN[k].row) << k;
-        EXPECT_EQ(delivered[k].value, SYNC_PLAN[k].value) << k;
+// Listed from the module and played through the kit, the values are the plan's, in its order
+// within each row, and the last row of every row-timed scene's pattern (the flash on row 63)
+// passes in one short tick: row 0 of the next pattern follows within one display frame.
+TEST_F(Song, SyncListerListsThePlanInTime) {
+    const std::vector<Listed> listed = run_sync_lister();
+    const std::vector<SyncCue> planned = cues_in_song_order(plan());
+    ASSERT_EQ(listed.size(), planned.size());
+    for (size_t k = 0; k < listed.size(); ++k) {
+        EXPECT_EQ(listed[k].position, planned[k].position) << k;
+        EXPECT_EQ(listed[k].row, planned[k].row) << k;
+        EXPECT_EQ(listed[k].value, planned[k].value) << k;
     }
     constexpr double ROW_MS = 120.0;  // speed 6 at 125 BPM
     constexpr double RETRACE_MS = 1000.0 / 70.086;
     for (int position = 0; position < 5; ++position) {
-        const Delivered* flash = nullptr;
-        const Delivered* next = nullptr;
-        for (const Delivered& d : delivered) {
+        const Listed* flash = nullptr;
+        const Listed* next = nullptr;
+        for (const Listed& d : listed) {
             if (d.position == position && d.row == 63 && flash == nullptr) flash = &d;
             if (d.position == position + 1 && next == nullptr) next = &d;
         }
@@ -98,7 +120,7 @@ TEST_F(Song, SyncListerDeliversThePlanInTime) {
         EXPECT_LT(next->ms - next->row * ROW_MS - flash->ms, RETRACE_MS) << position;
     }
     // The presentation ends as position 27 starts: 3 to 4 minutes in.
-    const double end_ms = delivered.back().ms + (64 - delivered.back().row) * ROW_MS;
+    const double end_ms = listed.back().ms + (64 - listed.back().row) * ROW_MS;
     EXPECT_GT(end_ms, 180000.0);
     EXPECT_LT(end_ms, 240000.0);
 }
@@ -111,7 +133,7 @@ TEST(SongPlan, TubeDistancesStayInFrontOfTheMouth) {
     constexpr double UNITS_PER_ROW = 10.0 * 70.086 * 0.12;
     double distance = 102.0, lowest = distance, highest = distance;
     double at_row = 14 * 64;
-    for (const SyncCue& cue : SYNC_PLAN) {
+    for (const SyncCue& cue : cues_in_song_order(plan())) {
         if (cue.position < 14 || cue.position >= 18) continue;
         const double row = cue.position * 64 + cue.row;
         distance -= (row - at_row) * UNITS_PER_ROW;

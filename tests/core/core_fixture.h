@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/types.h"
+#include "common/types.h"
 #include "tools/lib/xm_writer.h"
 
 // A silent module of `pattern_count` empty 64-row patterns played in `order`, with the sync

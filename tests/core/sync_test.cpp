@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "core/stage.h"
-#include "core/timeline.h"
+#include "common/buffers.h"
+#include "common/stage.h"
 #include "platform/virtual_machine.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "core/lifecycle.h"
+#include "common/buffers.h"
 #include "core_fixture.h"
 #include "display/palette.h"
 #include "scenes/title_scene.h"

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <vector>
 
-#include "core/lifecycle.h"
+#include "common/buffers.h"
 #include "core/sync.h"
 #include "core/timeline.h"
 #include "core_fixture.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <memory>
 
-#include "core/stage.h"
+#include "common/stage.h"
 
 namespace {
 

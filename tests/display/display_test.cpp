@@ -7,14 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/timeline.h"
+#include "common/buffers.h"
 #include "platform/virtual_machine.h"
-
-// The timeline owns these frames. Defined here so that this test does not pull in the whole
-// timeline (and with it every scene and the music kit); weak, so that the timeline's own
-// definitions take over wherever it is linked in.
-__attribute__((weak)) HiColorImage* output_frame = nullptr;
-__attribute__((weak)) HiColorImage* flash_image = nullptr;
 
 using namespace platform;
 

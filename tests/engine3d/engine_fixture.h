@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/types.h"
+#include "common/types.h"
 #include "engine3d/raster.h"
 #include "tools/lib/r3d_writer.h"
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "core/stage.h"
+#include "common/stage.h"
 #include "engine3d/object.h"
 #include "engine3d/render.h"
 #include "engine3d/transform.h"

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "core/stage.h"
+#include "common/stage.h"
 #include "engine3d/object.h"
 #include "engine3d/transform.h"
 #include "engine3d/visibility.h"

@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "core/stage.h"
+#include "common/stage.h"
 #include "engine3d/object.h"
 #include "engine_fixture.h"
 

@@ -130,31 +130,6 @@ TEST(MusicDevices, SdlOutputDeliversInOrderAndStopsBeforeReturning) {
     EXPECT_TRUE(sdl_heard_in_time);
 }
 
-// greytide-syncs prints time, position, pattern, row and value for every delivered value.
-TEST(MusicDevices, SyncListerPrintsEveryValue) {
-    // Speed 3 at 125 BPM: rows of 60 ms. Order: pattern 1, then pattern 0.
-    write_module(make_module(2, 3, 125,
-                             {make_pattern(4, 2, {{3, 1, W, 33}}),
-                              make_pattern(4, 2, {{1, 0, W, 16}, {1, 1, W, 17}, {2, 0, W, 0}})},
-                             {1, 0}),
-                 "lister.xm");
-    const std::string command =
-        std::string(GREYTIDE_BINARY_DIR) + "/greytide-syncs lister.xm --seconds 0.6";
-    std::FILE* out = popen(command.c_str(), "r");
-    ASSERT_NE(out, nullptr);
-    std::string text;
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, out) != nullptr) text += buffer;
-    EXPECT_EQ(pclose(out), 0);
-    EXPECT_EQ(text,
-              "60.0 0 1 1 16\n"
-              "60.0 0 1 1 17\n"
-              "120.0 0 1 2 0\n"
-              "420.0 1 0 3 33\n"
-              "540.0 0 1 1 16\n"
-              "540.0 0 1 1 17\n");
-}
-
 }  // namespace
 
 namespace {

@@ -18,19 +18,23 @@ constexpr unsigned KEY_SEED = 9;   // the key times are the same in every run
 constexpr int LAST_POSITION = 27;  // the presentation ends as the song reaches it
 
 // The time in milliseconds of the last sync value before the song reaches LAST_POSITION, from
-// the sync lister: a key pressed later than this finds no value left to be taken at.
+// the sync lister's list of the module's values (each line "position row value  # Wxx at
+// m:ss.sss"): a key pressed later than this finds no value left to be taken at.
 double last_sync_ms() {
-    const std::string command = std::string(GREYTIDE_BINARY_DIR) + "/greytide-syncs " +
-                                GREYTIDE_ASSET_DIR + "/vyssa.xm --seconds 600";
+    const std::string command = std::string(GREYTIDE_BINARY_DIR) + "/greytide-syncs list " +
+                                GREYTIDE_ASSET_DIR + "/vyssa.xm";
     std::FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return 0;
-    double last = 0, ms = 0;
-    int position = 0, pattern = 0, row = 0, value = 0, previous_position = 0;
-    while (std::fscanf(pipe, "%lf %d %d %d %d", &ms, &position, &pattern, &row, &value) == 5) {
-        // The song's end, or its loop back to the restart position: no value after this counts.
-        if (position >= LAST_POSITION || position < previous_position) break;
-        previous_position = position;
-        last = ms;
+    double last = 0;
+    char line[256];
+    while (std::fgets(line, sizeof line, pipe) != nullptr) {
+        int position = 0, row = 0, value = 0, minutes = 0;
+        unsigned effect = 0;
+        double seconds = 0;
+        if (std::sscanf(line, "%d %d %d # W%X at %d:%lf", &position, &row, &value, &effect,
+                        &minutes, &seconds) != 6)
+            continue;  // a comment line, or a value the song does not play
+        if (position < LAST_POSITION) last = std::max(last, (minutes * 60 + seconds) * 1000);
     }
     pclose(pipe);
     return last;

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "core/stage.h"
-#include "core/timeline.h"
+#include "common/buffers.h"
+#include "common/stage.h"
 #include "engine3d/raster.h"
 #include "scenes/scenes.h"
 #include "scenes/working_set.h"

@@ -1,9 +1,8 @@
 // The gauge scene: the gear over the overlay left before it, then the gauge over the end text.
 #include <gtest/gtest.h>
 
-#include "core/lifecycle.h"
-#include "core/stage.h"
-#include "core/timeline.h"
+#include "common/buffers.h"
+#include "common/stage.h"
 #include "engine3d/object.h"
 #include "engine3d/raster.h"
 #include "image/pcx.h"

@@ -1,8 +1,7 @@
 // The gear scroller scene: the strip's 201-frame cycle over the tunnel, and the gear's angles.
 #include <gtest/gtest.h>
 
-#include "core/stage.h"
-#include "core/timeline.h"
+#include "common/stage.h"
 #include "display/palette.h"
 #include "scenes/scenes.h"
 #include "scenes/tunnel.h"

@@ -3,8 +3,8 @@
 // render pass run directly at the angles the scene must use.
 #include <gtest/gtest.h>
 
-#include "core/stage.h"
-#include "core/timeline.h"
+#include "common/buffers.h"
+#include "common/stage.h"
 #include "music/music.h"
 #include "scenes/scenes.h"
 #include "tests/scenes/scene_harness.h"

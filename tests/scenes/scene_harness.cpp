@@ -5,10 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/lifecycle.h"
-#include "core/stage.h"
+#include "common/buffers.h"
+#include "common/stage.h"
 #include "core/sync.h"
-#include "core/timeline.h"
 #include "display/display.h"
 #include "display/palette.h"
 #include "engine3d/raster.h"

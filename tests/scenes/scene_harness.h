@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/types.h"
+#include "common/types.h"
 #include "platform/virtual_machine.h"
 #include "tools/lib/xm_writer.h"
 

@@ -1,8 +1,8 @@
 // The tube scene: the viewer comes 10 units closer every frame, and object_angle moves on.
 #include <gtest/gtest.h>
 
-#include "core/stage.h"
-#include "core/timeline.h"
+#include "common/buffers.h"
+#include "common/stage.h"
 #include "scenes/scenes.h"
 #include "tests/scenes/scene_harness.h"
 

@@ -2,8 +2,8 @@
 // following the song position, and the window picture following window_index.
 #include <gtest/gtest.h>
 
-#include "core/stage.h"
-#include "core/timeline.h"
+#include "common/buffers.h"
+#include "common/stage.h"
 #include "display/palette.h"
 #include "scenes/scenes.h"
 #include "scenes/tunnel.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/types.h"
+#include "common/types.h"
 
 // One colour of a ramp: position 0..1 along the ramp and a 6-bit DAC colour (0..63 each).
 struct RampStop {

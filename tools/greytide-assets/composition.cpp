@@ -60,18 +60,6 @@ const char* const MELODIES[4] = {
     "D5 . . . . . . . . . . . - . . . ",
 };
 
-// No row of the plan carries more values than there are sync channels.
-constexpr bool plan_fits_channels() {
-    for (const SyncCue& a : SYNC_PLAN) {
-        int same = 0;
-        for (const SyncCue& b : SYNC_PLAN) same += a.position == b.position && a.row == b.row;
-        if (same > SYNC_CHANNELS || a.position < 0 || a.position >= SONG_POSITIONS - 1 ||
-            a.row < 0 || a.row >= ROWS)
-            return false;
-    }
-    return true;
-}
-static_assert(plan_fits_channels(), "a row of the sync plan needs more channels than the song has");
 static_assert(CH_SYNC + SYNC_CHANNELS == SONG_CHANNELS, "the sync channels are the last ones");
 
 enum class Drums { none, soft, groove, half, drive };
@@ -186,7 +174,7 @@ constexpr uint8_t EFFECT_PANNING = 0x08;
 
 // The rows whose syncs flash the screen (flashes and greetings): the crash sounds with them.
 bool flash_at(int position, int row) {
-    for (const SyncCue& cue : SYNC_PLAN)
+    for (const SyncCue& cue : sync_plan())
         if (cue.position == position && cue.row == row &&
             (cue.value == 1 || (cue.value >= 33 && cue.value <= 37)))
             return true;
@@ -310,11 +298,20 @@ XmModule make_song() {
         m.patterns.push_back(std::move(p));
         m.order.push_back(static_cast<uint8_t>(position));
     }
-    // The sync plan, each row's values in plan order on the sync channels.
-    for (const SyncCue& cue : SYNC_PLAN) {
+    // The sync plan, each row's values in plan order on the sync channels, within the
+    // positions of the scenes (not the tail).
+    for (const SyncCue& cue : sync_plan()) {
+        if (cue.position >= SONG_POSITIONS - 1 || cue.row >= ROWS) {
+            throw std::logic_error("the sync plan's line " + std::to_string(cue.line) +
+                                   " is outside the scenes' positions and rows");
+        }
         XmPattern& p = m.patterns[cue.position];
         int channel = CH_SYNC;
-        while (p.at(cue.row, channel).effect == XM_EFFECT_W) ++channel;
+        while (channel < SONG_CHANNELS && p.at(cue.row, channel).effect == XM_EFFECT_W) ++channel;
+        if (channel == SONG_CHANNELS) {
+            throw std::logic_error("the sync plan's line " + std::to_string(cue.line) +
+                                   " is one value too many for its row's sync channels");
+        }
         p.at(cue.row, channel).effect = XM_EFFECT_W;
         p.at(cue.row, channel).param = cue.value;
     }

@@ -1,6 +1,8 @@
 // greytide-assets FOLDER: makes the show's default assets in FOLDER: the music "vyssa.xm"
 // and data/ with every picture (PCX) and object (R3D). The same bytes on every run.
+// greytide-assets --icon FILE: writes the program's icon for desktop menus as a PNG file.
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <string>
@@ -10,11 +12,27 @@
 #include "tools/greytide-assets/objects.h"
 #include "tools/greytide-assets/pictures.h"
 #include "tools/greytide-assets/song.h"
+#include "tools/lib/command_line.h"
 #include "tools/lib/pcx_writer.h"
+#include "tools/lib/png_writer.h"
 #include "tools/lib/r3d_writer.h"
 #include "tools/lib/xm_writer.h"
 
 namespace {
+
+constexpr const char* PROGRAM = "greytide-assets";
+
+constexpr const char* USAGE =
+    "usage: greytide-assets FOLDER\n"
+    "       greytide-assets --icon FILE\n"
+    "Makes the presentation's default assets in FOLDER (made if missing): the music vyssa.xm\n"
+    "and data/ with its pictures (PCX) and 3D objects (R3D), the same bytes on every run.\n"
+    "Run the presentation in that folder. A folder whose name starts with '-' is written\n"
+    "as ./NAME.\n"
+    "\n"
+    "  --icon FILE  write the program's 128x128 icon as the PNG file FILE instead\n"
+    "  --help       show this text and exit\n"
+    "  --version    show the name and version and exit\n";
 
 int make_assets(const std::filesystem::path& folder) {
     const std::filesystem::path data = folder / "data";
@@ -47,15 +65,53 @@ int make_assets(const std::filesystem::path& folder) {
     return 0;
 }
 
+// The icon's palette indices as 8-bit RGB, the 6-bit DAC levels spread over 0..255.
+int make_icon_file(const std::string& path) {
+    const Picture icon = make_icon();
+    std::vector<uint8_t> rgb;
+    rgb.reserve(icon.pixels.size() * 3);
+    for (uint8_t index : icon.pixels)
+        for (int c = 0; c < 3; ++c) rgb.push_back(icon.palette[index * 3 + c] * 255 / 63);
+    if (!write_png(path, rgb.data(), icon.width, icon.height, 9)) {
+        std::fprintf(stderr, "greytide-assets: cannot write %s\n", path.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+bool looks_like_option(const char* argument) {
+    return argument[0] == '-';
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: greytide-assets FOLDER\n");
-        return 2;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0) {
+            std::fputs(USAGE, stdout);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            print_version(PROGRAM);
+            return 0;
+        }
     }
+    const bool icon = argc >= 2 && std::strcmp(argv[1], "--icon") == 0;
+    const int first = icon ? 2 : 1;
+    for (int i = first; i < argc; ++i) {
+        if (looks_like_option(argv[i])) {
+            return usage_error(PROGRAM, std::string("unknown option ") + argv[i] +
+                                            " (a name starting with '-' is written ./NAME)");
+        }
+    }
+    if (argc - first != 1) {
+        return usage_error(
+            PROGRAM, icon ? "--icon takes one file name"
+                          : "give exactly one folder (" + std::to_string(argc - first) + " given)");
+    }
+    if (argv[first][0] == '\0') return usage_error(PROGRAM, "the name is empty");
     try {
-        return make_assets(argv[1]);
+        return icon ? make_icon_file(argv[first]) : make_assets(argv[first]);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "greytide-assets: %s\n", e.what());
         return 1;

@@ -26,6 +26,9 @@ std::vector<Picture> make_window_pictures();
 // texture8, texture9, env-2, env-3, env-4, grid, guage, avaruus, skrolli2, skrolli3.
 std::vector<Picture> make_texture_pictures();
 
+// The program's icon for desktop menus, 128x128 through overlay_palette(); not part of data/.
+Picture make_icon();
+
 // The sixteen text pages and five greetings, in show order (one string a line).
 extern const std::vector<std::vector<const char*>> TEXT_PAGES;
 extern const std::vector<std::vector<const char*>> GREETINGS;

@@ -1,77 +1,97 @@
-// greytide-syncs FILE.xm [--seconds N]
-//
-// Plays an XM module on the virtual machine, without sound, through the music kit, and prints
-// one line for every sync value the kit delivers:
-//     <time in ms> <song position> <pattern> <row> <value>
-// The time is when the value sounds, from the start of the song. N seconds of the song are
-// played (60 unless given). Composers use it to check a module's syncs.
-#include <unistd.h>
-
+// greytide-syncs: the sync values (effect W) of an XM module as text, and a check of a module
+// against what the show needs. See usage() and the README's guide for composers.
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
-#include "music/devices.h"
-#include "music/music.h"
-#include "platform/virtual_machine.h"
+#include "tools/greytide-syncs/syncs.h"
+#include "tools/lib/command_line.h"
+#include "tools/lib/option_values.h"
 
 namespace {
 
-constexpr double DEFAULT_SECONDS = 60;
-double seconds = DEFAULT_SECONDS;
-
-void print_value(uint32_t value, int32_t position, int32_t row) {
-    read_song_position();  // inside the delivery this only copies where the song stands
-    const double ms = static_cast<double>(music_delivery_sample()) * 1000.0 / 44100.0;
-    if (ms >= seconds * 1000.0) return;
-    std::printf("%.1f %d %d %d %u\n", ms, position, song_pattern, row, value);
-}
-
-[[noreturn]] void usage() {
-    std::fputs("usage: greytide-syncs FILE.xm [--seconds N]\n", stderr);
-    std::exit(2);
+void usage() {
+    std::printf(
+        "usage: greytide-syncs list MODULE [--no-zero] [--seconds N]\n"
+        "       greytide-syncs write CUES MODULE OUT\n"
+        "       greytide-syncs strip MODULE OUT\n"
+        "       greytide-syncs check MODULE [--seconds N]\n"
+        "\n"
+        "list    print the module's sync values as a cue file (position, row, value), with\n"
+        "        when each sounds as a comment; --no-zero leaves out the values 0\n"
+        "write   put the cues of the file CUES into MODULE as effect W values, in place of\n"
+        "        the ones it has, and save the result as OUT\n"
+        "strip   save MODULE without any effect W value as OUT\n"
+        "check   follow the show's scenes through the module: where each starts and ends,\n"
+        "        and every way the show would stall or end early; status 1 if it would not\n"
+        "        reach its end\n"
+        "\n"
+        "--seconds N   play the first N seconds of the song (default %.0f)\n"
+        "--help        this text;  --version  the program's version\n",
+        DEFAULT_SECONDS);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string path;
+    std::vector<std::string> operands;
+    ListOptions list_options;
+    bool no_zero_given = false;
+    bool seconds_given = false;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) {
-            char* end = nullptr;
-            seconds = std::strtod(argv[++i], &end);
-            if (end == argv[i] || *end != '\0' || !(seconds >= 0) || seconds > 86400) usage();
-        } else if (path.empty() && argv[i][0] != '-') {
-            path = argv[i];
-        } else {
+        const char* arg = argv[i];
+        if (std::strcmp(arg, "--help") == 0) {
             usage();
+            return 0;
+        }
+        if (std::strcmp(arg, "--version") == 0) {
+            print_version(PROGRAM);
+            return 0;
+        }
+        if (std::strcmp(arg, "--no-zero") == 0) {
+            list_options.zero_values = false;
+            no_zero_given = true;
+        } else if (std::strcmp(arg, "--seconds") == 0) {
+            if (i + 1 == argc) return usage_error(PROGRAM, "--seconds needs a number of seconds");
+            platform::Ticks ticks = 0;
+            if (!parse_seconds(argv[++i], ticks)) {
+                return usage_error(PROGRAM, std::string("bad number of seconds '") + argv[i] + "'");
+            }
+            list_options.seconds =
+                static_cast<double>(ticks) / static_cast<double>(platform::TICKS_PER_SECOND);
+            seconds_given = true;
+        } else if (arg[0] == '-' && arg[1] != '\0') {
+            return usage_error(PROGRAM, std::string("unknown option ") + arg);
+        } else {
+            operands.push_back(arg);
         }
     }
-    if (path.empty()) usage();
-
-    // The kit opens modules by their DOS name in the current directory.
-    const size_t slash = path.rfind('/');
-    if (slash != std::string::npos) {
-        const std::string folder = slash == 0 ? "/" : path.substr(0, slash);
-        if (chdir(folder.c_str()) != 0) {
-            std::fprintf(stderr, "greytide-syncs: cannot enter %s\n", folder.c_str());
-            return 1;
-        }
-        path = path.substr(slash + 1);
+    if (operands.empty()) return usage_error(PROGRAM, "no command: list, write, strip or check");
+    const std::string command = operands[0];
+    const size_t given = operands.size() - 1;
+    const auto wants = [&](size_t count, const char* what) {
+        return given == count ? 0
+                              : usage_error(PROGRAM, command + " takes " + what + ", " +
+                                                         std::to_string(given) + " given");
+    };
+    if (command == "list") {
+        if (const int status = wants(1, "one MODULE")) return status;
+        return list_command(operands[1], list_options);
     }
-
-    platform::VirtualMachine machine;
-    platform::set_machine(&machine);
-    select_music_device({MusicDevice::virtual_audio, "", nullptr, nullptr});
-    setup_music();
-    load_music(path.c_str());
-    start_music();
-    set_sync_callback(print_value);
-    const platform::Ticks end =
-        machine.now() + static_cast<platform::Ticks>(seconds * platform::TICKS_PER_SECOND);
-    while (machine.now() < end) machine.wait_retrace();
-    read_song_position();
-    stop_music();
-    return 0;
+    if (no_zero_given) return usage_error(PROGRAM, "--no-zero is an option of list");
+    if (command == "check") {
+        if (const int status = wants(1, "one MODULE")) return status;
+        return check_command(operands[1], list_options.seconds);
+    }
+    if (seconds_given) return usage_error(PROGRAM, "--seconds is an option of list and check");
+    if (command == "write") {
+        if (const int status = wants(3, "CUES, MODULE and OUT")) return status;
+        return write_command(operands[1], operands[2], operands[3]);
+    }
+    if (command == "strip") {
+        if (const int status = wants(2, "MODULE and OUT")) return status;
+        return strip_command(operands[1], operands[2]);
+    }
+    return usage_error(PROGRAM, "unknown command '" + command + "': list, write, strip or check");
 }

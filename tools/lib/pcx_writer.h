@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/types.h"
+#include "common/types.h"
 
 // The whole file for a `width` x `height` picture of palette indices, row-major. `palette`
 // holds 6-bit components (0..63, the presentation's Palette); the file stores each widened to

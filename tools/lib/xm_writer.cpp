@@ -41,7 +41,12 @@ struct Bytes {
     }
 };
 
-void write_pattern(Bytes& b, const XmPattern& pattern) {
+}  // namespace
+
+// A pattern is its 9-byte header (header size, packing type 0, rows, packed size), then every
+// cell packed: a mask byte and the fields that are not zero.
+void write_xm_pattern(std::vector<uint8_t>& out, const XmPattern& pattern) {
+    Bytes b{std::move(out)};
     b.u32(PATTERN_HEADER_SIZE);
     b.u8(0);  // packing type: always 0
     b.u16(static_cast<uint32_t>(pattern.rows));
@@ -61,7 +66,10 @@ void write_pattern(Bytes& b, const XmPattern& pattern) {
         if (mask & XM_CELL_HAS_PARAM) b.u8(c.param);
     }
     b.put_u16_at(size_at, static_cast<uint32_t>(b.out.size() - data_at));
+    out = std::move(b.out);
 }
+
+namespace {
 
 void write_instrument(Bytes& b, const XmInstrument& in) {
     if (in.data.empty()) {
@@ -132,7 +140,7 @@ std::vector<uint8_t> write_xm(const XmModule& module) {
     b.u16(static_cast<uint32_t>(module.bpm));
     for (size_t i = 0; i < 256; ++i) b.u8(i < module.order.size() ? module.order[i] : 0);
 
-    for (const XmPattern& p : module.patterns) write_pattern(b, p);
+    for (const XmPattern& p : module.patterns) write_xm_pattern(b.out, p);
     for (const XmInstrument& in : module.instruments) write_instrument(b, in);
     return b.out;
 }

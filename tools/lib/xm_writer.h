@@ -94,5 +94,8 @@ struct XmModule {
 // The module as the bytes of an XM file. The description must keep the ranges above.
 std::vector<uint8_t> write_xm(const XmModule& module);
 
+// Appends `pattern` to `out` as write_xm lays it out in the file.
+void write_xm_pattern(std::vector<uint8_t>& out, const XmPattern& pattern);
+
 // Writes write_xm(module) to `path`; false when the file cannot be written.
 bool write_xm_file(const XmModule& module, const std::string& path);

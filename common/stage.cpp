@@ -1,4 +1,4 @@
-#include "core/stage.h"
+#include "common/stage.h"
 
 int32_t viewer_distance = 1300;
 int32_t spin_step = 768;

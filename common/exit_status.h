@@ -1,0 +1,20 @@
+// Exit statuses of the presentation and its tools, each named once. Several causes share a
+// status where the program has always given them one; the comments list them.
+#pragma once
+
+// The presentation ran to its end (and a tool did its work).
+constexpr int STATUS_DONE = 0;
+// An object file cannot be opened (no message) or lies outside the R3D format (one line).
+constexpr int STATUS_OBJECT_FILE = 1;
+// A tool could not do its work: an output that cannot be written, a helper program that fails.
+constexpr int STATUS_TOOL_FAILED = 1;
+// A tool's command line is wrong (one line of usage on standard error).
+constexpr int STATUS_USAGE = 2;
+// The headless runner stopped the presentation at its time limit.
+constexpr int STATUS_TIME_LIMIT = 124;
+// Ended by SIGINT or SIGTERM: 128 plus the signal's number, as the shell reports it.
+constexpr int STATUS_INTERRUPTED = 130;
+constexpr int STATUS_TERMINATED = 143;
+// An early end of the presentation: the hi-colour mode missing, a music-kit failure or a
+// cancelled sound set-up, a key break or the window closed.
+constexpr int STATUS_BREAK = 255;

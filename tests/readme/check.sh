@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# Runs the README's examples the way a reader would:   tests/readme/check.sh SOURCE_DIR BINARY_DIR
+#
+# Every ```sh block of README.md must be known below: run (from the repository root, where
+# `build` is BINARY_DIR, with the status it must end with) or left out with the reason. A new
+# or changed example that is not known fails the check, so the README cannot drift away from
+# what runs. Output paths under /tmp/ go to a private folder instead, so that runs at the same
+# time do not meet; long recordings are cut to their first second with --to 1.
+set -uo pipefail
+source_dir=$(realpath "$1")
+binary_dir=$(realpath "$2")
+readme=$source_dir/README.md
+failures=0
+fail() {
+    echo "README: $*" >&2
+    failures=$((failures + 1))
+}
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+root=$work/root  # stands for the repository root: build/ is the binary folder
+mkdir -p "$root" "$work/tmp"
+ln -s "$binary_dir" "$root/build"
+for entry in "$source_dir"/*; do
+    [ "$(basename "$entry")" = build ] || ln -s "$entry" "$root/$(basename "$entry")"
+done
+
+# What to do with each block, by its first line: "run STATUS", "run-short STATUS" (recordings
+# cut to a second), or "skip REASON".
+plan_for() {
+    case "$1" in
+    './setup.sh play '*) echo "skip: CI runs ./setup.sh test itself; play is the same build" ;;
+    'cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF')
+        echo "skip: ./setup.sh play builds the same way" ;;
+    'sudo cmake --install build'*) echo "install" ;;
+    'cd build && cpack -G DEB'*) echo "skip: ./setup.sh test builds and tries the package" ;;
+    'cd build/assets && ../greytide-virtual --time-limit 10 '*) echo "run 124" ;;
+    'build/greytide-syncs list build/assets/vyssa.xm '*) echo "run 0" ;;
+    'cd build && GREYTIDE_REFRESH_GOLDEN=1 '*) echo "skip: rewrites the committed golden list" ;;
+    'cd build/assets') echo "run-short 0" ;;
+    'cmake -S . -B build-fuzz '*) echo "skip: ./setup.sh test builds and runs the fuzzers" ;;
+    *) echo "unknown" ;;
+    esac
+}
+
+# The blocks, each into its own file.
+awk -v dir="$work" '
+    /^```sh$/ { n++; inside = 1; next }
+    /^```$/ { inside = 0; next }
+    inside { print > (dir "/block-" n ".sh") }
+' "$readme"
+
+for block in "$work"/block-*.sh; do
+    first=$(head -n 1 "$block")
+    plan=$(plan_for "$first")
+    echo "--- $first"
+    echo "    $plan"
+    sed -i "s#/tmp/#$work/tmp/#g" "$block"
+    case "$plan" in
+    skip*) continue ;;
+    unknown) fail "an example the check does not know: $first" ; continue ;;
+    run-short*) sed -i -E '/greytide-capture /{/--scenes/!s/^([^#]*[^# ]) *(#.*)?$/\1 --to 1 \2/}' "$block" ;;
+    install)
+        # Installed into a folder of our own instead of /usr/local, then looked at.
+        sed -i "s#^sudo cmake --install build#cmake --install build --prefix $work/prefix#" "$block"
+        sed -i '/^cd \/usr\/local\/share\/greytide/d' "$block"
+        ;;
+    esac
+    expected=${plan##* }
+    [ "$plan" = install ] && expected=0
+    status=0
+    (cd "$root" && bash -e "$block") >"$work/out" 2>&1 || status=$?
+    if [ "$status" != "$expected" ]; then
+        fail "'$first' ended with status $status, not $expected:"
+        tail -n 20 "$work/out" >&2
+    fi
+done
+
+prefix=$work/prefix
+if [ -d "$prefix" ]; then
+    for file in bin/greytide bin/greytide-virtual bin/greytide-capture bin/greytide-syncs \
+        bin/greytide-assets share/greytide/vyssa.xm share/greytide/data/sphere.r3d \
+        share/man/man6/greytide.6 share/man/man1/greytide-assets.1 share/man/man1/greytide-syncs.1 \
+        share/man/man1/greytide-virtual.1 share/man/man1/greytide-capture.1 \
+        share/applications/greytide.desktop share/icons/hicolor/128x128/apps/greytide.png \
+        share/doc/greytide/README.md share/doc/greytide/LICENSE; do
+        [ -e "$prefix/$file" ] || fail "cmake --install left out $file"
+    done
+    grep -qx "Path=$prefix/share/greytide" "$prefix/share/applications/greytide.desktop" ||
+        fail "the installed desktop entry does not run in $prefix/share/greytide"
+    # The installed show plays from its folder (a few seconds of it, on the virtual machine).
+    (cd "$prefix/share/greytide" && "$prefix/bin/greytide-virtual" --time-limit 3 >/dev/null)
+    [ $? = 124 ] || fail "the installed assets do not play"
+fi
+
+[ "$failures" -eq 0 ] || exit 1
+echo "README: every example known, the runnable ones run"

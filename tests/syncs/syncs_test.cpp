@@ -1,0 +1,363 @@
+// greytide-syncs as its users run it: list, write, strip and check on small modules made by the
+// test and on the default song.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "music/xm_format.h"
+#include "music/xm_reader.h"
+#include "tools/lib/xm_edit.h"
+#include "tools/lib/xm_writer.h"
+
+namespace {
+
+const std::string TOOL = std::string(GREYTIDE_BINARY_DIR) + "/greytide-syncs";
+const std::string DEFAULT_SONG = std::string(GREYTIDE_ASSET_DIR) + "/vyssa.xm";
+const std::string DEFAULT_CUES =
+    std::string(GREYTIDE_SOURCE_DIR) + "/tools/greytide-assets/vyssa.cues";
+
+struct ToolRun {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string read_text(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<uint8_t> read_bytes(const std::string& path) {
+    const std::string text = read_text(path);
+    return {text.begin(), text.end()};
+}
+
+void write_text(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// Each test works in a folder of its own under the build folder.
+class Syncs : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        folder_ = std::string(GREYTIDE_BINARY_DIR) + "/syncs_test/" + info->name();
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+    }
+    std::string path(const std::string& name) const { return folder_ + "/" + name; }
+
+    // Runs the tool with `args` in the test's folder.
+    ToolRun run(const std::string& args) const {
+        const std::string command = "cd " + folder_ + " && " + TOOL + " " + args + " >" +
+                                    path("out.txt") + " 2>" + path("err.txt");
+        ToolRun r;
+        const int status = std::system(command.c_str());
+        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        r.out = read_text(path("out.txt"));
+        r.err = read_text(path("err.txt"));
+        return r;
+    }
+
+  private:
+    std::string folder_;
+};
+
+// Speed 3 at 125 BPM: rows of 60 ms. `cells` are (pattern, row, channel, effect, param).
+struct Cell {
+    int pattern, row, channel;
+    uint8_t effect, param;
+    uint8_t note = 0;
+};
+
+XmModule small_module(int channels, std::vector<int> rows, std::vector<uint8_t> order,
+                      const std::vector<Cell>& cells) {
+    XmModule m;
+    m.channels = channels;
+    m.speed = 3;
+    m.bpm = 125;
+    for (int r : rows) m.patterns.emplace_back(r, channels);
+    for (const Cell& c : cells) {
+        XmCell& cell = m.patterns[c.pattern].at(c.row, c.channel);
+        cell.effect = c.effect;
+        cell.param = c.param;
+        cell.note = c.note;
+        if (c.note) cell.instrument = 1;
+    }
+    m.order = std::move(order);
+    XmInstrument beep;
+    beep.name = "beep";
+    beep.data.assign(64, 0);
+    for (size_t i = 0; i < beep.data.size(); ++i) beep.data[i] = i % 16 < 8 ? 60 : -60;
+    m.instruments.push_back(beep);
+    return m;
+}
+
+XmSong read_song(const std::string& path) {
+    const std::vector<uint8_t> bytes = read_bytes(path);
+    XmSong song;
+    EXPECT_EQ(read_xm(bytes.data(), bytes.size(), song), "") << path;
+    return song;
+}
+
+// Every value the song holds, by position and row in channel order: what the kit delivers.
+std::vector<std::vector<std::vector<int>>> sync_table(const XmSong& song) {
+    std::vector<std::vector<std::vector<int>>> table(song.song_length);
+    for (int p = 0; p < song.song_length; ++p) {
+        const int pattern = song.order[p];
+        for (int r = 0; r < song.pattern_rows[pattern]; ++r) {
+            const SyncValues v = song.syncs(pattern, r);
+            table[p].emplace_back(v.values, v.values + v.count);
+        }
+    }
+    return table;
+}
+
+// Order {1, 0}: pattern 1 plays first. Row 1 holds two values, row 2 a zero.
+XmModule lister_module() {
+    return small_module(2, {4, 4}, {1, 0},
+                        {{0, 3, 1, XM_EFFECT_W, 33},
+                         {1, 1, 0, XM_EFFECT_W, 16},
+                         {1, 1, 1, XM_EFFECT_W, 17},
+                         {1, 2, 0, XM_EFFECT_W, 0}});
+}
+
+TEST_F(Syncs, ListPrintsTheCuesWithWhenTheySound) {
+    ASSERT_TRUE(write_xm_file(lister_module(), path("lister.xm")));
+    struct Case {
+        const char* args;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"list lister.xm --seconds 0.6",
+         "# lister.xm: 2 positions, 2 channels; times from the first 0.6 s of the song\n"
+         "# position row value   # effect, when it first sounds\n"
+         "0 1 16      # W10 at 0:00.060\n"
+         "0 1 17      # W11 at 0:00.060\n"
+         "0 2 0       # W00 at 0:00.120\n"
+         "1 3 33      # W21 at 0:00.420\n"},
+        {"list --no-zero lister.xm --seconds 0.6",
+         "# lister.xm: 2 positions, 2 channels; times from the first 0.6 s of the song\n"
+         "# position row value   # effect, when it first sounds\n"
+         "0 1 16      # W10 at 0:00.060\n"
+         "0 1 17      # W11 at 0:00.060\n"
+         "1 3 33      # W21 at 0:00.420\n"},
+        // Not far enough into the song for position 1.
+        {"list lister.xm --seconds 0.2",
+         "# lister.xm: 2 positions, 2 channels; times from the first 0.2 s of the song\n"
+         "# position row value   # effect, when it first sounds\n"
+         "0 1 16      # W10 at 0:00.060\n"
+         "0 1 17      # W11 at 0:00.060\n"
+         "0 2 0       # W00 at 0:00.120\n"
+         "1 3 33      # W21 not played\n"},
+    };
+    for (const Case& c : cases) {
+        const ToolRun r = run(c.args);
+        EXPECT_EQ(r.status, 0) << c.args;
+        EXPECT_EQ(r.out, c.expected) << c.args;
+        EXPECT_EQ(r.err, "") << c.args;
+    }
+}
+
+// The default song stripped, then its cue file (or its own list) written back: the same
+// values at the same positions and rows in the same order, and every note, instrument, volume
+// and other effect where it was.
+TEST_F(Syncs, StripAndWriteBackGiveTheDefaultSongsSyncTable) {
+    const XmSong original = read_song(DEFAULT_SONG);
+    ASSERT_EQ(run("strip " + DEFAULT_SONG + " stripped.xm").status, 0);
+    EXPECT_TRUE(read_song(path("stripped.xm")).values.empty());
+
+    const ToolRun listed = run("list " + DEFAULT_SONG);
+    ASSERT_EQ(listed.status, 0);
+    write_text(path("listed.cues"), listed.out);
+    XmEdit before;
+    ASSERT_EQ(open_xm_edit(read_bytes(DEFAULT_SONG), before), "");
+    for (const std::string& cues : {DEFAULT_CUES, path("listed.cues")}) {
+        const ToolRun written = run("write " + cues + " stripped.xm written.xm");
+        ASSERT_EQ(written.status, 0) << cues << written.err;
+        EXPECT_EQ(sync_table(read_song(path("written.xm"))), sync_table(original)) << cues;
+
+        XmEdit after;
+        ASSERT_EQ(open_xm_edit(read_bytes(path("written.xm")), after), "");
+        ASSERT_EQ(after.order, before.order);
+        ASSERT_EQ(after.channels, before.channels) << "every value finds a free cell";
+        for (size_t p = 0; p < before.patterns.size(); ++p) {
+            for (size_t k = 0; k < before.patterns[p].cells.size(); ++k) {
+                const XmCell& a = before.patterns[p].cells[k];
+                const XmCell& b = after.patterns[p].cells[k];
+                EXPECT_EQ(a.note, b.note);
+                EXPECT_EQ(a.instrument, b.instrument);
+                EXPECT_EQ(a.volume, b.volume);
+                if (a.effect != XM_EFFECT_W && b.effect != XM_EFFECT_W) {
+                    EXPECT_EQ(a.effect, b.effect) << "pattern " << p << " cell " << k;
+                    EXPECT_EQ(a.param, b.param) << "pattern " << p << " cell " << k;
+                }
+            }
+        }
+    }
+}
+
+// Where write puts values: free effect cells first, then appended channels (an even count),
+// a row's values in the file's order; a pattern shared by positions with different cues is
+// copied; the values the module had are replaced.
+TEST_F(Syncs, WriteFindsCellsAndKeepsTheMusic) {
+    // Pattern 0, row 0: channel 0 plays a note with a speed effect, channel 1 is free.
+    // Row 1: both channels hold effects. Pattern 0 plays at positions 0 and 1.
+    const XmModule module = small_module(2, {4}, {0, 0},
+                                         {{0, 0, 0, XM_EFFECT_SPEED_TEMPO, 3, 49},
+                                          {0, 1, 0, XM_EFFECT_SET_VOLUME, 40},
+                                          {0, 1, 1, XM_EFFECT_SET_VOLUME, 20},
+                                          {0, 3, 1, XM_EFFECT_W, 99}});
+    ASSERT_TRUE(write_xm_file(module, path("in.xm")));
+    write_text(path("cues.txt"),
+               "# row 0: one free cell for two values\n"
+               "0 0 5\n0 0 6   # after 5\n"
+               "0 1 7\n"
+               "1 2 8\n");
+    const ToolRun r = run("write cues.txt in.xm out.xm");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const XmSong song = read_song(path("out.xm"));
+    EXPECT_EQ(song.channels, 4);  // one appended channel, and one more for an even count
+    EXPECT_EQ(sync_table(song), (std::vector<std::vector<std::vector<int>>>{{{5, 6}, {7}, {}, {}},
+                                                                            {{}, {}, {8}, {}}}));
+    XmEdit out;
+    ASSERT_EQ(open_xm_edit(read_bytes(path("out.xm")), out), "");
+    ASSERT_EQ(out.patterns.size(), 2u);
+    for (const XmPattern& p : out.patterns) {
+        EXPECT_EQ(p.at(0, 0).note, 49);
+        EXPECT_EQ(p.at(0, 0).effect, XM_EFFECT_SPEED_TEMPO);
+        EXPECT_EQ(p.at(1, 0).param, 40);
+        EXPECT_EQ(p.at(1, 1).param, 20);
+    }
+    EXPECT_EQ(out.patterns[0].at(0, 1).param, 5);
+    EXPECT_EQ(out.patterns[0].at(0, 2).param, 6);
+    EXPECT_EQ(out.patterns[0].at(1, 2).param, 7);
+}
+
+// Bad cue files and modules: status 1, one line on standard error naming the fault, and no
+// output file.
+TEST_F(Syncs, BrokenCueFilesAndModulesGetOneClearLine) {
+    // 32 channels, every cell of row 0 holding a volume effect.
+    std::vector<Cell> full_row;
+    for (int c = 0; c < 32; ++c) full_row.push_back({0, 0, c, XM_EFFECT_SET_VOLUME, 10});
+    ASSERT_TRUE(write_xm_file(small_module(32, {64}, {0}, full_row), path("full.xm")));
+    ASSERT_TRUE(write_xm_file(small_module(2, {64, 16}, {0, 1}, {}), path("two.xm")));
+    const std::vector<uint8_t> good = write_xm(small_module(2, {64}, {0}, {}));
+    write_text(path("cut.xm"), std::string(good.begin(), good.begin() + 200));
+    write_text(path("text.xm"), "0 0 1\n");
+
+    struct Case {
+        const char* cues;  // the cue file's text
+        const char* module;
+        const char* line;  // standard error, whole
+    };
+    const Case cases[] = {
+        {"0 0\n", "two.xm", "cues: line 1: a cue is position, row and value; found 2 fields"},
+        {"0 0 1 2\n", "two.xm", "cues: line 1: a cue is position, row and value; found 4 fields"},
+        {"# fine\n0 0 256\n", "two.xm",
+         "cues: line 2: the value '256' is not a whole number from 0 to 255"},
+        {"0 -1 3\n", "two.xm", "cues: line 1: the row '-1' is not a whole number from 0 to 255"},
+        {"0x1 0 3\n", "two.xm",
+         "cues: line 1: the position '0x1' is not a whole number from 0 to 255"},
+        {"0 0 1\n2 0 1\n", "two.xm",
+         "cues: line 2: position 2 row 0: there is no position 2 (the song has 2, 0 to 1)"},
+        {"1 16 1   # past a short pattern\n", "two.xm",
+         "cues: line 1: position 1 row 16: row 16 is past the end of the position (its "
+         "pattern 1 has 16 rows, 0 to 15)"},
+        {"0 0 1\n", "full.xm",
+         "cues: line 1: position 0 row 0: no free effect cell in the row, and the module "
+         "already has 32 of the 32 channels an XM module can have"},
+        {"0 0 1\n", "cut.xm", "cut.xm: Unexpected end of module file"},
+        {"0 0 1\n", "text.xm", "text.xm: Not an XM module"},
+        {"0 0 1\n", "missing.xm", "missing.xm: No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        write_text(path("cues"), c.cues);
+        std::filesystem::remove(path("out.xm"));
+        const ToolRun r = run(std::string("write cues ") + c.module + " out.xm");
+        EXPECT_EQ(r.status, 1) << c.cues;
+        EXPECT_EQ(r.err, std::string("greytide-syncs: ") + c.line + "\n") << c.cues;
+        EXPECT_FALSE(std::filesystem::exists(path("out.xm"))) << c.cues;
+    }
+}
+
+// check on the default song passes; cut to 20 positions the show stalls in the gear scene;
+// stripped of its values it still ends but the windows never change and keys wait.
+TEST_F(Syncs, CheckFollowsTheShowThroughTheModule) {
+    std::vector<uint8_t> bytes = read_bytes(DEFAULT_SONG);
+    ASSERT_GT(bytes.size(), 66u);
+    bytes[64] = 20;  // the song length, a 16-bit field
+    bytes[65] = 0;
+    write_text(path("cut.xm"), std::string(bytes.begin(), bytes.end()));
+    ASSERT_EQ(run("strip " + DEFAULT_SONG + " stripped.xm").status, 0);
+
+    struct Case {
+        std::string module;
+        int status;
+        std::vector<std::string> lines;  // each somewhere in standard output
+    };
+    const Case cases[] = {
+        {DEFAULT_SONG,
+         0,
+         {"The module carries the show to its end", "11 gauge_scene", "The show ends at 3:26."}},
+        {"cut.xm",
+         1,
+         {"problem: gear_scroller_scene never ends: it waits for position 22 (the gear), but the "
+          "song has 20 positions (0 to 19) and gets no further than position 19",
+          "The show would not reach its end.\n"}},
+        {"stripped.xm",
+         0,
+         {"problem: the window picture never changes in window_scene", "problem: a key can wait",
+          "The module carries the show to its end, with the problems above.\n"}},
+    };
+    for (const Case& c : cases) {
+        const ToolRun r = run("check " + c.module);
+        EXPECT_EQ(r.status, c.status) << c.module << "\n" << r.out;
+        EXPECT_EQ(r.err, "") << c.module;
+        for (const std::string& line : c.lines)
+            EXPECT_NE(r.out.find(line), std::string::npos) << c.module << ": " << line << "\n"
+                                                           << r.out;
+    }
+}
+
+TEST_F(Syncs, CommandLine) {
+    struct Case {
+        const char* args;
+        int status;
+        const char* err;  // the first line of standard error
+    };
+    const Case cases[] = {
+        {"--help", 0, ""},
+        {"--version", 0, ""},
+        {"", 2, "greytide-syncs: no command: list, write, strip or check\n"},
+        {"vyssa.xm", 2,
+         "greytide-syncs: unknown command 'vyssa.xm': list, write, strip or check\n"},
+        {"list", 2, "greytide-syncs: list takes one MODULE, 0 given\n"},
+        {"write a b", 2, "greytide-syncs: write takes CUES, MODULE and OUT, 2 given\n"},
+        {"list a.xm --seconds", 2, "greytide-syncs: --seconds needs a number of seconds\n"},
+        {"list a.xm --seconds -1", 2, "greytide-syncs: bad number of seconds '-1'\n"},
+        {"strip a b --no-zero", 2, "greytide-syncs: --no-zero is an option of list\n"},
+        {"list a.xm --fast", 2, "greytide-syncs: unknown option --fast\n"},
+    };
+    for (const Case& c : cases) {
+        const ToolRun r = run(c.args);
+        EXPECT_EQ(r.status, c.status) << c.args;
+        EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1), c.err) << c.args;
+        if (c.status == 2) {
+            EXPECT_NE(r.err.find("Try 'greytide-syncs --help'."), std::string::npos) << c.args;
+        }
+    }
+    EXPECT_NE(run("--help").out.find("usage: greytide-syncs list MODULE"), std::string::npos);
+    EXPECT_NE(run("--help").out.find("(default 600)"), std::string::npos);
+    EXPECT_EQ(run("--version").out.rfind("greytide-syncs ", 0), 0u);
+}
+
+}  // namespace

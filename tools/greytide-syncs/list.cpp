@@ -1,0 +1,49 @@
+// list: the module's sync values in the cue-file format, in song order (position, row, then
+// channel), each with its tracker spelling and the time it first sounds as its comment.
+#include <cstdio>
+#include <map>
+#include <utility>
+
+#include "music/xm_reader.h"
+#include "tools/greytide-syncs/song_play.h"
+#include "tools/greytide-syncs/syncs.h"
+#include "tools/lib/sync_cues.h"
+
+int list_command(const std::string& module_path, const ListOptions& options) {
+    std::vector<uint8_t> bytes;
+    if (!read_file(module_path, bytes)) return 1;
+    XmSong song;
+    const std::string fault = read_xm(bytes.data(), bytes.size(), song);
+    if (!fault.empty()) return fail(module_path, fault);
+    SongPlay play;
+    const std::string play_fault = play_song(song, options.seconds, play);
+    if (!play_fault.empty()) return fail(module_path, play_fault);
+
+    // The first time each position and row starts.
+    std::map<std::pair<int, int>, double> first_start;
+    for (const RowStart& r : play.rows) first_start.try_emplace({r.position, r.row}, r.seconds);
+
+    std::printf("# %s: %d positions, %d channels; times from the first %g s of the song\n",
+                module_path.c_str(), song.song_length, song.channels, options.seconds);
+    std::printf("# position row value   # effect, when it first sounds\n");
+    for (int position = 0; position < song.song_length; ++position) {
+        const int pattern = song.order[position];
+        for (int row = 0; row < song.pattern_rows[pattern]; ++row) {
+            const SyncValues values = song.syncs(pattern, row);
+            for (int k = 0; k < values.count; ++k) {
+                const int value = values.values[k];
+                if (value == 0 && !options.zero_values) continue;
+                char comment[64];
+                const auto at = first_start.find({position, row});
+                if (at == first_start.end()) {
+                    std::snprintf(comment, sizeof comment, "W%02X not played", value);
+                } else {
+                    std::snprintf(comment, sizeof comment, "W%02X at %s", value,
+                                  clock_time(at->second).c_str());
+                }
+                std::printf("%s\n", format_cue(position, row, value, comment).c_str());
+            }
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,34 @@
+#include "tools/greytide-syncs/song_play.h"
+
+#include "music/xm_player.h"
+
+std::string play_song(const XmSong& song, double seconds, SongPlay& play) {
+    play = SongPlay{};
+    XmPlayer player;
+    std::string fault = load_player(player, song);
+    if (fault.empty()) fault = start_player(player);
+    if (!fault.empty()) {
+        release_player(player);
+        return fault;
+    }
+    silence_player(player);
+    const int64_t last_frame = static_cast<int64_t>(seconds * MUSIC_RATE);
+    constexpr int CHUNK = 4096;  // stereo frames rendered at a time
+    std::vector<int16_t> buffer(2 * CHUNK);
+    while (player.frames_out < last_frame) {
+        const int rendered = render_player(player, buffer.data(), CHUNK);
+        for (const MusicEvent* e = player.queue.front(); e != nullptr; e = player.queue.front()) {
+            const double at = static_cast<double>(e->sample) / MUSIC_RATE;
+            if (e->sample < last_frame) {
+                if (e->kind == MusicEvent::ROW)
+                    play.rows.push_back({at, e->position, e->pattern, e->row});
+                else
+                    play.values.push_back({at, e->position, e->row, e->value});
+            }
+            player.queue.pop();
+        }
+        if (rendered == 0) break;  // the player has stopped
+    }
+    release_player(player);
+    return {};
+}

@@ -1,0 +1,30 @@
+// The commands of greytide-syncs. Each returns the program's exit status: 0, or 1 after one
+// line on standard error (a file that cannot be read or written, a bad module or cue file), or,
+// for check, when the show would not reach its end.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+constexpr const char* PROGRAM = "greytide-syncs";
+constexpr double DEFAULT_SECONDS = 600;  // of the song played to time values and follow scenes
+
+struct ListOptions {
+    double seconds = DEFAULT_SECONDS;
+    bool zero_values = true;  // false: leave out the cues whose value is 0
+};
+
+int list_command(const std::string& module_path, const ListOptions& options);
+int write_command(const std::string& cues_path, const std::string& module_path,
+                  const std::string& out_path);
+int strip_command(const std::string& module_path, const std::string& out_path);
+int check_command(const std::string& module_path, double seconds);
+
+// Helpers shared by the commands. Each reports its failure on standard error itself.
+bool read_file(const std::string& path, std::vector<uint8_t>& bytes);
+bool write_file(const std::string& path, const std::vector<uint8_t>& bytes);
+// One line "greytide-syncs: <where>: <what>" on standard error; returns 1.
+int fail(const std::string& where, const std::string& what);
+// "m:ss.sss"
+std::string clock_time(double seconds);
