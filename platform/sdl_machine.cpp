@@ -149,6 +149,7 @@ void SdlMachine::clear_display(int mode) {
     if (mode == MODE_TEXT) {
         SDL_HideWindow(window_);  // text goes to the terminal
         window_on_screen_ = false;
+        shown_mode_ = -1;  // nothing is shown: the next picture is drawn whatever it holds
     } else if (window_on_screen_) {
         show_display();  // the cleared screen, at once
     }
@@ -235,12 +236,11 @@ void SdlMachine::show_display() {
 void SdlMachine::show_due() {
     const Ticks retrace = now() / TICKS_PER_RETRACE;
     if (!frame_copied_ && retrace == checked_retrace_) return;
+    frame_copied_ = false;
     checked_retrace_ = retrace;
-    // Comparing costs a few microseconds once a period; drawing the same picture again would
-    // cost a whole drawing where drawing is slow.
-    if (frame_copied_ || mode_ != shown_mode_ || dac_ != shown_dac_ || memory_ != shown_memory_) {
-        show_display();
-    }
+    // Comparing costs a few microseconds; drawing the same picture again would cost a whole
+    // drawing where drawing is slow (a frame copied twice, a white frame held for a period).
+    if (mode_ != shown_mode_ || dac_ != shown_dac_ || memory_ != shown_memory_) show_display();
 }
 
 bool SdlMachine::fullscreen() const {

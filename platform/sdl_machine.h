@@ -34,11 +34,11 @@ class SdlMachine : public Machine {
     void dac_write_data(uint8_t value) override;
     bool in_retrace() override;
     // The window shows a frame as soon as the program comes back to the machine after copying
-    // it: the first call of wait_retrace, idle or pump after a retrace wait shows display
+    // it: the first call of wait_retrace, idle or pump after a retrace wait draws display
     // memory, so a frame copied at retrace n is on the screen during period n, as on a CRT.
-    // Busy-waiting code changes the display without waits: at the first of those calls in each
-    // new retrace period, display memory and the DAC are compared with what the window shows
-    // and shown again if they differ.
+    // Busy-waiting code changes the display without waits: the first of those calls in each
+    // new retrace period draws it too. Either draws only when the mode, the DAC or display
+    // memory differ from what the window shows.
     //
     // Runs the interrupt hook, shows what it presented, sleeps to the next retrace start and
     // takes the window's events.
@@ -58,8 +58,8 @@ class SdlMachine : public Machine {
     bool open_window();
     void clear_display(int mode);
     void show_display();
-    // Shows display memory if a frame was copied since the last retrace wait, or if a new
-    // retrace period has begun and the display differs from what the window shows.
+    // After a retrace wait (its frame has been copied since), or at the first call in a new
+    // retrace period: shows display memory if it differs from what the window shows.
     void show_due();
     // Key presses, closing, resizing.
     void take_events();
@@ -74,7 +74,7 @@ class SdlMachine : public Machine {
     uint64_t counter_start_;
     uint64_t counter_frequency_;
     Ticks checked_retrace_ = -1;  // the retrace period in which show_due last compared
-    bool frame_copied_ = false;   // a retrace wait ended and its frame is not yet shown
+    bool frame_copied_ = false;   // a retrace wait ended; display memory not compared since
     // What the window shows: the mode, DAC and display memory it was last drawn from.
     int shown_mode_ = -1;
     std::vector<uint8_t> shown_memory_;

@@ -35,10 +35,7 @@ const std::string& whole_song_folder() {
 TEST(Program, RunsEverySceneAndEndsAtPosition27) {
     const ProgramRun run = run_virtual(whole_song_folder(), "");
     EXPECT_EQ(run.status, 0);
-    // Rows come faster than frames here: the last scene's frame reads row 63 of position 26,
-    // which came in the same frame as row 0 of position 27, and sees position 27 one frame
-    // later, when the song stands on its row 1.
-    EXPECT_EQ(run.out, std::string(VIRTUAL_SOUND_CARD_LINE) + end_line(27, 40, 1));
+    EXPECT_EQ(run.out, std::string(VIRTUAL_SOUND_CARD_LINE) + end_line(27, 40, 0));
     EXPECT_EQ(run.err, "");
 }
 

@@ -257,6 +257,14 @@ TEST(RealWindow, LosingTheDisplayEndsTheShowAsAClosedWindowDoes) {
         SCOPED_TRACE(c.what);
         x_test::XServer server;
         ASSERT_TRUE(server.start());
+        // Taking clients: a busy server may not answer at once.
+        setenv("DISPLAY", server.display().c_str(), 1);
+        const std::string answer =
+            "timeout 5 " + std::string(XDOTOOL) + " getdisplaygeometry >/dev/null 2>&1";
+        const auto ready_by = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::system(answer.c_str()) != 0 && std::chrono::steady_clock::now() < ready_by) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
         char scratch_name[] = "/tmp/greytide-lost-XXXXXX";
         ASSERT_NE(mkdtemp(scratch_name), nullptr);
         const fs::path scratch = scratch_name;
@@ -276,7 +284,6 @@ TEST(RealWindow, LosingTheDisplayEndsTheShowAsAClosedWindowDoes) {
         }
         const std::string find = "timeout 5 " + std::string(XDOTOOL) + " search --onlyvisible" +
                                  " --name Greytide >/dev/null 2>&1";
-        setenv("DISPLAY", server.display().c_str(), 1);
         const auto shown_by = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (std::system(find.c_str()) != 0 && std::chrono::steady_clock::now() < shown_by) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
