@@ -269,25 +269,42 @@ TEST(RealWindow, LosingTheDisplayEndsTheShowAsAClosedWindowDoes) {
         ASSERT_NE(mkdtemp(scratch_name), nullptr);
         const fs::path scratch = scratch_name;
         Child program;
-        program.pid = fork();
-        if (program.pid == 0) {
-            if (chdir(GREYTIDE_ASSET_DIR) != 0) _exit(126);
-            setenv("DISPLAY", server.display().c_str(), 1);
-            setenv("SDL_AUDIODRIVER", "dummy", 1);
-            unsetenv("WAYLAND_DISPLAY");
-            unsetenv("SDL_VIDEODRIVER");
-            std::freopen("/dev/null", "r", stdin);
-            std::freopen((scratch / "out").c_str(), "w", stdout);
-            std::freopen((scratch / "err").c_str(), "w", stderr);
-            execl(PROGRAM.c_str(), PROGRAM.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
         const std::string find = "timeout 5 " + std::string(XDOTOOL) + " search --onlyvisible" +
                                  " --name Greytide >/dev/null 2>&1";
-        const auto shown_by = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (std::system(find.c_str()) != 0 && std::chrono::steady_clock::now() < shown_by) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        // On a loaded machine a server just started now and then refuses the program's window
+        // (it then ends at once with the missing-mode line): not what this test is about, so
+        // the program is started again, up to three times, until its window is on the screen.
+        bool shown = false;
+        for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
+            program.pid = fork();
+            if (program.pid == 0) {
+                if (chdir(GREYTIDE_ASSET_DIR) != 0) _exit(126);
+                setenv("DISPLAY", server.display().c_str(), 1);
+                setenv("SDL_AUDIODRIVER", "dummy", 1);
+                unsetenv("WAYLAND_DISPLAY");
+                unsetenv("SDL_VIDEODRIVER");
+                std::freopen("/dev/null", "r", stdin);
+                std::freopen((scratch / "out").c_str(), "w", stdout);
+                std::freopen((scratch / "err").c_str(), "w", stderr);
+                execl(PROGRAM.c_str(), PROGRAM.c_str(), static_cast<char*>(nullptr));
+                _exit(127);
+            }
+            const auto shown_by = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            bool ended = false;
+            while (!(shown = std::system(find.c_str()) == 0) &&
+                   std::chrono::steady_clock::now() < shown_by &&
+                   !(ended = waitpid(program.pid, nullptr, WNOHANG) == program.pid)) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            if (!shown) {
+                if (!ended) {
+                    kill(program.pid, SIGKILL);
+                    waitpid(program.pid, nullptr, 0);
+                }
+                program.pid = -1;
+            }
         }
+        ASSERT_TRUE(shown) << "the program's window never appeared";
         // Into the title scene, where a closed window ends the show with the end line.
         std::this_thread::sleep_for(std::chrono::seconds(1));
         if (c.xdotool != nullptr) {
