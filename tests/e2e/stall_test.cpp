@@ -25,7 +25,7 @@ std::vector<int64_t> row_63_samples() {
     std::ifstream in(file, std::ios::binary);
     const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
     XmSong song;
-    EXPECT_EQ(read_xm(bytes.data(), bytes.size(), song), "") << file;
+    EXPECT_TRUE(read_xm(bytes.data(), bytes.size(), song).ok()) << file;
     XmPlayer player;
     EXPECT_EQ(load_player(player, song), "");
     EXPECT_EQ(start_player(player), "");
