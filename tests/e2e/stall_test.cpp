@@ -49,8 +49,8 @@ TEST(Stall, RowStartsAreReadInOrderWhenTheMainFlowIsHeldUp) {
     ASSERT_EQ(plain.status, 0) << plain.err;
     ASSERT_EQ(plain.scenes.size(), 11u);
 
-    // The title scene starts at the machine time at which the music starts.
-    const int64_t music_start = plain.scenes.front().ticks;
+    const int64_t music_start = plain.song_start;
+    ASSERT_GE(music_start, 0);
     const auto stall = static_cast<int64_t>(STALL_SECONDS * platform::TICKS_PER_SECOND);
     VirtualRun held{GREYTIDE_ASSET_DIR, {}, false};
     for (const int64_t sample : row_63_samples()) {
