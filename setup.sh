@@ -3,7 +3,9 @@
 #   ./setup.sh play    install packages, build, make the default assets, play in a window
 #   ./setup.sh test    install packages, build (plain and with sanitizers), run every test, build
 #                      the Debian package and try it installed, fuzz each file reader briefly,
-#                      run the real machine's tests under ThreadSanitizer
+#                      run the real machine's tests under ThreadSanitizer, build the web version
+#                      and check it against the native one
+#   ./setup.sh web     install packages, build the web version: the page in build-web/site
 # Packages are installed with apt-get, through sudo when not run as root. Playing needs only a
 # compiler, CMake, SDL2, libxmp and zlib; the tests add GoogleTest, Google Benchmark and tools.
 set -euo pipefail
@@ -13,6 +15,9 @@ what=${1:-play}
 packages=(build-essential cmake pkg-config libsdl2-dev libxmp-dev zlib1g-dev)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth imagemagick sox clang
                libclang-rt-14-dev libopenmpt-dev ffmpeg file man-db desktop-file-utils)
+# The web build: emscripten, and dpkg-dev to unpack Debian's source packages of the libraries
+# built for the web (web/build.sh).
+web_packages=(emscripten dpkg-dev)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
@@ -26,6 +31,16 @@ install_packages() {
     [ ${#missing[@]} -eq 0 ] && return 0
     as_root apt-get update -q
     as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
+}
+
+# apt-get source needs the archive's source index: adds a deb-src entry for Debian 12's main
+# archive when there is none.
+enable_source_packages() {
+    grep -q '^Package: libxmp' < <(apt-cache showsrc libxmp 2>/dev/null) && return 0
+    printf '%s\n' 'Types: deb-src' 'URIs: http://deb.debian.org/debian' 'Suites: bookworm' \
+        'Components: main' 'Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg' |
+        as_root tee /etc/apt/sources.list.d/greytide-sources.sources >/dev/null
+    as_root apt-get update -q
 }
 
 build() {  # build DIR [cmake options...]
@@ -68,9 +83,22 @@ test)
     (export SDL_AUDIODRIVER=dummy TSAN_OPTIONS="suppressions=$PWD/tests/reliability/tsan.supp"
      cd build-tsan &&
      ctest --output-on-failure -j "$(nproc)" -L 'sdl|music|reliability' -E 'KeyBreak|BrokenFiles')
+    # The web version: the Node runner against the native one (the default assets and the
+    # native runner come from the plain build), the page in headless Chromium.
+    install_packages "${web_packages[@]}" chromium
+    enable_source_packages
+    web/build.sh build/assets
+    web/test.sh
+    ;;
+web)
+    install_packages "${packages[@]}" "${web_packages[@]}"
+    enable_source_packages
+    build_targets build -DBUILD_TESTING=OFF assets
+    web/build.sh build/assets
+    echo "The page is in build-web/site: serve it with (cd build-web/site && python3 -m http.server)"
     ;;
 *)
-    echo "usage: ./setup.sh play|test" >&2
+    echo "usage: ./setup.sh play|test|web" >&2
     exit 2
     ;;
 esac

@@ -6,6 +6,9 @@
 //   virtual_audio  the song runs on the machine's clock and its audio goes to a sink (none, a
 //                  WAV file, a call): mixing happens on the main flow at every interrupt point,
 //                  up to the machine's now, so a run on the virtual machine is deterministic.
+//   web_audio      the web page's sound output (web build): the song is mixed whenever the
+//                  browser asks for more, and events are delivered when the frame being heard,
+//                  from the output's timestamp, reaches them.
 #pragma once
 
 #include <cstdint>
@@ -13,10 +16,10 @@
 
 #include "platform/machine.h"
 
-enum class MusicDevice { sdl, no_sound, virtual_audio };
+enum class MusicDevice { sdl, no_sound, virtual_audio, web_audio };
 
 // Receives every mixed frame: `count` stereo frames, left and right interleaved, 44100 Hz,
-// 16-bit. Called on the main flow (virtual_audio) or on the audio thread (sdl).
+// 16-bit. Called on the main flow (virtual_audio, web_audio) or on the audio thread (sdl).
 using MusicSink = void (*)(void* user, const int16_t* frames, int count);
 
 struct MusicDeviceChoice {

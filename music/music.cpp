@@ -93,7 +93,7 @@ void render_callback(void* user, int16_t* out, int frames) {
 
 // The sample being heard now, counted from start_music.
 int64_t heard_sample(const MusicKit& k) {
-    if (k.device.device == MusicDevice::sdl) return platform::audio_heard_frame();
+    if (k.device_open) return platform::audio_heard_frame();
     return (platform::machine().now() - k.start_ticks) / platform::TICKS_PER_SAMPLE;
 }
 
@@ -143,8 +143,7 @@ void deliver_events() {
     if (k == nullptr || !k->playing || k->delivering) return;
     k->delivering = true;
     const int64_t heard = heard_sample(*k);
-    const bool alive = k->device.device == MusicDevice::sdl ? deliver_up_to(*k, heard)
-                                                            : mix_up_to(*k, heard, true);
+    const bool alive = k->device_open ? deliver_up_to(*k, heard) : mix_up_to(*k, heard, true);
     if (alive) k->delivering = false;
 }
 
@@ -213,6 +212,10 @@ void fill_sound_card(const MusicKit& k, const platform::AudioOutputs& outputs) {
             set_name(card_name,
                      k.device.output.empty() ? "No output" : "WAV file " + k.device.output);
             break;
+        case MusicDevice::web_audio:
+            set_name(device_name, "Web Audio");
+            set_name(card_name, "The browser's sound output");
+            break;
     }
     sound_card = {device_name, card_name, NO_PORT, NO_LINE, NO_LINE};
 }
@@ -252,7 +255,7 @@ void setup_music() {
     kit = new MusicKit;
     kit->device = choice;
     platform::AudioOutputs outputs;
-    if (choice.device == MusicDevice::sdl) {
+    if (choice.device == MusicDevice::sdl || choice.device == MusicDevice::web_audio) {
         outputs = platform::list_audio_outputs();
         std::string reason;
         if (!platform::open_audio(choice.output, render_callback, kit, reason)) {

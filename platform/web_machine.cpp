@@ -1,0 +1,128 @@
+#include "platform/web_machine.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cmath>
+
+// The browser side, in platform/web_machine.js (Module.webMachine).
+EM_JS(void, page_attach, (), { Module.webMachine.attach(); });
+EM_JS(void, page_show, (const uint8_t* rgba), { Module.webMachine.show(rgba); });
+EM_JS(int, page_key_waiting, (), { return Module.webMachine.keyWaiting() ? 1 : 0; });
+
+namespace platform {
+
+namespace {
+
+// A busy-wait turn gives the page back for this long (ms). Browsers stretch short timers to
+// about 4 ms once they follow one another; that is still well within a retrace period.
+constexpr double IDLE_SLEEP_MS = 1.0;
+constexpr double MS_PER_SECOND = 1000.0;
+
+// Gives the page back to the browser for at least `ms` milliseconds: the program's stack is
+// unwound meanwhile. (emscripten_sleep runs the rest of the program as a browser callback, in
+// which an exit is taken for what it is.)
+void page_sleep(double ms) {
+    emscripten_sleep(static_cast<unsigned>(std::ceil(ms)));
+}
+
+}  // namespace
+
+WebMachine::WebMachine()
+    : start_ms_(emscripten_get_now()),
+      memory_(DISPLAY_MEMORY_BYTES, 0),
+      rgb_(SCREEN_RGB_BYTES, 0),
+      rgba_(DISPLAY_WIDTH * DISPLAY_HEIGHT * 4, 0) {
+    page_attach();
+}
+
+Ticks WebMachine::now() {
+    // performance.now() in ms, with microseconds or better: well within a double's 53 bits.
+    const double ms = emscripten_get_now() - start_ms_;
+    return static_cast<Ticks>(ms * (static_cast<double>(TICKS_PER_SECOND) / MS_PER_SECOND));
+}
+
+void WebMachine::clear_display(int mode) {
+    mode_ = mode;
+    window_position_ = 0;
+    std::fill(memory_.begin(), memory_.end(), 0);
+    show_display();
+}
+
+void WebMachine::set_mode(int mode) {
+    clear_display(mode);
+}
+
+uint8_t WebMachine::set_vesa_mode(int mode) {
+    constexpr uint8_t VESA_FAILED = 0x01;  // status byte (AH) of a VESA call that failed
+    if (mode != MODE_HICOLOR) return VESA_FAILED;
+    clear_display(mode);
+    return 0;
+}
+
+void WebMachine::set_window(int position) {
+    window_position_ = position & 1;
+}
+
+uint8_t* WebMachine::window() {
+    return memory_.data() + window_position_ * WINDOW_BYTES;
+}
+
+void WebMachine::dac_write_index(uint8_t index) {
+    dac_position_ = 3 * index;
+}
+
+void WebMachine::dac_write_data(uint8_t value) {
+    dac_[dac_position_] = value & 63;  // the DAC keeps 6 bits
+    dac_position_ = (dac_position_ + 1) % DAC_BYTES;
+}
+
+bool WebMachine::in_retrace() {
+    return now() % TICKS_PER_RETRACE < RETRACE_LENGTH;
+}
+
+bool WebMachine::key_waiting() {
+    return page_key_waiting() != 0;
+}
+
+void WebMachine::show_display() {
+    shown_retrace_ = now() / TICKS_PER_RETRACE;
+    screen_to_rgb({mode_, dac_.data(), memory_.data()}, rgb_.data());
+    for (int i = 0; i < DISPLAY_WIDTH * DISPLAY_HEIGHT; ++i) {
+        rgba_[4 * i] = rgb_[3 * i];
+        rgba_[4 * i + 1] = rgb_[3 * i + 1];
+        rgba_[4 * i + 2] = rgb_[3 * i + 2];
+        rgba_[4 * i + 3] = 255;
+    }
+    page_show(rgba_.data());
+}
+
+void WebMachine::show_if_waiting() {
+    // As on the desktop: a program that presents frames is shown by its retrace waits, one that
+    // has not waited for two periods is busy-waiting and is shown at each retrace.
+    const Ticks retrace = now() / TICKS_PER_RETRACE;
+    if (retrace != shown_retrace_ && retrace - waited_retrace_ >= 2) show_display();
+}
+
+void WebMachine::wait_retrace() {
+    run_interrupt_hook();
+    const Ticks start = (now() / TICKS_PER_RETRACE + 1) * TICKS_PER_RETRACE;
+    for (Ticks left = start - now(); left > 0; left = start - now()) {
+        page_sleep(static_cast<double>(left) * MS_PER_SECOND / TICKS_PER_SECOND);
+    }
+    waited_retrace_ = now() / TICKS_PER_RETRACE;
+    show_display();
+}
+
+void WebMachine::idle() {
+    page_sleep(IDLE_SLEEP_MS);
+    show_if_waiting();
+    run_interrupt_hook();
+}
+
+void WebMachine::pump() {
+    show_if_waiting();
+    run_interrupt_hook();
+}
+
+}  // namespace platform

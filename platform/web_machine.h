@@ -1,0 +1,61 @@
+// The PC in a web page: a canvas that shows display memory at 70.086 Hz on the page's clock,
+// the page's keyboard and the page's clock (performance.now()). Every wait hands the page back
+// to the browser (Asyncify unwinds the program's stack and rewinds it when the wait is over),
+// so the page draws, plays and takes keys while the program waits. Built only with emscripten;
+// its browser side is platform/web_machine.js.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "platform/machine.h"
+#include "platform/screen.h"
+
+namespace platform {
+
+class WebMachine : public Machine {
+  public:
+    // Takes the page's canvas and keyboard; the clock starts here.
+    WebMachine();
+
+    // The page always has its canvas: both graphics modes exist. Text mode shows black; the
+    // text goes to the page's text panel.
+    void set_mode(int mode) override;
+    uint8_t set_vesa_mode(int mode) override;
+    void set_window(int position) override;
+    uint8_t* window() override;
+    void dac_write_index(uint8_t index) override;
+    void dac_write_data(uint8_t value) override;
+    bool in_retrace() override;
+    // Runs the interrupt hook, gives the page back to the browser until the next retrace
+    // start, then shows display memory as it stands.
+    void wait_retrace() override;
+    // Gives the page back to the browser for about a millisecond, shows the display if the
+    // program is busy-waiting and a retrace has begun since it was last shown, and runs the
+    // interrupt hook.
+    void idle() override;
+    void pump() override;
+    // True from the first key pressed in the page on (F11, Alt+Enter and lone modifier keys
+    // are not key presses: they belong to the page).
+    bool key_waiting() override;
+    Ticks now() override;
+
+  private:
+    void clear_display(int mode);
+    void show_display();
+    void show_if_waiting();
+
+    double start_ms_;            // the page's clock at the start, in ms
+    Ticks shown_retrace_ = -1;   // the retrace period whose start the canvas last showed
+    Ticks waited_retrace_ = -2;  // the retrace period that the last retrace wait ended in
+    int mode_ = MODE_TEXT;
+    int window_position_ = 0;
+    std::vector<uint8_t> memory_;
+    std::array<uint8_t, DAC_BYTES> dac_{};
+    int dac_position_ = 0;
+    std::vector<uint8_t> rgb_;   // the picture, SCREEN_RGB_BYTES
+    std::vector<uint8_t> rgba_;  // the same with an opaque alpha byte a pixel, for the canvas
+};
+
+}  // namespace platform

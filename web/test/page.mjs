@@ -1,0 +1,115 @@
+// What the page tests and the page figures share: the page served on 127.0.0.1, Debian's
+// Chromium driven headless, the canvas read back, and the native runner's pictures to hold it
+// against.
+import { spawn, spawnSync } from 'node:child_process';
+import { createHash } from 'node:crypto';
+import { mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { inflateSync } from 'node:zlib';
+import { chromium } from 'playwright-core';
+
+export const RETRACES_PER_SECOND = 25175000 / 359200;  // 70.086 Hz
+
+// Serves `folder` with Python's http.server on 127.0.0.1 and a free port; resolves to
+// { url, stop }.
+export function serve(folder) {
+  return new Promise((resolve, reject) => {
+    const server = spawn('python3', ['-u', '-m', 'http.server', '--bind', '127.0.0.1', '0'],
+                         { cwd: folder, stdio: ['ignore', 'pipe', 'ignore'] });
+    let output = '';
+    server.stdout.on('data', (chunk) => {
+      output += chunk;
+      const port = /port (\d+)/.exec(output);
+      if (port) resolve({ url: `http://127.0.0.1:${port[1]}/`, stop: () => server.kill() });
+    });
+    server.on('exit', (code) => reject(new Error(`http.server ended with status ${code}`)));
+  });
+}
+
+// Debian's Chromium, headless, with a fresh profile (Playwright makes one) and none of its
+// background connections: this machine's network is closed.
+export function launch() {
+  return chromium.launch({
+    executablePath: '/usr/bin/chromium',
+    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+           '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+  });
+}
+
+// The picture on the page's canvas as 320x200 RGB, summed up as a SHA-1 in hex. The canvas
+// holds it enlarged by a whole number with nearest neighbour: one pixel of each block is it.
+export async function canvasPicture(page) {
+  return page.evaluate(async () => {
+    const canvas = document.getElementById('screen');
+    const scale = canvas.width / 320;
+    const rgba = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    const rgb = new Uint8Array(320 * 200 * 3);
+    for (let y = 0; y < 200; ++y) {
+      for (let x = 0; x < 320; ++x) {
+        const from = 4 * (y * scale * canvas.width + x * scale);
+        rgb.set(rgba.subarray(from, from + 3), 3 * (y * 320 + x));
+      }
+    }
+    const digest = new Uint8Array(await crypto.subtle.digest('SHA-1', rgb));
+    return Array.from(digest, (b) => b.toString(16).padStart(2, '0')).join('');
+  });
+}
+
+// Reads an 8-bit RGB PNG (the runner's) into its raw rows.
+export function decodePng(bytes) {
+  const width = bytes.readUInt32BE(16), height = bytes.readUInt32BE(20);
+  if (bytes[24] !== 8 || bytes[25] !== 2 || bytes[28] !== 0) throw new Error('not 8-bit RGB');
+  const data = [];
+  for (let at = 8; at < bytes.length;) {
+    const length = bytes.readUInt32BE(at), type = bytes.toString('latin1', at + 4, at + 8);
+    if (type === 'IDAT') data.push(bytes.subarray(at + 8, at + 8 + length));
+    at += 12 + length;
+  }
+  const filtered = inflateSync(Buffer.concat(data));
+  const row = width * 3, rgb = Buffer.alloc(row * height);
+  for (let y = 0; y < height; ++y) {
+    const filter = filtered[y * (row + 1)];
+    for (let i = 0; i < row; ++i) {
+      const raw = filtered[y * (row + 1) + 1 + i];
+      const a = i >= 3 ? rgb[y * row + i - 3] : 0;
+      const b = y > 0 ? rgb[(y - 1) * row + i] : 0;
+      const c = i >= 3 && y > 0 ? rgb[(y - 1) * row + i - 3] : 0;
+      const paeth = () => {
+        const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+        return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      };
+      const predictor = [0, a, b, (a + b) >> 1, filter === 4 ? paeth() : 0][filter];
+      rgb[y * row + i] = (raw + predictor) & 255;
+    }
+  }
+  return rgb;
+}
+
+// The SHA-1s of the pictures that the native runner shows in `count` frames from `first` on.
+export function nativePictures(runner, assets, { first, count }) {
+  const folder = mkdtempSync(join(tmpdir(), 'greytide-frames-'));
+  try {
+    const from = (first / RETRACES_PER_SECOND).toFixed(6);
+    const to = ((first + count) / RETRACES_PER_SECOND).toFixed(6);
+    const run = spawnSync(runner, ['--from', from, '--to', to, '--png', folder], { cwd: assets });
+    if (run.status !== 0) {
+      throw new Error(`${runner}: ${run.error || `status ${run.status}`} ${run.stderr || ''}`);
+    }
+    const pictures = new Set();
+    for (const name of readdirSync(folder)) {
+      const rgb = decodePng(readFileSync(join(folder, name)));
+      pictures.add(createHash('sha1').update(rgb).digest('hex'));
+    }
+    return pictures;
+  } finally {
+    rmSync(folder, { recursive: true, force: true });
+  }
+}
+
+// The title scene's first frame and number of frames, from the golden frame list.
+export function titleFrames(goldenList) {
+  const line = readFileSync(goldenList, 'utf8').split('\n').find((l) => l.startsWith('title_scene '));
+  const [, first, count] = line.split(' ');
+  return { first: Number(first), count: Number(count) };
+}

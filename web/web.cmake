@@ -1,0 +1,75 @@
+# The web build, made with emscripten (web/build.sh runs it; emcmake cmake -DGREYTIDE_WEB_DEPS=...
+# -DGREYTIDE_WEB_ASSETS=...):
+#   site/             the page: index.html, greytide.js, greytide.wasm, greytide.data (the default
+#                     assets), the licences of the libraries inside. Any static web server.
+#   greytide-virtual  the headless runner (tools/greytide-virtual) for Node.js: the presentation
+#                     on the virtual machine, reading and writing the real file system.
+# The same sources as the native programs; platform/ gives the browser's machine in place of
+# SDL's. libxmp and zlib come built for the web from Debian's source packages.
+
+set(GREYTIDE_WEB_DEPS "" CACHE PATH "Prefix with include/ and lib/ of libxmp and zlib built for the web")
+set(GREYTIDE_WEB_ASSETS "" CACHE PATH "Folder of the default assets (vyssa.xm, data/) packed into the page")
+foreach(lib xmp z)
+  if(NOT EXISTS ${GREYTIDE_WEB_DEPS}/lib/lib${lib}.a)
+    message(FATAL_ERROR "No ${GREYTIDE_WEB_DEPS}/lib/lib${lib}.a: web/build.sh builds it")
+  endif()
+  add_library(web_${lib} STATIC IMPORTED)
+  set_target_properties(web_${lib} PROPERTIES IMPORTED_LOCATION ${GREYTIDE_WEB_DEPS}/lib/lib${lib}.a
+    INTERFACE_INCLUDE_DIRECTORIES ${GREYTIDE_WEB_DEPS}/include)
+endforeach()
+# xmp.h includes emscripten.h inside its extern "C" block, where the C++ templates of
+# emscripten 3.1.6's header cannot stand: C++ code that uses libxmp gets that header first,
+# and its include guard keeps the second inclusion empty.
+set_property(TARGET web_xmp PROPERTY INTERFACE_COMPILE_OPTIONS
+  "$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include emscripten.h>")
+
+# -O2 as the native build has it, without debug information (it would triple the download).
+set(CMAKE_C_FLAGS_RELEASE "-O2")
+set(CMAKE_CXX_FLAGS_RELEASE "-O2")
+
+file(GLOB PLATFORM_SOURCES CONFIGURE_DEPENDS platform/*.cpp)
+list(FILTER PLATFORM_SOURCES EXCLUDE REGEX ".*/platform/sdl_[^/]*$")
+add_library(greytide_platform STATIC ${PLATFORM_SOURCES})
+target_include_directories(greytide_platform PUBLIC ${CMAKE_SOURCE_DIR})
+
+file(GLOB_RECURSE PRESENTATION_SOURCES CONFIGURE_DEPENDS
+  common/*.cpp core/*.cpp display/*.cpp image/*.cpp engine3d/*.cpp scenes/*.cpp music/*.cpp)
+list(FILTER PRESENTATION_SOURCES EXCLUDE REGEX ".*/core/main\\.cpp$")
+add_library(greytide_presentation STATIC ${PRESENTATION_SOURCES})
+target_include_directories(greytide_presentation PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(greytide_presentation PUBLIC greytide_platform web_xmp)
+
+file(GLOB TOOLLIB_SOURCES CONFIGURE_DEPENDS tools/lib/*.cpp)
+add_library(greytide_toollib STATIC ${TOOLLIB_SOURCES})
+target_include_directories(greytide_toollib PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(greytide_toollib PUBLIC greytide_presentation web_z)
+target_compile_definitions(greytide_toollib PRIVATE GREYTIDE_VERSION="${PROJECT_VERSION}")
+
+# Settings of both programs: the memory grows as the program asks (the native program's peak
+# is 46 MB), and std::exit ends the runtime (stdio flushed, the page told).
+set(WEB_LINK_OPTIONS -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)
+
+# The runner under Node: the real file system (the current folder's vyssa.xm and data/, the
+# files it writes), synchronous start-up (the loader's fetch cannot read local files in Node 20).
+file(GLOB RUNNER_SOURCES CONFIGURE_DEPENDS tools/greytide-virtual/*.cpp)
+add_executable(greytide-virtual ${RUNNER_SOURCES})
+target_link_libraries(greytide-virtual PRIVATE greytide_toollib)
+target_link_options(greytide-virtual PRIVATE ${WEB_LINK_OPTIONS} -sENVIRONMENT=node
+  -sNODERAWFS=1 -sWASM_ASYNC_COMPILATION=0)
+
+# The page. Asyncify lets every wait give the page back to the browser: the stack it saves runs
+# through the sync handler's own presents, so it gets room for deep waits. The program starts on
+# the start screen's click (callMain); the default assets are packed into greytide.data.
+set(SITE ${CMAKE_BINARY_DIR}/site)
+add_executable(greytide web/main.cpp)
+target_link_libraries(greytide PRIVATE greytide_presentation)
+target_link_options(greytide PRIVATE ${WEB_LINK_OPTIONS} -sENVIRONMENT=web -sASYNCIFY
+  -sASYNCIFY_STACK_SIZE=65536 -sINVOKE_RUN=0 -sEXPORTED_RUNTIME_METHODS=callMain
+  --pre-js ${CMAKE_SOURCE_DIR}/platform/web_machine.js
+  --preload-file ${GREYTIDE_WEB_ASSETS}@/)
+set_target_properties(greytide PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${SITE}
+  LINK_DEPENDS ${CMAKE_SOURCE_DIR}/platform/web_machine.js)
+file(GLOB PAGE_FILES CONFIGURE_DEPENDS web/page/*)
+add_custom_command(TARGET greytide POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy ${PAGE_FILES} ${SITE}
+  COMMAND ${CMAKE_COMMAND} -E copy ${GREYTIDE_WEB_DEPS}/share/libxmp/COPYING.LIB ${SITE}/libxmp-COPYING.LIB)
