@@ -52,7 +52,7 @@ awk -v dir="$work" '
     inside { print > (dir "/block-" n ".sh") }
 ' "$readme"
 
-# In the README's order: a later block may use what an earlier one made.
+# In the README's order: a later example may use what an earlier one made.
 for block in $(ls -v "$work"/block-*.sh); do
     first=$(head -n 1 "$block")
     plan=$(plan_for "$first")
