@@ -118,7 +118,7 @@ TEST(GoldenList, MissingEmptyShortOrUnreadableListIsAFault) {
     const fs::path dir = pattern;
     std::string head = "# comment\n", lines;
     for (int s = 0; s < SCENE_COUNT - 1; ++s) {
-        lines += std::string(SCENE_ORDER[s]) + " " + std::to_string(s * 10) + " 10 a" +
+        lines += std::string(SCENE_NAMES[s]) + " " + std::to_string(s * 10) + " 10 a" +
                  std::to_string(s) + "\n";
     }
     const std::string last = "gauge_scene 100 10 ffff\n";
