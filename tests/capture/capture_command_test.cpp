@@ -89,9 +89,7 @@ class CaptureCommand : public ::testing::Test {
 // Tests that run the presentation on the default assets.
 class CaptureAssets : public CaptureCommand {
   protected:
-    void SetUp() override {
-        if (!have_assets()) GTEST_SKIP() << "no assets in " << GREYTIDE_ASSET_DIR;
-    }
+    void SetUp() override { ASSERT_TRUE(have_assets()) << "no assets in " << GREYTIDE_ASSET_DIR; }
 };
 
 }  // namespace
@@ -316,7 +314,8 @@ class CaptureFfmpeg : public CaptureAssets {
   protected:
     void SetUp() override {
         CaptureAssets::SetUp();
-        if (!IsSkipped() && !have_ffmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+        ASSERT_TRUE(have_ffmpeg()) << "ffmpeg and ffprobe are not installed (./setup.sh test "
+                                      "installs them)";
     }
     // One ffprobe entry ("stream=nb_frames") of stream `stream` ("v:0", "a:0").
     std::string probe(const fs::path& file, const std::string& stream, const std::string& entry) {
@@ -345,6 +344,41 @@ TEST_F(CaptureFfmpeg, Mp4PlaysAtTheRefreshRate) {
     EXPECT_NEAR(video, frames * frame_seconds, 1e-3);
     EXPECT_EQ(probe(file, "a:0", "stream=codec_name,sample_rate,channels"), "aac,44100,2");
     EXPECT_NEAR(std::stod(probe(file, "a:0", "stream=duration")), video, frame_seconds);
+}
+
+TEST_F(CaptureFfmpeg, FilesCarryTheScreensPixelShape) {
+    // Square pixels scaled or not are 5:6 on the screen; --aspect has made them 5x6 blocks.
+    struct Case {
+        const char* arguments;
+        const char* file;
+        const char* shape;  // sample aspect ratio, display aspect ratio
+    };
+    const Case cases[] = {{"rec.mp4 --to 0.1", "rec.mp4", "5:6,4:3"},
+                          {"rec.mkv --to 0.1 --scale 3", "rec.mkv", "5:6,4:3"},
+                          {"big.mp4 --to 0.1 --aspect", "big.mp4", "1:1,4:3"}};
+    for (const Case& c : cases) {
+        ASSERT_EQ(run_capture(folder_, c.arguments + assets()).status, 0) << c.arguments;
+        EXPECT_EQ(probe(folder_ / c.file, "v:0", "stream=sample_aspect_ratio,display_aspect_ratio"),
+                  c.shape)
+            << c.arguments;
+    }
+}
+
+TEST_F(CaptureFfmpeg, TheReadmesFolderToVideoCommandMakesA420File) {
+    // The README's command, as it stands there, on a short recording of its own.
+    std::ifstream readme(fs::path(GREYTIDE_SOURCE_DIR) / "README.md");
+    std::string command;
+    for (std::string line; std::getline(readme, line);) {
+        if (line.rfind("cd /tmp/frames && ffmpeg ", 0) == 0) command = line;
+    }
+    ASSERT_FALSE(command.empty()) << "the README has no folder-to-video command";
+    ASSERT_EQ(run_capture(folder_, "frames --to 0.5" + assets()).status, 0);
+    for (size_t at; (at = command.find("/tmp/")) != std::string::npos;)
+        command.replace(at, 5, folder_.string() + "/");
+    ASSERT_EQ(std::system((command + " -v error -nostdin").c_str()), 0) << command;
+    EXPECT_EQ(probe(folder_ / "frames.mp4", "v:0",
+                    "stream=pix_fmt,sample_aspect_ratio,display_aspect_ratio,nb_read_frames"),
+              "yuv420p,5:6,4:3," + std::to_string(frames_between(0, 0.5)));
 }
 
 TEST_F(CaptureFfmpeg, LosslessFileHoldsExactlyThePicturesAndSound) {

@@ -54,7 +54,9 @@ ToolRun run_tool(const ToolCommand& command) {
     const pid_t pid = fork();
     if (pid == 0) {
         const int in = open("/dev/null", O_RDONLY);
-        const int out = open((streams / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const fs::path out_path =
+            command.stdout_path.empty() ? streams / "out" : fs::path(command.stdout_path);
+        const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int err = open((streams / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (in < 0 || out < 0 || err < 0 || chdir(command.folder.c_str()) != 0) _exit(120);
         dup2(in, STDIN_FILENO);

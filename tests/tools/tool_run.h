@@ -13,6 +13,7 @@ struct ToolCommand {
     std::vector<std::string> arguments;    // after the program's name
     std::filesystem::path folder;          // the current folder it runs in
     std::vector<std::string> environment;  // NAME=VALUE, added to this process's environment
+    std::string stdout_path;               // where its standard output goes instead of being kept
     // `signal` is sent once `send_when` holds (looked at every 5 ms while the tool runs).
     int signal = 0;
     std::function<bool()> send_when;

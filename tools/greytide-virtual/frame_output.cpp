@@ -19,6 +19,15 @@ void say(const std::string& line) {
     std::fprintf(stderr, "%s: %s\n", NAME, line.c_str());
 }
 
+// Removes a hash file cut short by a failed write, and says so. Only a plain file: a name such
+// as /dev/full is left alone.
+std::string remove_partial(const std::string& path) {
+    std::error_code code;
+    if (!std::filesystem::is_regular_file(path, code) || !std::filesystem::remove(path, code))
+        return "";
+    return " (removed)";
+}
+
 }  // namespace
 
 bool FrameOutput::open(const RunOptions& options) {
@@ -53,8 +62,8 @@ bool FrameOutput::hash_failed() {
     const int error = errno;
     if (hashes_ != stdout) {
         std::fclose(hashes_);
-        std::remove(hash_path_.c_str());
-        say("cannot write " + hash_path_ + ": " + std::strerror(error) + " (removed)");
+        say("cannot write " + hash_path_ + ": " + std::strerror(error) +
+            remove_partial(hash_path_));
     } else {
         say(std::string("cannot write standard output: ") + std::strerror(error));
     }
@@ -91,8 +100,8 @@ bool FrameOutput::finish() {
     if (hashes_ != stdout && std::fclose(hashes_) != 0) {
         const int error = errno;
         hashes_ = nullptr;
-        std::remove(hash_path_.c_str());
-        say("cannot write " + hash_path_ + ": " + std::strerror(error) + " (removed)");
+        say("cannot write " + hash_path_ + ": " + std::strerror(error) +
+            remove_partial(hash_path_));
         return false;
     }
     hashes_ = nullptr;

@@ -224,7 +224,8 @@ bool CaptureOutput::finish(std::string& error) {
         // short, and an MP4 cut short does not play: it goes.
         if (!finished) {
             std::error_code code;
-            if (std::filesystem::remove(target_.path, code))
+            if (std::filesystem::is_regular_file(target_.path, code) &&
+                std::filesystem::remove(target_.path, code))
                 error += "; " + target_.path + " removed";
             return false;
         }
