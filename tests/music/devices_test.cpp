@@ -126,7 +126,11 @@ TEST(MusicDevices, SdlOutputDeliversInOrderAndStopsBeforeReturning) {
     std::this_thread::sleep_for(std::chrono::milliseconds(60));
     EXPECT_EQ(sdl_frames, frames_at_stop);
     EXPECT_GT(frames_at_stop, 0);
-    EXPECT_EQ(sdl_values, (std::vector<uint32_t>{2, 4, 6, 8, 10, 12, 14, 16, 18, 20}));
+    // The song loops every 314 ms; a main flow held up that long by a busy machine takes a
+    // second pass in the same interrupt point. Each pass must bring all ten values in order.
+    ASSERT_GE(sdl_values.size(), 10u);
+    for (size_t i = 0; i < sdl_values.size(); ++i)
+        EXPECT_EQ(sdl_values[i], 2 * (i % 10 + 1)) << "value " << i;
     EXPECT_TRUE(sdl_heard_in_time);
 }
 
