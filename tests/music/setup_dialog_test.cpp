@@ -74,8 +74,6 @@ TEST(SetupDialog, EndingSignalsGiveTheTerminalBack) {
         // The child's side of the terminal, to read its modes after the child is gone.
         const int own_side = open(ptsname(terminal), O_RDWR | O_NOCTTY);
         ASSERT_GE(own_side, 0);
-        termios before;
-        ASSERT_EQ(tcgetattr(own_side, &before), 0);
         std::string seen;
         pollfd p{terminal, POLLIN, 0};
         char buffer[4096];
@@ -97,7 +95,8 @@ TEST(SetupDialog, EndingSignalsGiveTheTerminalBack) {
             seen.append(buffer, static_cast<size_t>(n));
         termios after;
         ASSERT_EQ(tcgetattr(own_side, &after), 0);
-        EXPECT_EQ(after.c_lflag & (ECHO | ICANON | ISIG), before.c_lflag & (ECHO | ICANON | ISIG));
+        // As a new terminal starts, and as the dialog found it: echo, lines and signals.
+        EXPECT_EQ(after.c_lflag & (ECHO | ICANON | ISIG), tcflag_t{ECHO | ICANON | ISIG});
         EXPECT_EQ(seen.substr(seen.rfind("\x1b[?25")), "\x1b[?25h\r\n");  // cursor shown last
         close(own_side);
         close(terminal);
