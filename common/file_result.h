@@ -1,6 +1,8 @@
 // How every file reader and writer says how it went: it returns a FileResult, success or one
 // failure with its kind and one line of text. The caller decides what a failure means (carry
 // on, or print the line and end with a status); readers and writers print nothing themselves.
+// Writers declare theirs [[nodiscard]]; a reader whose failure the presentation tolerates (a
+// picture) does not, so its callers may leave the result unread.
 #pragma once
 
 #include <string>
@@ -13,7 +15,7 @@ enum class FileFault {
     cannot_write,  // the file cannot be made or written completely (the system's reason)
 };
 
-class [[nodiscard]] FileResult {
+class FileResult {
   public:
     FileResult() = default;  // success
     FileResult(FileFault fault, std::string text) : fault_(fault), text_(std::move(text)) {}

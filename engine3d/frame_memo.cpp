@@ -1,7 +1,7 @@
 #include "engine3d/frame_memo.h"
 
 #include <algorithm>
-#include <cstring>
+#include <climits>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -10,138 +10,167 @@
 #include "engine3d/object.h"
 #include "engine3d/raster.h"
 #include "engine3d/render.h"
-#include "engine3d/transform.h"
 
 namespace {
 
-// Angles as rotate_object uses them, whole degrees 0..359.
-struct Angles {
-    int32_t x, y, z;
-    bool operator==(const Angles&) const = default;
-};
-
-// The faces' texture coordinates as load_object left them, not yet mapped by any frame.
-constexpr Angles FILE_COORDINATES = {-1, -1, -1};
-// In a key: the frame maps the coordinates afresh, so those it finds do not matter.
-constexpr Angles MAPPED_AFRESH = {-2, -2, -2};
-
-struct FrameKey {
-    Angles angles;
-    int32_t distance, wire, fill, envmap;
-    Angles coordinates;  // the frame whose mapping the faces hold, or one of the two above
-    bool operator==(const FrameKey&) const = default;
-};
-
-struct FrameKeyHash {
-    size_t operator()(const FrameKey& key) const {
-        const int32_t fields[] = {
-            key.angles.x, key.angles.y, key.angles.z,      key.distance,      key.wire,
-            key.fill,     key.envmap,   key.coordinates.x, key.coordinates.y, key.coordinates.z};
+struct InputsHash {
+    size_t operator()(const ObjectFrameInputs& in) const {
+        const uint64_t fields[] = {static_cast<uint32_t>(in.angle_x),
+                                   static_cast<uint32_t>(in.angle_y),
+                                   static_cast<uint32_t>(in.angle_z),
+                                   static_cast<uint32_t>(in.viewer_distance),
+                                   static_cast<uint32_t>(in.wire_enabled),
+                                   static_cast<uint32_t>(in.fill_enabled),
+                                   static_cast<uint32_t>(in.envmap_enabled),
+                                   in.object,
+                                   in.texture,
+                                   in.trig,
+                                   in.faces.object,
+                                   in.faces.trig,
+                                   static_cast<uint32_t>(in.faces.x),
+                                   static_cast<uint32_t>(in.faces.y),
+                                   static_cast<uint32_t>(in.faces.z)};
         uint64_t hash = 14695981039346656037u;  // FNV-1a over the fields
-        for (const int32_t field : fields) {
-            hash = (hash ^ static_cast<uint32_t>(field)) * 1099511628211u;
-        }
+        for (const uint64_t field : fields) hash = (hash ^ field) * 1099511628211u;
         return static_cast<size_t>(hash);
     }
 };
 
+// In a frame's edge tables: an entry the frame did not write. No crossing has this value
+// (u and v are 32-bit running values shifted right by 8).
+constexpr int32_t UNWRITTEN = INT32_MIN;
+
 struct KeptFrame {
-    FrameKey key;
+    ObjectFrameInputs inputs;
     uint64_t last_use;
     std::unique_ptr<IndexFrame> pixels;
+    // What the frame changed in the filler's state: u and v entries it wrote (others
+    // UNWRITTEN), and when it scanned a triangle (`scanned`), its x tables and rows, which the
+    // last triangle decides alone.
+    std::unique_ptr<FillerState> filler;
+    bool scanned;
 };
 
-// What every kept frame was drawn from besides its key.
-struct Sources {
-    uint64_t object = 0;
-    std::unique_ptr<EnvTexture> texture;
-    float cos[360], sin[360];
-};
-
-Sources sources;
 std::vector<KeptFrame> kept;
-std::unordered_map<FrameKey, size_t, FrameKeyHash> where;  // key -> position in `kept`
+std::unordered_map<ObjectFrameInputs, size_t, InputsHash> where;  // inputs -> place in `kept`
 uint64_t use_clock = 0;
 
-// The mapping the faces' texture coordinates would hold had every frame been drawn: a copied
-// frame that maps them moves this on without touching the faces.
-Angles due_coordinates = FILE_COORDINATES;
-
-// True when the object, the trig tables and the texture are those of the kept frames; otherwise
-// the kept frames are dropped and the current sources noted.
-void check_sources() {
-    const bool same_object = sources.object == object_generation;
-    const bool same = same_object && sources.texture != nullptr &&
-                      std::memcmp(sources.cos, cos_table, sizeof cos_table) == 0 &&
-                      std::memcmp(sources.sin, sin_table, sizeof sin_table) == 0 &&
-                      *sources.texture == *env_texture;
-    if (same) return;
-    if (!same_object) due_coordinates = FILE_COORDINATES;
-    kept.clear();
-    where.clear();
-    sources.object = object_generation;
-    if (sources.texture == nullptr) sources.texture = std::make_unique<EnvTexture>();
-    *sources.texture = *env_texture;
-    std::memcpy(sources.cos, cos_table, sizeof cos_table);
-    std::memcpy(sources.sin, sin_table, sizeof sin_table);
+int32_t* written_tables(FillerState& s, int k) {
+    int32_t* const tables[] = {s.u_first, s.v_first, s.u_second, s.v_second};
+    return tables[k];
 }
 
-// Gives the faces the coordinates due to them: those of the last frame that mapped them.
-void bring_coordinates_up_to_date() {
-    if (due_coordinates == FILE_COORDINATES) return;
-    rotate_object(due_coordinates.x, due_coordinates.y, due_coordinates.z);
-    // shade_object maps the faces only while envmap_enabled is 1. No interrupt point lies
-    // between these lines, so nothing else sees the switch set.
-    const int32_t envmap = envmap_enabled;
-    envmap_enabled = 1;
-    shade_object();
-    envmap_enabled = envmap;
+// Draws the frame and notes in `note` (and `scanned`) what it changed in the filler's state.
+// False when the frame read edge values that an earlier frame left: it is then drawn again from
+// the state it found and must not be kept.
+bool draw_and_note(int angle_x, int angle_y, int angle_z, FillerState& note, bool& scanned) {
+    FillerState found;
+    save_filler_state(found);
+    note = found;
+    for (int k = 0; k < 4; ++k) std::fill_n(written_tables(note, k), SCREEN_HEIGHT, UNWRITTEN);
+    restore_filler_state(note);
+    const uint64_t scanned_before = scanned_triangles;
+    const uint64_t sentinels_before = sentinel_triangles;
+    run_object_pipeline(angle_x, angle_y, angle_z);
+    if (sentinel_triangles != sentinels_before) {
+        restore_filler_state(found);
+        run_object_pipeline(angle_x, angle_y, angle_z);
+        return false;
+    }
+    // The note keeps what the frame wrote; the live tables get back what it did not.
+    save_filler_state(note);
+    FillerState live = note;
+    for (int k = 0; k < 4; ++k) {
+        int32_t* const entries = written_tables(live, k);
+        const int32_t* const old = written_tables(found, k);
+        for (int r = 0; r < SCREEN_HEIGHT; ++r) {
+            if (entries[r] == UNWRITTEN) entries[r] = old[r];
+        }
+    }
+    restore_filler_state(live);
+    scanned = scanned_triangles != scanned_before;
+    return true;
+}
+
+// Leaves the engine as drawing `frame` would have.
+void copy_frame(const KeptFrame& frame) {
+    *index_frame = *frame.pixels;
+    FillerState state;
+    save_filler_state(state);
+    for (int k = 0; k < 4; ++k) {
+        int32_t* const live = written_tables(state, k);
+        const int32_t* const note = written_tables(*frame.filler, k);
+        for (int r = 0; r < SCREEN_HEIGHT; ++r) {
+            if (note[r] != UNWRITTEN) live[r] = note[r];
+        }
+    }
+    if (frame.scanned) {
+        std::copy_n(frame.filler->x_first, SCREEN_HEIGHT, state.x_first);
+        std::copy_n(frame.filler->x_second, SCREEN_HEIGHT, state.x_second);
+        state.dirty_first = frame.filler->dirty_first;
+        state.dirty_last = frame.filler->dirty_last;
+    }
+    restore_filler_state(state);
+    // A frame that maps the faces leaves them mapped at its angles.
+    const ObjectFrameInputs& in = frame.inputs;
+    const FaceMapping mapped = {in.object, in.trig, in.angle_x, in.angle_y, in.angle_z};
+    if (in.faces == MAPPED_AFRESH && face_mapping != mapped) {
+        rotate_object(in.angle_x, in.angle_y, in.angle_z);
+        shade_object();
+    }
+}
+
+size_t free_place() {
+    if (kept.size() < KEPT_OBJECT_FRAMES) {
+        kept.push_back(
+            {{}, 0, std::make_unique<IndexFrame>(), std::make_unique<FillerState>(), false});
+        return kept.size() - 1;
+    }
+    const auto least_used = std::min_element(
+        kept.begin(), kept.end(),
+        [](const KeptFrame& a, const KeptFrame& b) { return a.last_use < b.last_use; });
+    where.erase(least_used->inputs);
+    return static_cast<size_t>(least_used - kept.begin());
 }
 
 }  // namespace
 
-void draw_object_frame(int angle_x, int angle_y, int angle_z) {
-    check_sources();
-    const Angles angles = {table_angle(angle_x), table_angle(angle_y), table_angle(angle_z)};
-    const bool maps = envmap_enabled == 1;
-    const FrameKey key = {angles,       viewer_distance, wire_enabled,
-                          fill_enabled, envmap_enabled,  maps ? MAPPED_AFRESH : due_coordinates};
-    if (maps) due_coordinates = angles;
-    ++use_clock;
+ObjectFrameInputs object_frame_inputs(int angle_x, int angle_y, int angle_z) {
+    ObjectFrameInputs in = {table_angle(angle_x), table_angle(angle_y), table_angle(angle_z),
+                            viewer_distance,      wire_enabled,         fill_enabled,
+                            envmap_enabled,       object_generation,    env_texture_generation,
+                            trig_generation,      MAPPED_AFRESH};
+    if (envmap_enabled != 1) {
+        // Faces not mapped since the object was loaded hold its file's coordinates.
+        in.faces = face_mapping.object == object_generation ? face_mapping
+                                                            : FaceMapping{object_generation};
+    }
+    return in;
+}
 
-    if (const auto found = where.find(key); found != where.end()) {
+void draw_object_frame(int angle_x, int angle_y, int angle_z) {
+    const ObjectFrameInputs inputs = object_frame_inputs(angle_x, angle_y, angle_z);
+    ++use_clock;
+    if (const auto found = where.find(inputs); found != where.end()) {
         KeptFrame& frame = kept[found->second];
         frame.last_use = use_clock;
-        *index_frame = *frame.pixels;
+        copy_frame(frame);
         return;
     }
-
-    // The faces hold the coordinates of the last frame drawn; a frame that reads them as they
-    // stand needs those of the last frame that mapped them, which may have been copied.
-    if (!maps) bring_coordinates_up_to_date();
-    run_object_pipeline(angles.x, angles.y, angles.z);
-
-    size_t slot;
-    if (kept.size() < KEPT_OBJECT_FRAMES) {
-        slot = kept.size();
-        kept.push_back({key, 0, std::make_unique<IndexFrame>()});
-    } else {
-        slot = static_cast<size_t>(std::min_element(kept.begin(), kept.end(),
-                                                    [](const KeptFrame& a, const KeptFrame& b) {
-                                                        return a.last_use < b.last_use;
-                                                    }) -
-                                   kept.begin());
-        where.erase(kept[slot].key);
-        kept[slot].key = key;
-    }
-    kept[slot].last_use = use_clock;
-    *kept[slot].pixels = *index_frame;
-    where[key] = slot;
+    static FillerState note;
+    bool scanned = false;
+    if (!draw_and_note(inputs.angle_x, inputs.angle_y, inputs.angle_z, note, scanned)) return;
+    const size_t place = free_place();
+    KeptFrame& frame = kept[place];
+    frame.inputs = inputs;
+    frame.last_use = use_clock;
+    *frame.pixels = *index_frame;
+    *frame.filler = note;
+    frame.scanned = scanned;
+    where[inputs] = place;
 }
 
 void forget_object_frames() {
     std::vector<KeptFrame>().swap(kept);
     where = {};
-    sources = Sources{};
-    due_coordinates = FILE_COORDINATES;
 }

@@ -1,9 +1,12 @@
 #include "engine3d/object.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
+#include <string>
 
 #include "common/exit_status.h"
 #include "platform/files.h"
@@ -23,10 +26,12 @@ uint8_t file_v[MAX_VERTICES];
 // How many faces use each vertex, for the average of compute_normals.
 int32_t use_count[MAX_VERTICES];
 
-[[noreturn]] void reject(std::FILE* file, const char* path, const char* fault) {
+// The tables may already hold part of the file: the object is left empty, and a new one.
+FileResult reject(std::FILE* file, const char* path, const char* fault) {
     std::fclose(file);
-    std::fprintf(stderr, "%s: %s\n", path, fault);
-    std::exit(STATUS_OBJECT_FILE);
+    scene_object.vertex_count = scene_object.face_count = 0;
+    ++object_generation;
+    return {FileFault::bad_content, std::string(path) + ": " + fault};
 }
 
 uint32_t read_u32(const uint8_t* p) {
@@ -42,10 +47,12 @@ uint16_t read_u16(const uint8_t* p) {
     return static_cast<uint16_t>(p[0] | p[1] << 8);
 }
 
-// Reads exactly count bytes, or rejects the file as ending early.
-void read_block(std::FILE* file, const char* path, uint8_t* buffer, size_t count) {
-    if (std::fread(buffer, 1, count, file) != count) reject(file, path, "file ends early");
+// Reads exactly count bytes; false when the file ends first.
+bool read_block(std::FILE* file, uint8_t* buffer, size_t count) {
+    return std::fread(buffer, 1, count, file) == count;
 }
+
+constexpr char ENDS_EARLY[] = "file ends early";
 
 // The file's texture coordinates count from 1 at half the EnvTexture's resolution:
 // 1 -> 0, 128 -> 254, 129 -> 0 (wraps), 0 -> 254.
@@ -62,19 +69,23 @@ int32_t cross_term(int32_t a, int32_t b, int32_t c, int32_t d) {
 
 }  // namespace
 
-void load_object(const char* path) {
+FileResult read_object(const char* path) {
     std::FILE* file = platform::open_dos_file(path);
-    if (file == nullptr) std::exit(STATUS_OBJECT_FILE);
+    if (file == nullptr) {
+        return {FileFault::cannot_open, std::string(path) + ": " + std::strerror(errno)};
+    }
 
     uint8_t counts[8];
-    read_block(file, path, counts, sizeof counts);
+    if (!read_block(file, counts, sizeof counts)) return reject(file, path, ENDS_EARLY);
     const uint32_t vertex_count = read_u32(counts);
     const uint32_t face_count = read_u32(counts + 4);
-    if (vertex_count > MAX_VERTICES) reject(file, path, "more than 11000 vertices");
-    if (face_count > MAX_FACES) reject(file, path, "more than 11000 faces");
+    if (vertex_count > MAX_VERTICES) return reject(file, path, "more than 11000 vertices");
+    if (face_count > MAX_FACES) return reject(file, path, "more than 11000 faces");
 
     static uint8_t entries[MAX_VERTICES * VERTEX_ENTRY_BYTES];
-    read_block(file, path, entries, vertex_count * VERTEX_ENTRY_BYTES);
+    if (!read_block(file, entries, vertex_count * VERTEX_ENTRY_BYTES)) {
+        return reject(file, path, ENDS_EARLY);
+    }
     for (uint32_t i = 0; i < vertex_count; ++i) {
         const uint8_t* entry = entries + i * VERTEX_ENTRY_BYTES;
         Vertex& vertex = scene_object.vertices[i];
@@ -83,20 +94,24 @@ void load_object(const char* path) {
         vertex.z = read_i32(entry + 8);
         for (int32_t c : {vertex.x, vertex.y, vertex.z}) {
             if (c < MIN_COORDINATE || c > MAX_COORDINATE) {
-                reject(file, path, "vertex coordinate outside -32768..32767");
+                return reject(file, path, "vertex coordinate outside -32768..32767");
             }
         }
         file_u[i] = entry[12];  // little-endian: the low 8 bits are the first byte
         file_v[i] = entry[16];
     }
 
-    read_block(file, path, entries, face_count * FACE_ENTRY_BYTES);
+    if (!read_block(file, entries, face_count * FACE_ENTRY_BYTES)) {
+        return reject(file, path, ENDS_EARLY);
+    }
     for (uint32_t j = 0; j < face_count; ++j) {
         const uint8_t* entry = entries + j * FACE_ENTRY_BYTES;
         Face& face = scene_object.faces[j];
         for (int k = 0; k < 3; ++k) {
             const uint16_t n = read_u16(entry + 2 * k);
-            if (n >= vertex_count) reject(file, path, "face corner index not below vertex count");
+            if (n >= vertex_count) {
+                return reject(file, path, "face corner index not below vertex count");
+            }
             face.vertex[k] = n;
             face.tex[k] = {file_to_texel(file_u[n]), file_to_texel(file_v[n])};
         }
@@ -113,6 +128,16 @@ void load_object(const char* path) {
         vertex.z *= 65536;
     }
     ++object_generation;
+    return {};
+}
+
+void load_object(const char* path) {
+    const FileResult result = read_object(path);
+    if (result.ok()) return;
+    // An object that cannot be opened ends the program silently; one outside the format says why.
+    if (result.fault() != FileFault::cannot_open)
+        std::fprintf(stderr, "%s\n", result.text().c_str());
+    std::exit(STATUS_OBJECT_FILE);
 }
 
 void compute_normals() {

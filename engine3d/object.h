@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "common/file_result.h"
+
 constexpr int MAX_VERTICES = 11000;
 constexpr int MAX_FACES = 11000;
 
@@ -41,15 +43,21 @@ struct SceneObject {
 
 extern SceneObject scene_object;
 
-// Counts the objects load_object has read: a value names one loaded object, so what was worked
-// out from an object can tell that it has been replaced.
+// Counts the objects read_object has put into scene_object (an empty one after a rejected
+// file included): a value names one object, so what was worked out from an object can tell
+// that it has been replaced.
 extern uint64_t object_generation;
 
-// Reads an R3D file (a DOS name) into scene_object and computes its normals. A file that
-// cannot be opened ends the program with status 1 and no message. A file outside the format
-// (a count above 11000, a corner index not below vertex_count, a coordinate outside
-// -32768..32767, or fewer bytes than its counts promise) ends it with status 1 and one line on
-// standard error naming the file and the fault. Only the records below the new counts change.
+// Reads an R3D file (a DOS name) into scene_object and computes its normals. Only the records
+// below the new counts change. Fails with cannot_open, or with bad_content for a file outside
+// the format (a count above 11000, a corner index not below vertex_count, a coordinate outside
+// -32768..32767, or fewer bytes than its counts promise); the text names the file and the
+// fault. A file that cannot be opened changes nothing; one outside the format leaves an empty
+// object (both counts 0).
+FileResult read_object(const char* path);
+
+// read_object for the presentation: a failure ends the program with status 1, silently when
+// the file cannot be opened, else with read_object's line on standard error.
 void load_object(const char* path);
 
 // Vertex normals as the plain average of the unit normals of the faces that use each vertex

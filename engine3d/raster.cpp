@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 IndexFrame* index_frame = nullptr;
 EnvTexture* env_texture = nullptr;
+uint64_t env_texture_generation = 0;
+uint64_t scanned_triangles = 0;
+uint64_t sentinel_triangles = 0;
 
 int32_t edge_x_first[SCREEN_HEIGHT], edge_u_first[SCREEN_HEIGHT], edge_v_first[SCREEN_HEIGHT];
 int32_t edge_x_second[SCREEN_HEIGHT], edge_u_second[SCREEN_HEIGHT], edge_v_second[SCREEN_HEIGHT];
@@ -27,9 +31,36 @@ bool fits_edge_step(int x0, int x1, int x2) {
 
 }  // namespace
 
+void save_filler_state(FillerState& state) {
+    std::copy(std::begin(edge_x_first), std::end(edge_x_first), state.x_first);
+    std::copy(std::begin(edge_u_first), std::end(edge_u_first), state.u_first);
+    std::copy(std::begin(edge_v_first), std::end(edge_v_first), state.v_first);
+    std::copy(std::begin(edge_x_second), std::end(edge_x_second), state.x_second);
+    std::copy(std::begin(edge_u_second), std::end(edge_u_second), state.u_second);
+    std::copy(std::begin(edge_v_second), std::end(edge_v_second), state.v_second);
+    state.dirty_first = dirty_first;
+    state.dirty_last = dirty_last;
+}
+
+void restore_filler_state(const FillerState& state) {
+    std::copy(std::begin(state.x_first), std::end(state.x_first), edge_x_first);
+    std::copy(std::begin(state.u_first), std::end(state.u_first), edge_u_first);
+    std::copy(std::begin(state.v_first), std::end(state.v_first), edge_v_first);
+    std::copy(std::begin(state.x_second), std::end(state.x_second), edge_x_second);
+    std::copy(std::begin(state.u_second), std::end(state.u_second), edge_u_second);
+    std::copy(std::begin(state.v_second), std::end(state.v_second), edge_v_second);
+    dirty_first = state.dirty_first;
+    dirty_last = state.dirty_last;
+}
+
 void fill_env_triangle(int x0, int y0, int x1, int y1, int x2, int y2, int u0, int v0, int u1,
                        int v1, int u2, int v2) {
     if (!fits_edge_step(x0, x1, x2)) return;
+    ++scanned_triangles;
+    // Crossings lie between the corners' columns (floor of a value between them).
+    if (std::min({x0, x1, x2}) <= EDGE_EMPTY && std::max({x0, x1, x2}) >= EDGE_EMPTY) {
+        ++sentinel_triangles;
+    }
     for (int32_t r = dirty_first; r <= dirty_last; ++r) {
         edge_x_first[r] = EDGE_EMPTY;
         edge_x_second[r] = EDGE_EMPTY;

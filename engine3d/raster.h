@@ -9,6 +9,9 @@ constexpr int32_t EDGE_EMPTY = 4095;  // an edge_x entry that no edge has crosse
 
 extern IndexFrame* index_frame;  // the render target
 extern EnvTexture* env_texture;  // the texture sampled by fill_env_triangle
+// Counts the changes to env_texture (a new pointer or new texels); whoever makes one counts it,
+// so that what was drawn from a texture can tell that it has been replaced.
+extern uint64_t env_texture_generation;
 
 // Per screen row: where the triangle's two edges cross it. x in whole pixels, u and v in
 // whole texels (taken from 16.16 and 8-fraction-bit running values by arithmetic shifts).
@@ -16,6 +19,24 @@ extern int32_t edge_x_first[SCREEN_HEIGHT], edge_u_first[SCREEN_HEIGHT],
     edge_v_first[SCREEN_HEIGHT];
 extern int32_t edge_x_second[SCREEN_HEIGHT], edge_u_second[SCREEN_HEIGHT],
     edge_v_second[SCREEN_HEIGHT];
+
+// Everything the filler carries from one triangle to the next: the six edge tables and the rows
+// whose edge_x entries may differ from EDGE_EMPTY (first..last; none when first > last).
+struct FillerState {
+    int32_t x_first[SCREEN_HEIGHT], u_first[SCREEN_HEIGHT], v_first[SCREEN_HEIGHT];
+    int32_t x_second[SCREEN_HEIGHT], u_second[SCREEN_HEIGHT], v_second[SCREEN_HEIGHT];
+    int32_t dirty_first, dirty_last;
+};
+void save_filler_state(FillerState& state);
+void restore_filler_state(const FillerState& state);
+
+// Triangles fill_env_triangle has scanned (those it leaves out not counted), and among them
+// those whose corners lie on both sides of column EDGE_EMPTY or on it. Only such a triangle can
+// read edge values that an earlier triangle left: a crossing at exactly EDGE_EMPTY is taken for
+// an empty slot, the next edge takes the first slot, and the span reads the second slot's u and
+// v as they were.
+extern uint64_t scanned_triangles;
+extern uint64_t sentinel_triangles;
 
 // Paints a triangle with texels of env_texture, texture coordinates (0..255) interpolated
 // linearly in screen space. Rows from the top corner's down to one above the bottom corner's;

@@ -1,11 +1,5 @@
-// load_object on any bytes, then one frame of the object pipeline for what it accepted.
-//
-// load_object ends the program on a file it rejects (status 1). The harness is linked with
-// -Wl,--wrap=exit, so that exit comes back here instead: while a load runs, __wrap_exit jumps
-// back to the harness with the status, and the harness checks that the status is 1. Jumping
-// over the loader's frames is safe because the loader closes its file before it exits and
-// holds nothing else. Any other exit goes on to the real one.
-#include <csetjmp>
+// read_object on any bytes, then one frame of the object pipeline for what it accepted (and for
+// the empty object a rejected file leaves).
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -19,10 +13,6 @@
 #include "fuzz/harness.h"
 
 namespace {
-
-std::jmp_buf load_exit;
-bool loading = false;
-int exit_status = 0;
 
 constexpr uint32_t VERTEX_ENTRY_BYTES = 20;
 constexpr uint32_t FACE_ENTRY_BYTES = 6;
@@ -45,17 +35,6 @@ void check_object() {
 
 }  // namespace
 
-extern "C" [[noreturn]] void __real_exit(int status);
-
-extern "C" [[noreturn]] void __wrap_exit(int status) {
-    if (loading) {
-        loading = false;
-        exit_status = status;
-        std::longjmp(load_exit, 1);
-    }
-    __real_exit(status);
-}
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::make_scratch_folder();
     build_trig_tables();
@@ -69,13 +48,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const fuzz::InScratchFolder scratch;
     fuzz::write_input("data/fuzz.r3d", data, size);
-    if (setjmp(load_exit) != 0) {
-        if (exit_status != 1) std::abort();  // a rejected object ends with status 1
-        return 0;
-    }
-    loading = true;
-    load_object("data\\fuzz.r3d");
-    loading = false;
+    const FileResult result = read_object("data\\fuzz.r3d");
+    // The file exists: it is read or rejected as outside the format, never unopened.
+    if (result.fault() == FileFault::cannot_open) std::abort();
     check_object();
 
     // Draw it from the front at the usual distance, then in the pose that the bytes after the

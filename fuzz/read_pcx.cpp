@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto pixels = std::make_unique<uint8_t[]>(pixel_count);
     const auto palette = std::make_unique<uint8_t[]>(PCX_PALETTE_SIZE);
     // The DOS name, upper case: the reader finds the file by its name ignoring case.
-    if (read_pcx("DATA\\FUZZ.PCX", pixels.get(), palette.get(), pixel_count) != 0) {
+    if (!read_pcx("DATA\\FUZZ.PCX", pixels.get(), palette.get(), pixel_count).ok()) {
         std::abort();  // the file exists, so the read must succeed
     }
     for (int k = 0; k < PCX_PALETTE_SIZE; ++k) {

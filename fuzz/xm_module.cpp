@@ -34,7 +34,7 @@ void check_song(const XmSong& song, size_t size) {
     if (song.player_copy.size() != size) std::abort();
 
     XmSong copy;
-    if (!read_xm(song.player_copy.data(), song.player_copy.size(), copy).empty()) std::abort();
+    if (!read_xm(song.player_copy.data(), song.player_copy.size(), copy).ok()) std::abort();
     if (!copy.values.empty() || copy.pattern_rows != song.pattern_rows) std::abort();
 }
 
@@ -61,7 +61,7 @@ void play(const XmSong& song) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     XmSong song;
-    if (!read_xm(data, size, song).empty()) return 0;
+    if (!read_xm(data, size, song).ok()) return 0;
     check_song(song, size);
     play(song);
     return 0;

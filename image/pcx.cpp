@@ -1,6 +1,9 @@
 #include "image/pcx.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "platform/files.h"
 
@@ -15,9 +18,12 @@ uint8_t next_byte(std::FILE* file) {
 
 }  // namespace
 
-int32_t read_pcx(const char* file_name, uint8_t* pixels, uint8_t* palette, uint32_t pixel_count) {
+FileResult read_pcx(const char* file_name, uint8_t* pixels, uint8_t* palette,
+                    uint32_t pixel_count) {
     std::FILE* file = platform::open_dos_file(file_name);
-    if (file == nullptr) return 1;
+    if (file == nullptr) {
+        return {FileFault::cannot_open, std::string(file_name) + ": " + std::strerror(errno)};
+    }
 
     // The header is skipped unread: every caller knows the size of what it reads.
     std::fseek(file, PCX_HEADER_SIZE, SEEK_SET);
@@ -43,5 +49,5 @@ int32_t read_pcx(const char* file_name, uint8_t* pixels, uint8_t* palette, uint3
     for (int k = 0; k < PCX_PALETTE_SIZE; ++k) palette[k] = next_byte(file) >> 2;
 
     std::fclose(file);
-    return 0;
+    return {};
 }

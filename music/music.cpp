@@ -280,8 +280,8 @@ void load_music(const char* file_name) {
         release_player(kit->player);
         kit->loaded = false;
     }
-    const std::string fault = read_xm(bytes.data(), bytes.size(), kit->song);
-    if (!fault.empty()) fail(fault);
+    const FileResult read = read_xm(bytes.data(), bytes.size(), kit->song);
+    if (!read.ok()) fail(read.text());
     const std::string player_fault = load_player(kit->player, kit->song);
     if (!player_fault.empty()) fail(player_fault);
     kit->loaded = true;

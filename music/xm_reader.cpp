@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "music/xm_format.h"
 
@@ -100,7 +101,10 @@ SyncValues XmSong::syncs(int pattern, int row) const {
     return {values.data() + first, static_cast<int>(last - first)};
 }
 
-std::string read_xm(const uint8_t* data, size_t size, XmSong& song) {
+namespace {
+
+// The checks and the collection of read_xm: an empty text, or the fault.
+std::string read_song(const uint8_t* data, size_t size, XmSong& song) {
     const FileView f{data, size};
     song = XmSong{};
 
@@ -184,4 +188,12 @@ std::string read_xm(const uint8_t* data, size_t size, XmSong& song) {
         at += sample_bytes;
     }
     return {};
+}
+
+}  // namespace
+
+FileResult read_xm(const uint8_t* data, size_t size, XmSong& song) {
+    std::string fault = read_song(data, size, song);
+    if (fault.empty()) return {};
+    return {FileFault::bad_content, std::move(fault)};
 }

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "common/file_result.h"
+
 constexpr int XM_MAX_CHANNELS = 64;
 constexpr int XM_MAX_ROWS = 256;
 constexpr int XM_MAX_PATTERNS = 256;
@@ -41,7 +43,7 @@ struct XmSong {
     SyncValues syncs(int pattern, int row) const;
 };
 
-// Reads the XM file in `data` (`size` bytes) into `song`. Returns an empty text when the file
-// is a valid XM 0x0104 module, else the kit's text for the fault. Nothing is read outside
-// the `size` bytes.
-std::string read_xm(const uint8_t* data, size_t size, XmSong& song);
+// Reads the XM file in `data` (`size` bytes) into `song`. Fails with bad_content when the file
+// is not a valid XM 0x0104 module, the text being the kit's words for the fault ("Unexpected
+// end of module file"). Nothing is read outside the `size` bytes.
+FileResult read_xm(const uint8_t* data, size_t size, XmSong& song);

@@ -67,7 +67,7 @@ void asteroid_scene() {
     make_object_working_set();
     load_object("data\\asteroid.r3d");
     build_trig_tables();
-    read_pcx("data\\env-2.pcx", env_texture->data(), env_palette->data(), ENV_TEXTURE_SIZE);
+    read_object_texture("data\\env-2.pcx");
 
     int pan_offset = 0;  // one column more after every frame, across both phases
     do {

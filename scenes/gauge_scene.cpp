@@ -41,7 +41,7 @@ void gauge_scene() {
     make_object_working_set();
     load_object("data\\ratas.r3d");
     build_trig_tables();
-    read_pcx("data\\grid.pcx", env_texture->data(), env_palette->data(), ENV_TEXTURE_SIZE);
+    read_object_texture("data\\grid.pcx");
 
     do {
         draw_gauge_frame(true, 1);
@@ -50,7 +50,7 @@ void gauge_scene() {
     // The last frame of the gear stays on screen while the gauge and the end text load.
     load_object("data\\q.r3d");
     build_trig_tables();
-    read_pcx("data\\guage.pcx", env_texture->data(), env_palette->data(), ENV_TEXTURE_SIZE);
+    read_object_texture("data\\guage.pcx");
     read_pcx("data\\endtext.pcx", staging_image->data(), staging_palette->data(), SCREEN_PIXELS);
     to_hicolor(*staging_image, *staging_palette, *overlay_image);
     viewer_distance = GAUGE_VIEWER_DISTANCE;

@@ -63,7 +63,7 @@ void gear_scroller_scene() {
     fill_enabled = 1;
     viewer_distance = GEAR_VIEWER_DISTANCE;
     // The tube scene's working set stays current; the gear gets its own texture in it.
-    read_pcx("data\\texture8.pcx", env_texture->data(), env_palette->data(), ENV_TEXTURE_SIZE);
+    read_object_texture("data\\texture8.pcx");
     load_object("data\\ratas.r3d");
     build_trig_tables();
 

@@ -8,7 +8,6 @@
 #include "engine3d/object.h"
 #include "engine3d/raster.h"
 #include "engine3d/transform.h"
-#include "image/pcx.h"
 #include "music/music.h"
 #include "scenes/object_pass.h"
 #include "scenes/scene_trace.h"
@@ -139,7 +138,7 @@ void run_object_scene(const ObjectScene& scene) {
     load_object(scene.object_file);
     build_trig_tables();
     // A texture that cannot be read leaves the new working set as it was made.
-    read_pcx(scene.texture_file, env_texture->data(), env_palette->data(), ENV_TEXTURE_SIZE);
+    read_object_texture(scene.texture_file);
 
     SpinState spin;
     for (int p = 0; p < scene.phase_count; ++p) {

@@ -6,7 +6,6 @@
 #include "engine3d/object.h"
 #include "engine3d/raster.h"
 #include "engine3d/transform.h"
-#include "image/pcx.h"
 #include "music/music.h"
 #include "scenes/object_pass.h"
 #include "scenes/scene_trace.h"
@@ -30,7 +29,7 @@ void tube_scene() {
     make_object_working_set();
     load_object("data\\putki.r3d");
     build_trig_tables();
-    read_pcx("data\\env-3.pcx", env_texture->data(), env_palette->data(), ENV_TEXTURE_SIZE);
+    read_object_texture("data\\env-3.pcx");
 
     do {
         draw_object_frame(270, 0, 0);

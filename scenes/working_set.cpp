@@ -3,6 +3,7 @@
 
 #include "engine3d/frame_memo.h"
 #include "engine3d/raster.h"
+#include "image/pcx.h"
 
 Palette* env_palette = nullptr;
 
@@ -16,6 +17,12 @@ void make_object_working_set() {
     delete old_frame;
     delete old_texture;
     delete old_palette;
+    ++env_texture_generation;
+}
+
+void read_object_texture(const char* file_name) {
+    read_pcx(file_name, env_texture->data(), env_palette->data(), ENV_TEXTURE_SIZE);
+    ++env_texture_generation;
 }
 
 void release_object_working_set() {

@@ -140,9 +140,9 @@ TEST_F(Objects, GearAndGaugeShowTheirTexturesFacingTheViewer) {
                  {"q", "guage", 450, 165.0, 14.0, 16, 80}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.object);
-        ASSERT_EQ(read_pcx((std::string("data\\") + c.texture + ".pcx").c_str(), texture.data(),
-                           palette.data(), 65536),
-                  0);
+        ASSERT_TRUE(read_pcx((std::string("data\\") + c.texture + ".pcx").c_str(), texture.data(),
+                             palette.data(), 65536)
+                        .ok());
         index_frame = &frame;
         env_texture = &texture;
         load_object((std::string("data\\") + c.object + ".r3d").c_str());

@@ -53,8 +53,8 @@ struct Decoded {
 Decoded read(const std::string& name, int pixel_count) {
     Decoded d;
     d.pixels.assign(pixel_count, 0);
-    EXPECT_EQ(read_pcx(("data\\" + name).c_str(), d.pixels.data(), d.palette.data(), pixel_count),
-              0)
+    EXPECT_TRUE(
+        read_pcx(("data\\" + name).c_str(), d.pixels.data(), d.palette.data(), pixel_count).ok())
         << name;
     return d;
 }

@@ -34,7 +34,7 @@ const std::vector<SyncCue>& plan() {
 XmSong read_song() {
     const std::vector<uint8_t> bytes = file_bytes("vyssa.xm");
     XmSong song;
-    EXPECT_EQ(read_xm(bytes.data(), bytes.size(), song), "");
+    EXPECT_TRUE(read_xm(bytes.data(), bytes.size(), song).ok());
     return song;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "tests/e2e/virtual_run.h"
@@ -64,26 +65,92 @@ std::vector<SceneFrames> scene_frames(const RunResult& run) {
     return scenes;
 }
 
-// The golden list: a comment line, then one line a scene.
-std::vector<SceneFrames> read_golden() {
+const char* const REFRESH =
+    "refresh it with: cd build && GREYTIDE_REFRESH_GOLDEN=1 ./test_e2e --gtest_filter='*Golden*'";
+
+// The golden list: a comment line, then one line a scene, SCENE_COUNT of them and nothing
+// else. `fault` says what is wrong with a list that cannot be used; a missing or empty list is
+// a fault like any other, so that no run passes without the comparison.
+struct GoldenList {
     std::vector<SceneFrames> scenes;
-    std::ifstream golden(GOLDEN);
-    std::string comment;
-    std::getline(golden, comment);
-    SceneFrames s;
-    while (golden >> s.name >> s.start >> s.count >> std::hex >> s.hash >> std::dec) {
-        scenes.push_back(s);
+    std::string fault;
+};
+
+GoldenList read_golden(const fs::path& path = GOLDEN) {
+    GoldenList list;
+    std::ifstream golden(path);
+    if (!golden) {
+        list.fault = "no golden list at " + path.string();
+        return list;
     }
-    return scenes;
+    std::string line;
+    std::getline(golden, line);
+    while (std::getline(golden, line)) {
+        std::istringstream fields(line);
+        SceneFrames s;
+        std::string rest;
+        if (!(fields >> s.name >> s.start >> s.count >> std::hex >> s.hash) || fields >> rest) {
+            list.fault = "unreadable line in " + path.string() + ": " + line;
+            return list;
+        }
+        list.scenes.push_back(s);
+    }
+    if (list.scenes.size() != static_cast<size_t>(SCENE_COUNT)) {
+        list.fault = path.string() + " lists " + std::to_string(list.scenes.size()) +
+                     " scenes, not " + std::to_string(SCENE_COUNT);
+    }
+    return list;
 }
 
-void write_golden(const std::vector<SceneFrames>& scenes) {
+bool write_golden(const std::vector<SceneFrames>& scenes) {
     std::ofstream golden(GOLDEN);
     golden << "# scene, first frame, frames to the next scene, FNV-1a over their frame hashes\n";
     for (const SceneFrames& s : scenes) {
         golden << s.name << ' ' << s.start << ' ' << s.count << ' ' << std::hex << s.hash
                << std::dec << '\n';
     }
+    golden.close();
+    return !golden.fail();
+}
+
+// Lists the golden test must refuse rather than skip.
+TEST(GoldenList, MissingEmptyShortOrUnreadableListIsAFault) {
+    char pattern[] = "/tmp/greytide-golden-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const fs::path dir = pattern;
+    std::string head = "# comment\n", lines;
+    for (int s = 0; s < SCENE_COUNT - 1; ++s) {
+        lines += std::string(SCENE_ORDER[s]) + " " + std::to_string(s * 10) + " 10 a" +
+                 std::to_string(s) + "\n";
+    }
+    const std::string last = "gauge_scene 100 10 ffff\n";
+    const struct {
+        const char* what;
+        std::optional<std::string> text;  // none: no file
+        const char* fault;
+    } cases[] = {
+        {"missing", std::nullopt, "no golden list"},
+        {"empty", "", "lists 0 scenes"},
+        {"comment only", head, "lists 0 scenes"},
+        {"one scene short", head + lines, "lists 10 scenes"},
+        {"a hash that is not hex", head + lines + "gauge_scene 100 10 xyz\n", "unreadable line"},
+        {"a field too many", head + lines + "gauge_scene 100 10 ffff 7\n", "unreadable line"},
+        {"valid", head + lines + last, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path path = dir / c.what;
+        if (c.text) std::ofstream(path) << *c.text;
+        const GoldenList list = read_golden(path);
+        if (*c.fault == '\0') {
+            EXPECT_EQ(list.fault, "");
+            ASSERT_EQ(list.scenes.size(), static_cast<size_t>(SCENE_COUNT));
+            EXPECT_EQ(list.scenes[3].hash, 0xa3u);
+        } else {
+            EXPECT_NE(list.fault.find(c.fault), std::string::npos) << list.fault;
+        }
+    }
+    fs::remove_all(dir);
 }
 
 // A copy of the default assets (links to their files) without the files `missing`.
@@ -123,15 +190,12 @@ TEST(Presentation, RunsEverySceneOnceInOrderWithTheGoldenFrames) {
 
     const std::vector<SceneFrames> scenes = scene_frames(run);
     if (std::getenv("GREYTIDE_REFRESH_GOLDEN") != nullptr) {
-        write_golden(scenes);
+        ASSERT_TRUE(write_golden(scenes)) << "cannot write " << GOLDEN;
         GTEST_SKIP() << "wrote " << GOLDEN;
     }
-    const std::vector<SceneFrames> golden = read_golden();
-    if (golden.empty()) {
-        GTEST_SKIP() << "no golden list at " << GOLDEN
-                     << "; make one with GREYTIDE_REFRESH_GOLDEN=1 build/test_e2e "
-                        "--gtest_filter='*Golden*'";
-    }
+    const GoldenList list = read_golden();
+    ASSERT_EQ(list.fault, "") << REFRESH;
+    const std::vector<SceneFrames>& golden = list.scenes;
     ASSERT_EQ(golden.size(), scenes.size());
     for (size_t s = 0; s < scenes.size(); ++s) {
         SCOPED_TRACE(scenes[s].name);
@@ -139,8 +203,7 @@ TEST(Presentation, RunsEverySceneOnceInOrderWithTheGoldenFrames) {
         EXPECT_EQ(scenes[s].start, golden[s].start);
         EXPECT_EQ(scenes[s].count, golden[s].count);
         EXPECT_EQ(scenes[s].hash, golden[s].hash)
-            << "frames differ from the golden list; if the change is intended, refresh it: "
-               "GREYTIDE_REFRESH_GOLDEN=1 build/test_e2e --gtest_filter='*Golden*'";
+            << "frames differ from the golden list; if the change is intended, " << REFRESH;
     }
 }
 
@@ -149,9 +212,12 @@ class KeyBreak : public ::testing::TestWithParam<int> {};
 // A key pressed halfway through a scene ends the run there, at the next sync value.
 TEST_P(KeyBreak, EndsTheSceneWithTheEndLineAndTheBreakLine) {
     const int scene = GetParam();
-    // The scenes' times come from the golden list, or from a run of their own without one.
-    std::vector<SceneFrames> times = read_golden();
-    if (times.empty()) times = scene_frames(run_virtual({GREYTIDE_ASSET_DIR, {}, true}));
+    // The scenes' times come from the golden list, or from a run of their own without one (the
+    // golden test fails then).
+    std::vector<SceneFrames> times = read_golden().scenes;
+    if (times.size() != static_cast<size_t>(SCENE_COUNT)) {
+        times = scene_frames(run_virtual({GREYTIDE_ASSET_DIR, {}, true}));
+    }
     ASSERT_EQ(times.size(), static_cast<size_t>(SCENE_COUNT));
     const int64_t middle = times[scene].start + times[scene].count / 2;
     const RunResult run = run_virtual({GREYTIDE_ASSET_DIR, {frame_seconds(middle)}});

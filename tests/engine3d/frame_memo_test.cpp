@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "common/stage.h"
 #include "engine3d/object.h"
+#include "engine3d/raster.h"
 #include "engine3d/render.h"
 #include "engine3d/transform.h"
 #include "engine_fixture.h"
@@ -29,15 +31,51 @@ void load(const char* name, int radius) {
     build_trig_tables();
 }
 
-// The frames of `steps`, drawn afresh every time or through the kept frames.
-std::vector<IndexFrame> run(const std::vector<Step>& steps, bool keep) {
+void load_sphere() {
+    load("memo_a.r3d", 300);
+}
+
+// What a frame leaves that a later frame can read: the picture, the faces' texture
+// coordinates and the filler's edge tables.
+struct EngineState {
+    IndexFrame frame;
+    std::vector<uint8_t> tex;
+    FillerState filler;
+
+    bool operator==(const EngineState& other) const {
+        return frame == other.frame && tex == other.tex &&
+               std::memcmp(&filler, &other.filler, sizeof filler) == 0;
+    }
+};
+
+EngineState engine_state(const IndexFrame& frame) {
+    EngineState state{frame, {}, {}};
+    for (uint32_t j = 0; j < scene_object.face_count; ++j) {
+        for (const TexCoord& t : scene_object.faces[j].tex) {
+            state.tex.push_back(t.u);
+            state.tex.push_back(t.v);
+        }
+    }
+    save_filler_state(state.filler);
+    return state;
+}
+
+// The engine after each frame of `steps`, drawn afresh every time or through the kept frames.
+// Both runs start from the same filler state.
+std::vector<EngineState> run(const std::vector<Step>& steps, bool keep, void (*load_first)()) {
     Target t;
     forget_object_frames();
-    load("memo_a.r3d", 300);
-    std::vector<IndexFrame> frames;
+    static FillerState start;
+    static bool saved = false;
+    if (!saved) save_filler_state(start);
+    saved = true;
+    restore_filler_state(start);
+    load_first();
+    std::vector<EngineState> states;
     for (const Step& s : steps) {
         if (s.change == Step::texture) {
             for (uint8_t& texel : t.texture) texel = static_cast<uint8_t>(texel * 3 + 1);
+            ++env_texture_generation;
         }
         if (s.change == Step::other_object) load("memo_b.r3d", 250);
         viewer_distance = s.distance;
@@ -49,20 +87,21 @@ std::vector<IndexFrame> run(const std::vector<Step>& steps, bool keep) {
         } else {
             run_object_pipeline(s.angle_x, s.angle_y, s.angle_z);
         }
-        frames.push_back(t.frame);
+        states.push_back(engine_state(t.frame));
     }
     forget_object_frames();
     viewer_distance = 1300;
     wire_enabled = fill_enabled = envmap_enabled = 1;
-    return frames;
+    return states;
 }
 
-void expect_same_frames(const std::vector<Step>& steps) {
-    const std::vector<IndexFrame> drawn = run(steps, false);
-    const std::vector<IndexFrame> kept = run(steps, true);
+void expect_same_frames(const std::vector<Step>& steps, void (*load_first)() = load_sphere) {
+    const std::vector<EngineState> drawn = run(steps, false, load_first);
+    const std::vector<EngineState> kept = run(steps, true, load_first);
     ASSERT_EQ(drawn.size(), kept.size());
     for (size_t i = 0; i < drawn.size(); ++i) {
-        EXPECT_TRUE(drawn[i] == kept[i]) << "frame " << i;
+        EXPECT_TRUE(drawn[i].frame == kept[i].frame) << "pixels of frame " << i;
+        EXPECT_TRUE(drawn[i] == kept[i]) << "engine after frame " << i;
     }
 }
 
@@ -98,6 +137,58 @@ TEST(DrawObjectFrame, MoreFramesThanAreKeptStillShowTheirOwnPixels) {
         }
     }
     expect_same_frames(steps);
+}
+
+// One face with two corners far to the right: at distance 256 they project onto column 4095
+// (EDGE_EMPTY), the edge between them crosses rows 50..149 there and is taken for an empty
+// slot, and the spans read the second slot's u and v as the previous triangle left them. Here
+// that triangle belongs to an earlier frame: the frame at distance 257 angle 0, which is
+// copied the second time, must leave the edge tables as drawing it would, or the last frame
+// shows the values of the frame at angle 180 (180 pixels differ).
+void load_far_corner() {
+    load_object(write_object("far_corner.r3d",
+                             {{3935, 50, 0, 1, 1}, {3935, -50, 0, 1, 1}, {-60, 50, 0, 101, 1}},
+                             {{{0, 1, 2}}})
+                    .c_str());
+    build_trig_tables();
+}
+
+TEST(DrawObjectFrame, ACopiedFrameLeavesTheEdgeTablesAsDrawingItWould) {
+    expect_same_frames({{0, 0, 0, 257, 0, 1, 0},
+                        {0, 0, 180, 257, 0, 1, 0},
+                        {0, 0, 0, 257, 0, 1, 0},  // copied
+                        {0, 0, 0, 256, 0, 1, 0},  // reads edge values left before it
+                        {0, 0, 0, 256, 0, 1, 0},  // drawn again, never kept
+                        {0, 0, 180, 257, 0, 1, 0}},
+                       load_far_corner);
+}
+
+// The inputs name the sources by their generations: a counted texture change, a rebuilt trig
+// table and another object each make new inputs; nothing is compared byte by byte.
+TEST(DrawObjectFrame, InputsChangeWithEachCountedSource) {
+    Target t;
+    load_sphere();
+    const ObjectFrameInputs first = object_frame_inputs(10, 20, 390);
+    EXPECT_EQ(first.angle_z, 30);
+    EXPECT_TRUE(first.faces == MAPPED_AFRESH);
+    ++env_texture_generation;
+    EXPECT_FALSE(object_frame_inputs(10, 20, 30) == first);
+    const ObjectFrameInputs second = object_frame_inputs(10, 20, 30);
+    build_trig_tables();
+    EXPECT_FALSE(object_frame_inputs(10, 20, 30) == second);
+    const ObjectFrameInputs third = object_frame_inputs(10, 20, 30);
+    load_sphere();
+    EXPECT_FALSE(object_frame_inputs(10, 20, 30) == third);
+
+    // Unmapped faces hold the file's coordinates; once mapped, the angles that mapped them.
+    envmap_enabled = 0;
+    EXPECT_TRUE(object_frame_inputs(0, 0, 0).faces == FaceMapping{object_generation});
+    envmap_enabled = 1;
+    run_object_pipeline(10, 20, 30);
+    envmap_enabled = 0;
+    const FaceMapping mapped = {object_generation, trig_generation, 10, 20, 30};
+    EXPECT_TRUE(object_frame_inputs(0, 0, 0).faces == mapped);
+    envmap_enabled = 1;
 }
 
 }  // namespace

@@ -91,7 +91,7 @@ TEST_F(ImageMagick, OurReaderDecodesWhatImageMagickWrites) {
 
     Bytes pixels(W * H);
     Palette palette;
-    ASSERT_EQ(read_pcx("theirs.pcx", pixels.data(), palette.data(), W * H), 0);
+    ASSERT_TRUE(read_pcx("theirs.pcx", pixels.data(), palette.data(), W * H).ok());
     const Bytes rgb = read_file("theirs.rgb");
     ASSERT_EQ(rgb.size(), static_cast<size_t>(W * H * 3));
     for (int i = 0; i < W * H; ++i) {

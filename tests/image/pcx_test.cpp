@@ -60,13 +60,13 @@ Bytes pcx_file(const Bytes& stream, uint8_t marker = 12, uint8_t palette_fill = 
 }
 
 struct Decoded {
-    int32_t result;
+    FileResult result;
     Bytes pixels;  // pixel_count bytes and the guard behind them
     Bytes palette;
 };
 
 Decoded decode(const char* name, uint32_t pixel_count) {
-    Decoded d{0, Bytes(pixel_count + 64, GUARD), Bytes(PCX_PALETTE_SIZE, GUARD)};
+    Decoded d{{}, Bytes(pixel_count + 64, GUARD), Bytes(PCX_PALETTE_SIZE, GUARD)};
     d.result = read_pcx(name, d.pixels.data(), d.palette.data(), pixel_count);
     return d;
 }
@@ -96,7 +96,7 @@ TEST_F(Pcx, RunsSingleBytesAndTheEndOfTheBuffer) {
     for (const auto& c : cases) {
         write_file("t.pcx", pcx_file(c.stream));
         const Decoded d = decode("t.pcx", c.pixel_count);
-        EXPECT_EQ(d.result, 0) << c.what;
+        EXPECT_TRUE(d.result.ok()) << c.what;
         EXPECT_EQ(d.pixels, with_guard(c.pixels)) << c.what;
     }
 }
@@ -160,7 +160,7 @@ TEST_F(Pcx, BytesPastTheEndOfTheFileCountAsFF) {
     for (const auto& c : cases) {
         write_file("t.pcx", c.file);
         const Decoded d = decode("t.pcx", 1000);
-        EXPECT_EQ(d.result, 0) << c.what;
+        EXPECT_TRUE(d.result.ok()) << c.what;
         EXPECT_EQ(d.pixels, with_guard(c.pixels)) << c.what;
         EXPECT_EQ(Bytes(d.palette.begin(), d.palette.begin() + 3), c.palette_start) << c.what;
         if (c.file.size() < static_cast<size_t>(PCX_PALETTE_SIZE)) {
@@ -171,7 +171,8 @@ TEST_F(Pcx, BytesPastTheEndOfTheFileCountAsFF) {
 
 TEST_F(Pcx, MissingFileLeavesBothBuffersAlone) {
     const Decoded d = decode("data\\nothing.pcx", 100);
-    EXPECT_EQ(d.result, 1);
+    EXPECT_EQ(d.result.fault(), FileFault::cannot_open);
+    EXPECT_EQ(d.result.text(), "data\\nothing.pcx: No such file or directory");
     EXPECT_EQ(d.pixels, Bytes(164, GUARD));
     EXPECT_EQ(d.palette, Bytes(PCX_PALETTE_SIZE, GUARD));
 }

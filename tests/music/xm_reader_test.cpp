@@ -31,7 +31,7 @@ XmModule sample_module() {
 TEST(XmReader, ReadsWhatTheWriterWrites) {
     const std::vector<uint8_t> bytes = write_xm(sample_module());
     XmSong song;
-    ASSERT_EQ(read_xm(bytes.data(), bytes.size(), song), "");
+    ASSERT_TRUE(read_xm(bytes.data(), bytes.size(), song).ok());
     EXPECT_EQ(song.channels, 4);
     EXPECT_EQ(song.song_length, 4);
     EXPECT_EQ(song.restart, 3);
@@ -55,7 +55,7 @@ TEST(XmReader, ReadsWhatTheWriterWrites) {
     // The player's copy: same length, no W left, the jump past the end aimed at the restart.
     ASSERT_EQ(song.player_copy.size(), bytes.size());
     XmSong copy;
-    ASSERT_EQ(read_xm(song.player_copy.data(), song.player_copy.size(), copy), "");
+    ASSERT_TRUE(read_xm(song.player_copy.data(), song.player_copy.size(), copy).ok());
     EXPECT_TRUE(copy.values.empty());
     EXPECT_EQ(copy.pattern_rows, song.pattern_rows);
     size_t differing = 0;
@@ -75,7 +75,7 @@ TEST(XmReader, ReadsCellsStoredWhole) {
     bytes.insert(bytes.begin() + pattern + 9, whole, whole + sizeof whole);
 
     XmSong song;
-    ASSERT_EQ(read_xm(bytes.data(), bytes.size(), song), "");
+    ASSERT_TRUE(read_xm(bytes.data(), bytes.size(), song).ok());
     ASSERT_EQ(song.syncs(0, 0).count, 1);
     EXPECT_EQ(song.syncs(0, 0).values[0], 9);
     EXPECT_EQ(song.player_copy[pattern + 12], 0);  // effect and parameter blanked in place
@@ -90,7 +90,7 @@ TEST(XmReader, EveryTruncationIsRefused) {
     for (size_t size = 0; size < bytes.size(); ++size) {
         const std::vector<uint8_t> cut(bytes.begin(),
                                        bytes.begin() + static_cast<std::ptrdiff_t>(size));
-        EXPECT_NE(read_xm(cut.data(), cut.size(), song), "") << "cut at " << size;
+        EXPECT_FALSE(read_xm(cut.data(), cut.size(), song).ok()) << "cut at " << size;
     }
 }
 

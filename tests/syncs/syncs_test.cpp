@@ -104,7 +104,7 @@ XmModule small_module(int channels, std::vector<int> rows, std::vector<uint8_t> 
 XmSong read_song(const std::string& path) {
     const std::vector<uint8_t> bytes = read_bytes(path);
     XmSong song;
-    EXPECT_EQ(read_xm(bytes.data(), bytes.size(), song), "") << path;
+    EXPECT_EQ(read_xm(bytes.data(), bytes.size(), song).text(), "") << path;
     return song;
 }
 

@@ -13,7 +13,7 @@ int list_command(const std::string& module_path, const ListOptions& options) {
     std::vector<uint8_t> bytes;
     if (!read_file(module_path, bytes)) return 1;
     XmSong song;
-    const std::string fault = read_xm(bytes.data(), bytes.size(), song);
+    const std::string fault = read_xm(bytes.data(), bytes.size(), song).text();
     if (!fault.empty()) return fail(module_path, fault);
     SongPlay play;
     const std::string play_fault = play_song(song, options.seconds, play);

@@ -45,7 +45,7 @@ bool unpack_cells(const std::vector<uint8_t>& b, size_t at, size_t end, XmPatter
 std::string open_xm_edit(const std::vector<uint8_t>& bytes, XmEdit& module) {
     module = XmEdit{};
     XmSong song;
-    const std::string fault = read_xm(bytes.data(), bytes.size(), song);
+    const std::string fault = read_xm(bytes.data(), bytes.size(), song).text();
     if (!fault.empty()) return fault;
     // The reader has checked every size below against the file's length.
     module.channels = song.channels;

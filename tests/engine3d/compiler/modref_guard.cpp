@@ -1,0 +1,53 @@
+// The GCC 12 fault that -fno-ipa-modref guards against (see CMakeLists.txt and the README),
+// shown with the engine's own shade_object: this unit includes engine3d/transform.cpp, so a
+// caller of shade_object lives in the same unit as its body.
+//
+// At -O2, GCC's loop optimisation rewrites the face loop's load of face.vertex[k] as an access
+// based at address 0 plus the table's offset (scene_object is a global at a fixed address).
+// The side-effect summary pass (modref) takes that for a null access and stops reading the
+// block there, so the summary of shade_object records the Vertex stores but not the faces'
+// tex stores that follow in the same block. A caller in the same unit then trusts the summary
+// and reuses the tex[].v it loaded before the call. With the guard the caller reloads it.
+//
+// Built with the project's flags and run by CTest; status 1 and one line when the caller sees
+// the old value. Without the guard, on GCC 12.2 at -O2: fails (prints 0, not 190); fine at
+// -O1 and -O3, with -fno-ipa-modref, and under clang 14.
+#include <cstdio>
+
+#include "engine3d/transform.cpp"
+
+SceneObject scene_object;
+uint64_t object_generation = 0;
+int32_t envmap_enabled = 1;
+int32_t viewer_distance = 1300;
+
+namespace {
+
+// Reads a face's texture row, maps the faces, and reads it again.
+[[gnu::noinline]] int mapped_row() {
+    Face& face = scene_object.faces[0];
+    const int before = face.tex[0].v;
+    shade_object();
+    return before * 1000 + face.tex[0].v;
+}
+
+}  // namespace
+
+int main() {
+    // One vertex whose rotated normal maps to texel (190, 190), one face on it three times.
+    scene_object.vertex_count = 1;
+    scene_object.face_count = 1;
+    scene_object.faces[0].vertex[0] = scene_object.faces[0].vertex[1] = 0;
+    scene_object.faces[0].vertex[2] = 0;
+    scene_object.faces[0].tex[0] = {0, 0};
+    scene_object.vertices[0].rot_normal_x = 0.5f;
+    scene_object.vertices[0].rot_normal_y = 0.5f;
+
+    const int seen = mapped_row();
+    if (seen != 190) {  // row 0 before the call, 190 after
+        std::fprintf(stderr, "shade_object's face stores lost to its caller: saw %d, not 190\n",
+                     seen);
+        return 1;
+    }
+    return 0;
+}
