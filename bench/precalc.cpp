@@ -3,8 +3,11 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "common/buffers.h"
 #include "core/timeline.h"
@@ -59,6 +62,43 @@ void BM_TunnelTablesTogether(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_TunnelTablesTogether)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Reading a picture: the title as the presentation reads it, and a hostile file of the same
+// picture behind 16 MB of zero-length runs (0xC0 and a value: two bytes that store no pixel).
+void BM_ReadPcx(benchmark::State& state) {
+    const bool hostile = state.range(0) == 1;
+    char folder[] = "/tmp/greytide-bench-XXXXXX";
+    if (hostile) {
+        if (mkdtemp(folder) == nullptr) return state.SkipWithError("no scratch folder");
+        std::FILE* title = std::fopen("data/title.pcx", "rb");
+        std::vector<uint8_t> bytes(PCX_HEADER_SIZE);
+        if (title == nullptr || std::fread(bytes.data(), 1, PCX_HEADER_SIZE, title) == 0) {
+            return state.SkipWithError("no title picture");
+        }
+        for (int k = 0; k < 8 << 20; ++k) bytes.insert(bytes.end(), {0xC0, 0x00});
+        uint8_t block[4096];
+        for (size_t n; (n = std::fread(block, 1, sizeof block, title)) > 0;) {
+            bytes.insert(bytes.end(), block, block + n);
+        }
+        std::fclose(title);
+        std::FILE* out = std::fopen((std::string(folder) + "/runs.pcx").c_str(), "wb");
+        std::fwrite(bytes.data(), 1, bytes.size(), out);
+        std::fclose(out);
+        if (chdir(folder) != 0) return state.SkipWithError("no scratch folder");
+    }
+    auto picture = std::make_unique<IndexFrame>();
+    auto palette = std::make_unique<Palette>();
+    for (auto _ : state) {
+        read_pcx(hostile ? "runs.pcx" : "data\\title.pcx", picture->data(), palette->data(),
+                 SCREEN_PIXELS);
+        benchmark::DoNotOptimize(picture.get());
+    }
+    if (hostile) {
+        std::remove("runs.pcx");
+        if (chdir(GREYTIDE_ASSET_DIR) != 0 || rmdir(folder) != 0) state.SkipWithError("cleanup");
+    }
+}
+BENCHMARK(BM_ReadPcx)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // One of the 25 full-screen conversions (greetings, texts, logo frames).
 void BM_ConvertPicture(benchmark::State& state) {

@@ -7,7 +7,9 @@ constexpr int STATUS_DONE = 0;
 // An object file cannot be opened (no message) or lies outside the R3D format (one line).
 constexpr int STATUS_OBJECT_FILE = 1;
 // A tool could not do its work: an output that cannot be written, a helper program that fails.
-constexpr int STATUS_TOOL_FAILED = 1;
+// Not 1: the recorder passes the presentation's statuses on, and a recording that cannot be
+// written must be told from an object file that cannot be opened.
+constexpr int STATUS_TOOL_FAILED = 3;
 // A tool's command line is wrong (one line of usage on standard error).
 constexpr int STATUS_USAGE = 2;
 // The headless runner stopped the presentation at its time limit.

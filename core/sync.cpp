@@ -4,14 +4,15 @@
 
 #include "common/buffers.h"
 #include "common/stage.h"
+#include "common/sync_commands.h"
 #include "core/lifecycle.h"
 #include "display/display.h"
 #include "platform/machine.h"
 
 namespace {
 
-constexpr uint32_t FIRST_TEXT = 16;      // 16..31 show text_images[value - 16]
-constexpr uint32_t FIRST_GREETING = 33;  // 33..37 flash and show greeting_images[value - 33]
+static_assert(SYNC_LAST_TEXT - SYNC_FIRST_TEXT + 1 == TEXT_IMAGE_COUNT);
+static_assert(SYNC_LAST_GREETING - SYNC_FIRST_GREETING + 1 == GREETING_IMAGE_COUNT);
 
 // The viewer distance each greeting sets, in object units.
 constexpr int32_t GREETING_DISTANCE[GREETING_IMAGE_COUNT] = {200, 800, 500, 180, 400};
@@ -27,58 +28,58 @@ void show_greeting(int greeting) {
 
 void sync_handler(uint32_t value, int32_t, int32_t) {
     switch (value) {
-        case 1:
+        case SYNC_FLASH:
             white_flash();
             break;
-        case 2:
+        case SYNC_FARTHER:
             viewer_distance += 200;
             break;
-        case 3:
+        case SYNC_DISTANCE_700:
             viewer_distance = 700;
             break;
-        case 4:
+        case SYNC_NEARER:
             viewer_distance -= 200;
             break;
-        case 5:
+        case SYNC_DISTANCE_3700:
             viewer_distance = 3700;
             break;
-        case 6:
+        case SYNC_SPIN_UP_2:
             spin_step += 2;
             break;
-        case 7:
+        case SYNC_SPIN_UP_1:
             spin_step += 1;
             break;
-        case 8:
+        case SYNC_SPIN_DOWN_1:
             spin_step -= 1;
             break;
-        case 9:
-        case 13:
+        case SYNC_DISTANCE_102:
+        case SYNC_DISTANCE_102_TOO:
             viewer_distance = 102;
             break;
-        case 10:  // outlines only
+        case SYNC_OUTLINES_ONLY:
             wire_enabled = 1;
             envmap_enabled = 0;
             fill_enabled = 0;
             break;
-        case 11:  // textured faces only
+        case SYNC_FACES_ONLY:
             wire_enabled = 0;
             envmap_enabled = 1;
             fill_enabled = 1;
             break;
-        case 12:  // both
+        case SYNC_OUTLINES_AND_FACES:
             wire_enabled = 1;
             envmap_enabled = 1;
             fill_enabled = 1;
             break;
-        case 32:
+        case SYNC_NEXT_WINDOW:
             window_index += 1;
             if (window_index >= WINDOW_COUNT) window_index = 0;
             break;
         default:
-            if (value >= FIRST_TEXT && value < FIRST_TEXT + TEXT_IMAGE_COUNT) {
-                *overlay_image = text_images[value - FIRST_TEXT];
-            } else if (value >= FIRST_GREETING && value < FIRST_GREETING + GREETING_IMAGE_COUNT) {
-                show_greeting(static_cast<int>(value - FIRST_GREETING));
+            if (value >= SYNC_FIRST_TEXT && value <= SYNC_LAST_TEXT) {
+                *overlay_image = text_images[value - SYNC_FIRST_TEXT];
+            } else if (value >= SYNC_FIRST_GREETING && value <= SYNC_LAST_GREETING) {
+                show_greeting(static_cast<int>(value - SYNC_FIRST_GREETING));
             }
             break;
     }

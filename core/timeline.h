@@ -6,8 +6,9 @@
 // Makes and reads everything, switches to hi-colour, starts the music, runs the scenes, releases.
 void run_timeline();
 
-// Told the number of each scene (1 to SCENE_COUNT, in playing order) as it begins, for tools
-// that follow the presentation scene by scene. None by default; nullptr detaches.
+// The one scene-start hook: told the number of each scene (1 to SCENE_COUNT, in playing order)
+// as it begins, for the headless tools' scene ranges and the end-to-end tests' trace. None by
+// default; nullptr detaches.
 constexpr int SCENE_COUNT = 11;
 using SceneObserver = void (*)(int scene);
 void set_scene_observer(SceneObserver observer);

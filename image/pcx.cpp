@@ -9,12 +9,28 @@
 
 namespace {
 
-// A byte read past the end of the file counts as 0xFF: in the pixel data a run of 63 copies
-// of index 255, in the palette the component 63.
-uint8_t next_byte(std::FILE* file) {
-    const int c = std::getc(file);
-    return c == EOF ? 0xFF : static_cast<uint8_t>(c);
-}
+// The file read a block at a time: a picture of zero-length runs (two bytes that store no
+// pixel) can be a whole file long, so a byte costs a buffer read, not a library call. A byte
+// read past the end of the file counts as 0xFF: in the pixel data a run of 63 copies of index
+// 255, in the palette the component 63.
+class ByteReader {
+  public:
+    explicit ByteReader(std::FILE* file) : file_(file) {}
+
+    uint8_t next() {
+        if (at_ == end_) {
+            at_ = 0;
+            end_ = std::fread(block_, 1, sizeof block_, file_);
+            if (end_ == 0) return 0xFF;
+        }
+        return block_[at_++];
+    }
+
+  private:
+    std::FILE* file_;
+    uint8_t block_[16384];
+    size_t at_ = 0, end_ = 0;
+};
 
 }  // namespace
 
@@ -27,12 +43,13 @@ FileResult read_pcx(const char* file_name, uint8_t* pixels, uint8_t* palette,
 
     // The header is skipped unread: every caller knows the size of what it reads.
     std::fseek(file, PCX_HEADER_SIZE, SEEK_SET);
+    ByteReader pixel_data(file);
     uint32_t i = 0;
     while (i < pixel_count) {
-        const uint8_t b = next_byte(file);
+        const uint8_t b = pixel_data.next();
         if ((b & 0xC0) == 0xC0) {
             const uint32_t count = b & 0x3F;
-            const uint8_t value = next_byte(file);
+            const uint8_t value = pixel_data.next();
             // A run that would cross the end of the buffer is cut there; decoding then ends.
             for (uint32_t n = 0; n < count && i < pixel_count; ++n) pixels[i++] = value;
         } else {
@@ -46,7 +63,8 @@ FileResult read_pcx(const char* file_name, uint8_t* pixels, uint8_t* palette,
     std::fseek(file, 0, SEEK_END);
     const long length = std::ftell(file);
     std::fseek(file, length > PCX_PALETTE_SIZE ? length - PCX_PALETTE_SIZE : 0, SEEK_SET);
-    for (int k = 0; k < PCX_PALETTE_SIZE; ++k) palette[k] = next_byte(file) >> 2;
+    ByteReader palette_data(file);
+    for (int k = 0; k < PCX_PALETTE_SIZE; ++k) palette[k] = palette_data.next() >> 2;
 
     std::fclose(file);
     return {};

@@ -9,15 +9,20 @@
 // (and end the program) from inside it.
 #include "music/music.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
+#include "common/exit_status.h"
 #include "music/devices.h"
 #include "music/setup_dialog.h"
 #include "music/wav_file.h"
+#include "music/xm_format.h"
 #include "music/xm_player.h"
 #include "music/xm_reader.h"
 #include "platform/audio.h"
@@ -37,9 +42,7 @@ SoundCard sound_card = {"", "", NO_PORT, NO_LINE, NO_LINE};
 
 namespace {
 
-constexpr int ERROR_STATUS = 255;
-constexpr int CANCEL_STATUS = 255;  // a cancelled set-up ends the program as a kit failure does
-constexpr int MIX_CHUNK = 4096;     // frames mixed at a time on the main flow
+constexpr int MIX_CHUNK = 4096;  // frames mixed at a time on the main flow
 constexpr size_t NAME_SIZE = 160;
 
 struct MusicKit {
@@ -189,7 +192,7 @@ MusicDeviceChoice choose_in_dialog() {
     const int chosen = run_setup_dialog(labels, 0);
     if (chosen < 0) {
         std::fputs("Sound set-up cancelled\n", stderr);
-        std::exit(CANCEL_STATUS);
+        std::exit(STATUS_BREAK);  // a cancelled set-up ends the program as a kit failure does
     }
     return choices[static_cast<size_t>(chosen)];
 }
@@ -220,17 +223,47 @@ void fill_sound_card(const MusicKit& k, const platform::AudioOutputs& outputs) {
     sound_card = {device_name, card_name, NO_PORT, NO_LINE, NO_LINE};
 }
 
-std::vector<uint8_t> read_whole_file(const char* file_name) {
+// Reads a module file whole. A file that does not start as an XM module is refused after its
+// first bytes, and one larger than XM_MAX_FILE_SIZE before it is read, so that neither costs
+// the time and memory of its length. Reading, checking and loading hold about three copies of
+// a module; running out of memory on the way is a kit error too (see load_music).
+std::vector<uint8_t> read_module_file(const char* file_name) {
     std::FILE* f = platform::open_dos_file(file_name);
     if (f == nullptr) fail(std::string("Unable to open file ") + file_name);
+    const std::string unreadable = std::string("Unable to read file ") + file_name;
+    const std::string too_large =
+        "Module file larger than " + std::to_string(XM_MAX_FILE_SIZE >> 20) + " MB";
+    uint8_t id[XM_ID_LENGTH];
+    const size_t id_length = std::fread(id, 1, sizeof id, f);
+    struct stat status;
+    const bool known_size = fstat(fileno(f), &status) == 0 && S_ISREG(status.st_mode);
+    std::string fault;
+    if (std::ferror(f) != 0) {
+        fault = unreadable;
+    } else if (id_length < sizeof id || std::memcmp(id, XM_ID, sizeof id) != 0) {
+        fault = "Not an XM module";
+    } else if (known_size && static_cast<uint64_t>(status.st_size) > XM_MAX_FILE_SIZE) {
+        fault = too_large;
+    }
     std::vector<uint8_t> bytes;
-    uint8_t block[65536];
-    size_t n;
-    while ((n = std::fread(block, 1, sizeof block, f)) > 0)
-        bytes.insert(bytes.end(), block, block + n);
-    const bool failed = std::ferror(f) != 0;
+    if (fault.empty()) {
+        if (known_size) bytes.reserve(static_cast<size_t>(status.st_size));
+        bytes.assign(id, id + id_length);
+        // A file that grows while it is read, or one of no known size (a pipe), stops at the
+        // limit all the same.
+        uint8_t block[65536];
+        size_t n;
+        while (fault.empty() && (n = std::fread(block, 1, sizeof block, f)) > 0) {
+            if (bytes.size() + n > XM_MAX_FILE_SIZE) {
+                fault = too_large;
+            } else {
+                bytes.insert(bytes.end(), block, block + n);
+            }
+        }
+        if (fault.empty() && std::ferror(f) != 0) fault = unreadable;
+    }
     std::fclose(f);
-    if (failed) fail(std::string("Unable to read file ") + file_name);
+    if (!fault.empty()) fail(fault);
     return bytes;
 }
 
@@ -275,15 +308,24 @@ void setup_music() {
 void load_music(const char* file_name) {
     if (kit == nullptr) fail("Sound system not initialised");
     if (kit->playing) fail("Module is playing");
-    const std::vector<uint8_t> bytes = read_whole_file(file_name);
-    if (kit->loaded) {
-        release_player(kit->player);
-        kit->loaded = false;
+    // Memory that runs out while the module is read, checked or loaded is the kit's error, not
+    // an abort.
+    try {
+        {
+            // The file's bytes go once the reader has made the player's copy.
+            const std::vector<uint8_t> bytes = read_module_file(file_name);
+            if (kit->loaded) {
+                release_player(kit->player);
+                kit->loaded = false;
+            }
+            const FileResult read = read_xm(bytes.data(), bytes.size(), kit->song);
+            if (!read.ok()) fail(read.text());
+        }
+        const std::string player_fault = load_player(kit->player, kit->song);
+        if (!player_fault.empty()) fail(player_fault);
+    } catch (const std::bad_alloc&) {
+        fail("Not enough memory for the module");
     }
-    const FileResult read = read_xm(bytes.data(), bytes.size(), kit->song);
-    if (!read.ok()) fail(read.text());
-    const std::string player_fault = load_player(kit->player, kit->song);
-    if (!player_fault.empty()) fail(player_fault);
     kit->loaded = true;
 }
 
@@ -318,12 +360,12 @@ void stop_music() {
     if (!close_kit()) {
         std::fputs("FATAL MIDAS uninitialization failure: Unable to finish the audio file\n",
                    stderr);
-        std::exit(ERROR_STATUS);
+        std::exit(STATUS_BREAK);
     }
 }
 
 void music_error(const char* text) {
     close_kit();
     std::fprintf(stderr, "MIDAS Error: %s\n", text);
-    std::exit(ERROR_STATUS);
+    std::exit(STATUS_BREAK);
 }

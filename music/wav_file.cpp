@@ -1,5 +1,9 @@
 #include "music/wav_file.h"
 
+#include <stdio_ext.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
 
 namespace {
@@ -68,11 +72,27 @@ void write_wav(WavFile& wav, const int16_t* frames, int count) {
 
 bool close_wav(WavFile& wav) {
     if (wav.file == nullptr) return true;
+    const bool written = !wav.failed && std::fflush(wav.file) == 0;
+    uint64_t frames = wav.frames;
+    const int fd = fileno(wav.file);
+    if (!written) {
+        // A write failed (a full disk): what did not reach the file is dropped, the file is cut
+        // to whole frames, and the header tells what it holds, so the file plays to the fault.
+        __fpurge(wav.file);
+        struct stat st;
+        const off_t size = fstat(fd, &st) == 0 ? st.st_size : 0;
+        frames =
+            size > HEADER_BYTES ? static_cast<uint64_t>(size - HEADER_BYTES) / BYTES_PER_FRAME : 0;
+        if (ftruncate(fd, static_cast<off_t>(HEADER_BYTES + frames * BYTES_PER_FRAME)) != 0) {
+            frames = 0;
+        }
+    }
     uint8_t header[HEADER_BYTES];
-    make_header(header, wav.frames * BYTES_PER_FRAME);
-    bool ok = !wav.failed && std::fseek(wav.file, 0, SEEK_SET) == 0 &&
-              std::fwrite(header, 1, HEADER_BYTES, wav.file) == HEADER_BYTES;
-    ok = std::fclose(wav.file) == 0 && ok;
+    make_header(header, frames * BYTES_PER_FRAME);
+    const int saved_errno = errno;
+    bool ok = pwrite(fd, header, HEADER_BYTES, 0) == HEADER_BYTES;
+    ok = std::fclose(wav.file) == 0 && ok && written;
+    if (!written) errno = saved_errno;
     wav.file = nullptr;
     return ok;
 }

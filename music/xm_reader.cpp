@@ -8,16 +8,13 @@
 
 namespace {
 
-constexpr char XM_ID[] = "Extended Module: ";
-constexpr size_t XM_ID_LENGTH = 17;
-constexpr uint16_t XM_VERSION = 0x0104;
-constexpr size_t SONG_HEADER_AT = 60;  // the song header's size field
-// Song header fields after the size field: length, restart, channels, patterns, instruments,
-// flags, speed, BPM (2 bytes each), then the order table.
-constexpr uint32_t SONG_FIELDS_SIZE = 4 + 2 * 8;
-constexpr uint32_t PATTERN_HEADER_MIN = 9;
-constexpr uint32_t INSTRUMENT_HEADER_MIN = 29;      // size, name, type, sample count
-constexpr uint32_t INSTRUMENT_SAMPLES_HEADER = 33;  // ... and the sample header size
+// Song header fields from the size field to the order table: the size, then length, restart,
+// channels, patterns, instruments, flags, speed, BPM (2 bytes each).
+constexpr uint32_t SONG_FIELDS_SIZE = XM_ORDER_AT - XM_HEADER_SIZE_AT;
+static_assert(SONG_FIELDS_SIZE == 4 + 2 * 8);
+constexpr uint32_t PATTERN_HEADER_MIN = XM_PATTERN_PACKED_SIZE_AT + 2;        // 9
+constexpr uint32_t INSTRUMENT_HEADER_MIN = XM_INSTRUMENT_SAMPLES_AT + 2;      // 29: to the count
+constexpr uint32_t INSTRUMENT_SAMPLES_HEADER = XM_SAMPLE_HEADER_SIZE_AT + 4;  // 33: and size
 constexpr uint32_t SAMPLE_HEADER_MIN = 40;
 constexpr int MAX_SAMPLES = 16;  // samples in one instrument
 
@@ -108,45 +105,45 @@ std::string read_song(const uint8_t* data, size_t size, XmSong& song) {
     const FileView f{data, size};
     song = XmSong{};
 
-    if (!f.has(0, SONG_HEADER_AT + SONG_FIELDS_SIZE)) {
+    if (!f.has(0, XM_ORDER_AT)) {
         if (f.has(0, XM_ID_LENGTH) && std::memcmp(data, XM_ID, XM_ID_LENGTH) == 0) return TRUNCATED;
         return "Not an XM module";
     }
     if (std::memcmp(data, XM_ID, XM_ID_LENGTH) != 0) return "Not an XM module";
-    const uint32_t version = f.u16(58);
+    const uint32_t version = f.u16(XM_VERSION_AT);
     if (version != XM_VERSION) return version_text(version);
 
-    const uint32_t header_size = f.u32(SONG_HEADER_AT);
-    const uint32_t song_length = f.u16(64);
-    const uint32_t restart = f.u16(66);
-    const uint32_t channels = f.u16(68);
-    const uint32_t pattern_count = f.u16(70);
-    const uint32_t instrument_count = f.u16(72);
+    const uint32_t header_size = f.u32(XM_HEADER_SIZE_AT);
+    const uint32_t song_length = f.u16(XM_SONG_LENGTH_AT);
+    const uint32_t restart = f.u16(XM_RESTART_AT);
+    const uint32_t channels = f.u16(XM_CHANNELS_AT);
+    const uint32_t pattern_count = f.u16(XM_PATTERN_COUNT_AT);
+    const uint32_t instrument_count = f.u16(XM_INSTRUMENT_COUNT_AT);
     if (song_length < 1 || song_length > 256) return "Invalid song length";
     if (channels < 1 || channels > XM_MAX_CHANNELS) return "Invalid number of channels";
     if (pattern_count > XM_MAX_PATTERNS) return "Invalid number of patterns";
     if (instrument_count > XM_MAX_INSTRUMENTS) return "Invalid number of instruments";
     if (header_size < SONG_FIELDS_SIZE + song_length) return "Invalid module header";
-    if (!f.has(SONG_HEADER_AT, header_size)) return TRUNCATED;
+    if (!f.has(XM_HEADER_SIZE_AT, header_size)) return TRUNCATED;
 
     song.channels = static_cast<int>(channels);
     song.song_length = static_cast<int>(song_length);
     song.restart = restart < song_length ? static_cast<int>(restart) : 0;
     for (uint32_t i = 0; i < song_length; ++i) {
-        song.order[i] = static_cast<uint8_t>(f.u8(SONG_HEADER_AT + SONG_FIELDS_SIZE + i));
+        song.order[i] = static_cast<uint8_t>(f.u8(XM_ORDER_AT + i));
         if (song.order[i] >= pattern_count) return "Invalid pattern number in the order list";
     }
     song.player_copy.assign(data, data + size);
-    song.player_copy[66] = static_cast<uint8_t>(song.restart);
-    song.player_copy[67] = 0;
+    song.player_copy[XM_RESTART_AT] = static_cast<uint8_t>(song.restart);
+    song.player_copy[XM_RESTART_AT + 1] = 0;
 
-    uint64_t at = SONG_HEADER_AT + header_size;
+    uint64_t at = XM_HEADER_SIZE_AT + header_size;
     for (uint32_t p = 0; p < pattern_count; ++p) {
         if (!f.has(at, PATTERN_HEADER_MIN)) return TRUNCATED;
         const uint32_t pattern_header = f.u32(at);
-        const uint32_t packing = f.u8(at + 4);
-        const uint32_t rows = f.u16(at + 5);
-        const uint32_t packed_size = f.u16(at + 7);
+        const uint32_t packing = f.u8(at + XM_PATTERN_PACKING_AT);
+        const uint32_t rows = f.u16(at + XM_PATTERN_ROWS_AT);
+        const uint32_t packed_size = f.u16(at + XM_PATTERN_PACKED_SIZE_AT);
         if (pattern_header < PATTERN_HEADER_MIN || packing != 0) return "Invalid pattern header";
         if (rows < 1 || rows > XM_MAX_ROWS) return "Invalid number of rows in a pattern";
         const uint64_t cells_at = at + pattern_header;
@@ -165,7 +162,7 @@ std::string read_song(const uint8_t* data, size_t size, XmSong& song) {
     for (uint32_t i = 0; i < instrument_count; ++i) {
         if (!f.has(at, INSTRUMENT_HEADER_MIN)) return TRUNCATED;
         const uint32_t instrument_header = f.u32(at);
-        const uint32_t sample_count = f.u16(at + 27);
+        const uint32_t sample_count = f.u16(at + XM_INSTRUMENT_SAMPLES_AT);
         if (instrument_header < INSTRUMENT_HEADER_MIN || sample_count > MAX_SAMPLES) {
             return "Invalid instrument header";
         }
@@ -175,7 +172,7 @@ std::string read_song(const uint8_t* data, size_t size, XmSong& song) {
             continue;
         }
         if (instrument_header < INSTRUMENT_SAMPLES_HEADER) return "Invalid instrument header";
-        const uint32_t sample_header = f.u32(at + 29);
+        const uint32_t sample_header = f.u32(at + XM_SAMPLE_HEADER_SIZE_AT);
         if (sample_header < SAMPLE_HEADER_MIN) return "Invalid sample header";
         at += instrument_header;
         uint64_t sample_bytes = 0;

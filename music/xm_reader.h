@@ -19,6 +19,9 @@ constexpr int XM_MAX_CHANNELS = 64;
 constexpr int XM_MAX_ROWS = 256;
 constexpr int XM_MAX_PATTERNS = 256;
 constexpr int XM_MAX_INSTRUMENTS = 128;
+// The largest module file the kit reads, in bytes: 256 MB, far above any real module (the
+// default one is under 1 MB; sample data makes the bulk of any XM file).
+constexpr uint64_t XM_MAX_FILE_SIZE = uint64_t{256} << 20;
 
 // The sync values of one row in channel order: `count` bytes at `values`.
 struct SyncValues {

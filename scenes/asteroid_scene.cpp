@@ -13,7 +13,6 @@
 #include "image/pcx.h"
 #include "music/music.h"
 #include "scenes/object_pass.h"
-#include "scenes/scene_trace.h"
 #include "scenes/scenes.h"
 #include "scenes/song_marks.h"
 #include "scenes/working_set.h"
@@ -60,7 +59,6 @@ void draw_asteroid_frame(int pan_offset) {
 }  // namespace
 
 void asteroid_scene() {
-    scene_started("asteroid_scene");
     wire_enabled = 0;
     read_pcx("data\\avaruus.pcx", space_image->data(), space_palette->data(), SPACE_PIXELS);
     viewer_distance = ASTEROID_VIEWER_DISTANCE;

@@ -11,7 +11,6 @@
 #include "image/pcx.h"
 #include "music/music.h"
 #include "scenes/object_pass.h"
-#include "scenes/scene_trace.h"
 #include "scenes/scenes.h"
 #include "scenes/song_marks.h"
 #include "scenes/working_set.h"
@@ -33,7 +32,6 @@ void draw_gauge_frame(bool turn_about_y, int step) {
 }  // namespace
 
 void gauge_scene() {
-    scene_started("gauge_scene");
     wire_enabled = 0;
     envmap_enabled = 0;
     fill_enabled = 1;

@@ -13,7 +13,6 @@
 #include "image/pcx.h"
 #include "music/music.h"
 #include "scenes/object_pass.h"
-#include "scenes/scene_trace.h"
 #include "scenes/scenes.h"
 #include "scenes/song_marks.h"
 #include "scenes/tunnel.h"
@@ -45,7 +44,6 @@ void compose_strip(const HiColorImage& tunnel_image, int scroll_offset) {
 }  // namespace
 
 void gear_scroller_scene() {
-    scene_started("gear_scroller_scene");
     int scroll_offset = 0;  // pixels: a multiple of 320 from 0 to 64000
     int gear_angle = 0;     // degrees
     read_pcx("data\\texture9.pcx", tunnel_texture->data(), tunnel_palette->data(),

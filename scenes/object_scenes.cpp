@@ -10,7 +10,6 @@
 #include "engine3d/transform.h"
 #include "music/music.h"
 #include "scenes/object_pass.h"
-#include "scenes/scene_trace.h"
 #include "scenes/scenes.h"
 #include "scenes/song_marks.h"
 #include "scenes/working_set.h"
@@ -36,7 +35,6 @@ struct Phase {
 };
 
 struct ObjectScene {
-    const char* name;
     StartStep start;
     const char* object_file;
     const char* texture_file;
@@ -51,23 +49,23 @@ constexpr int END_RETRACES = 7;            // scene 5 holds its last frame this 
 
 // clang-format off
 constexpr ObjectScene SPHERE_1 = {
-    "sphere_scene_1", StartStep::wire_off, "data\\sphere.r3d", "data\\env-2.pcx", Spin::tumble,
+    StartStep::wire_off, "data\\sphere.r3d", "data\\env-2.pcx", Spin::tumble,
     1, {{LAST_FRAME_ROW, SHARED_OVERLAY, PixelOrder::plain}, {}},
     EndStep::none};
 constexpr ObjectScene MINICUPI_1 = {
-    "minicupi_scene_1", StartStep::near_viewer, "data\\minicupi.r3d", "data\\env-4.pcx", Spin::swing,
+    StartStep::near_viewer, "data\\minicupi.r3d", "data\\env-4.pcx", Spin::swing,
     2, {{LOGO_CHANGE_ROW, 0, PixelOrder::plain}, {LAST_FRAME_ROW, 0, PixelOrder::reversed}},
     EndStep::none};
 constexpr ObjectScene KUKKA = {
-    "kukka_scene", StartStep::none, "data\\kukka.r3d", "data\\env-3.pcx", Spin::flower,
+    StartStep::none, "data\\kukka.r3d", "data\\env-3.pcx", Spin::flower,
     2, {{LOGO_CHANGE_ROW, 1, PixelOrder::plain}, {LAST_FRAME_ROW, 2, PixelOrder::plain}},
     EndStep::none};
 constexpr ObjectScene SPHERE_2 = {
-    "sphere_scene_2", StartStep::none, "data\\sphere.r3d", "data\\env-2.pcx", Spin::tumble,
+    StartStep::none, "data\\sphere.r3d", "data\\env-2.pcx", Spin::tumble,
     2, {{LOGO_CHANGE_ROW, 1, PixelOrder::reversed}, {LAST_FRAME_ROW, 2, PixelOrder::reversed}},
     EndStep::seven_retraces};
 constexpr ObjectScene MINICUPI_2 = {
-    "minicupi_scene_2", StartStep::white_flash, "data\\minicupi.r3d", "data\\env-4.pcx", Spin::swing,
+    StartStep::white_flash, "data\\minicupi.r3d", "data\\env-4.pcx", Spin::swing,
     2, {{LOGO_CHANGE_ROW, 3, PixelOrder::plain}, {LAST_FRAME_ROW, 2, PixelOrder::reversed}},
     EndStep::none};
 // clang-format on
@@ -119,7 +117,6 @@ void step_for_next_frame(Spin spin, SpinState& s) {
 }
 
 void run_object_scene(const ObjectScene& scene) {
-    scene_started(scene.name);
     switch (scene.start) {
         case StartStep::none:
             break;

@@ -9,7 +9,6 @@
 #include "display/palette.h"
 #include "image/pcx.h"
 #include "music/music.h"
-#include "scenes/scene_trace.h"
 #include "scenes/song_marks.h"
 
 // The level each frame shows, by sequence position: rising 0..9 with a step back at 3, 7 and 11.
@@ -96,7 +95,6 @@ void build_blur_levels(IndexFrame& source, int stage_count, IndexFrame* levels) 
 }
 
 void title_scene() {
-    scene_started("title_scene");
     constexpr int LAST_POSITION = BLUR_SEQUENCE_LENGTH - 1;
 
     do {

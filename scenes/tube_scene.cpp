@@ -8,7 +8,6 @@
 #include "engine3d/transform.h"
 #include "music/music.h"
 #include "scenes/object_pass.h"
-#include "scenes/scene_trace.h"
 #include "scenes/scenes.h"
 #include "scenes/song_marks.h"
 #include "scenes/working_set.h"
@@ -21,7 +20,6 @@ constexpr int TUBE_APPROACH = 10;  // viewer_distance falls this much a frame; n
 }  // namespace
 
 void tube_scene() {
-    scene_started("tube_scene");
     wire_enabled = 0;
     envmap_enabled = 1;
     fill_enabled = 1;

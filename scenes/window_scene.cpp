@@ -8,7 +8,6 @@
 #include "display/palette.h"
 #include "image/pcx.h"
 #include "music/music.h"
-#include "scenes/scene_trace.h"
 #include "scenes/scenes.h"
 #include "scenes/song_marks.h"
 #include "scenes/tunnel.h"
@@ -62,7 +61,6 @@ void convert_window_images() {
 }
 
 void window_scene() {
-    scene_started("window_scene");
     auto tunnel_frame = std::make_unique<IndexFrame>();
     auto tunnel_image = std::make_unique<HiColorImage>();
 

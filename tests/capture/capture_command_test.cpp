@@ -96,28 +96,7 @@ class CaptureAssets : public CaptureCommand {
 
 }  // namespace
 
-TEST_F(CaptureCommand, BadOptionsGiveTheUsageAndStatus2) {
-    const char* cases[] = {"",
-                           "out --bogus",
-                           "out --scale 0",
-                           "out --scale x",
-                           "out --scenes 0",
-                           "out --scenes 12",
-                           "out --scenes 3-2",
-                           "out --scenes 2 --from 1",
-                           "out --from 3 --to 2",
-                           "out --to",
-                           "out --aspect --scale 6",
-                           "out other"};
-    for (const char* arguments : cases) {
-        const CommandRun run = run_capture(folder_, arguments);
-        EXPECT_EQ(run.status, 2) << arguments;
-        EXPECT_EQ(run.err.rfind("usage: greytide-capture", 0), 0u) << arguments;
-        EXPECT_NE(run.err.find("\ngreytide-capture: "), std::string::npos) << arguments;
-    }
-}
-
-TEST_F(CaptureCommand, FailuresAreOneLineWithStatus1) {
+TEST_F(CaptureCommand, FailuresAreOneLineWithStatus3) {
     const fs::path file = folder_ / "a-file";
     std::ofstream(file) << "x";
     write_script(folder_ / "failing-ffmpeg",
@@ -140,7 +119,7 @@ TEST_F(CaptureCommand, FailuresAreOneLineWithStatus1) {
     for (const Case& c : cases) {
         // No hi-colour mode: the presentation ends at once, so only the recording is tested.
         const CommandRun run = run_capture(folder_, c.arguments + " --no-hicolor", c.environment);
-        EXPECT_EQ(run.status, 1) << c.arguments;
+        EXPECT_EQ(run.status, 3) << c.arguments;
         EXPECT_EQ(run.err.rfind(c.message, 0), 0u) << c.arguments << ": " << run.err;
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     }
@@ -392,8 +371,10 @@ TEST_F(CaptureFfmpeg, FfmpegEndingHalfWayIsReported) {
                  "#!/bin/sh\nhead -c 1000000 <&3 >/dev/null\necho 'No space left on device' "
                  ">&2\nexit 1\n");
     const CommandRun run = run_capture(folder_, "rec.mp4 --to 20 --ffmpeg ./ffmpeg" + assets());
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "greytide-capture: ffmpeg failed: No space left on device\n");
+    EXPECT_EQ(run.status, 3);
+    EXPECT_EQ(run.err, "greytide-capture: ffmpeg failed: No space left on device; " +
+                           (folder_ / "rec.mp4").string() + " removed\n");
+    EXPECT_FALSE(fs::exists(folder_ / "rec.mp4"));
 }
 
 TEST_F(CaptureFfmpeg, LargePicturesKeepFlowing) {

@@ -11,16 +11,12 @@
 #include <sstream>
 
 #include "tests/e2e/virtual_run.h"
+#include "tools/lib/frame_hash.h"
+#include "tools/lib/show_length.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-const char* const SCENE_ORDER[] = {"title_scene",         "sphere_scene_1", "minicupi_scene_1",
-                                   "kukka_scene",         "sphere_scene_2", "minicupi_scene_2",
-                                   "window_scene",        "asteroid_scene", "tube_scene",
-                                   "gear_scroller_scene", "gauge_scene"};
-constexpr int SCENE_COUNT = 11;
 
 // "Zelko -- Grey Tide", 51 spaces, then position, pattern and row.
 const std::string END_TITLE = "Zelko -- Grey Tide" + std::string(51, ' ');
@@ -56,10 +52,12 @@ std::vector<SceneFrames> scene_frames(const RunResult& run) {
     for (size_t s = 0; s < run.scenes.size(); ++s) {
         const int64_t first = run.scenes[s].frame;
         const int64_t end = s + 1 < run.scenes.size() ? run.scenes[s + 1].frame : frame_count;
-        uint64_t hash = 0xcbf29ce484222325ULL;
-        for (int64_t f = first; f < end && f < frame_count; ++f) {
-            hash = (hash ^ run.frame_hashes[f]) * 0x100000001b3ULL;
-        }
+        const int64_t count = std::min(end, frame_count) - first;
+        const uint64_t hash =
+            count <= 0
+                ? HASH_START
+                : hash_words(HASH_START, reinterpret_cast<const uint8_t*>(&run.frame_hashes[first]),
+                             static_cast<size_t>(count) * sizeof(uint64_t));
         scenes.push_back({run.scenes[s].name, first, end - first, hash});
     }
     return scenes;
@@ -120,7 +118,7 @@ TEST(GoldenList, MissingEmptyShortOrUnreadableListIsAFault) {
     const fs::path dir = pattern;
     std::string head = "# comment\n", lines;
     for (int s = 0; s < SCENE_COUNT - 1; ++s) {
-        lines += std::string(SCENE_ORDER[s]) + " " + std::to_string(s * 10) + " 10 a" +
+        lines += std::string(SCENE_NAMES[s]) + " " + std::to_string(s * 10) + " 10 a" +
                  std::to_string(s) + "\n";
     }
     const std::string last = "gauge_scene 100 10 ffff\n";
@@ -182,11 +180,20 @@ TEST(Presentation, RunsEverySceneOnceInOrderWithTheGoldenFrames) {
     EXPECT_TRUE(is_end_line(out.back())) << out.back();
     ASSERT_EQ(run.scenes.size(), static_cast<size_t>(SCENE_COUNT));
     for (int s = 0; s < SCENE_COUNT; ++s) {
-        EXPECT_EQ(run.scenes[s].name, SCENE_ORDER[s]);
+        EXPECT_EQ(run.scenes[s].name, SCENE_NAMES[s]);
         if (s > 0) {
             EXPECT_GT(run.scenes[s].frame, run.scenes[s - 1].frame);
         }
     }
+
+    // The show's length as the capture's progress bar knows it ahead, from the song alone.
+    const fs::path here = fs::current_path();
+    fs::current_path(GREYTIDE_ASSET_DIR);
+    const std::optional<int64_t> end_sample = show_end_sample();
+    fs::current_path(here);
+    ASSERT_TRUE(end_sample.has_value());
+    EXPECT_EQ(show_frames(run.song_start, *end_sample),
+              static_cast<int64_t>(run.frame_hashes.size()));
 
     const std::vector<SceneFrames> scenes = scene_frames(run);
     if (std::getenv("GREYTIDE_REFRESH_GOLDEN") != nullptr) {
@@ -228,12 +235,12 @@ TEST_P(KeyBreak, EndsTheSceneWithTheEndLineAndTheBreakLine) {
     EXPECT_TRUE(is_end_line(out[out.size() - 2])) << out[out.size() - 2];
     EXPECT_EQ(out.back(), BREAK_LINE);
     ASSERT_FALSE(run.scenes.empty());
-    EXPECT_EQ(run.scenes.back().name, SCENE_ORDER[scene]);
+    EXPECT_EQ(run.scenes.back().name, SCENE_NAMES[scene]);
 }
 
 INSTANTIATE_TEST_SUITE_P(EachScene, KeyBreak, ::testing::Range(0, SCENE_COUNT),
                          [](const ::testing::TestParamInfo<int>& info) {
-                             return std::string(SCENE_ORDER[info.param]);
+                             return std::string(SCENE_NAMES[info.param]);
                          });
 
 struct MissingFile {

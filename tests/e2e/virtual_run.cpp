@@ -13,10 +13,11 @@
 #include <sstream>
 
 #include "core/lifecycle.h"
+#include "core/timeline.h"
 #include "music/devices.h"
 #include "platform/screen.h"
 #include "platform/virtual_machine.h"
-#include "scenes/scene_trace.h"
+#include "tools/lib/frame_hash.h"
 
 namespace fs = std::filesystem;
 
@@ -26,22 +27,6 @@ std::FILE* trace_file = nullptr;
 std::FILE* hash_file = nullptr;
 std::FILE* picture_file = nullptr;
 VirtualRun child_run;
-
-// FNV-1a over 64-bit words: the mode, the whole display memory and, in the 256-colour mode, the
-// DAC. Fast enough to hash every frame of a run.
-uint64_t display_hash(const platform::DisplayState& display) {
-    uint64_t hash = 0xcbf29ce484222325ULL ^ static_cast<uint64_t>(display.mode);
-    auto mix = [&hash](const uint8_t* bytes, size_t count) {
-        for (size_t i = 0; i + 8 <= count; i += 8) {
-            uint64_t word;
-            std::memcpy(&word, bytes + i, 8);
-            hash = (hash ^ word) * 0x100000001b3ULL;
-        }
-    };
-    mix(display.memory, platform::DISPLAY_MEMORY_BYTES);
-    if (display.mode == platform::MODE_VGA256) mix(display.dac, platform::DAC_BYTES);
-    return hash;
-}
 
 [[noreturn]] void run_child(const VirtualRun& run, const fs::path& scratch) {
     const int out = open((scratch / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -67,7 +52,7 @@ uint64_t display_hash(const platform::DisplayState& display) {
     }
     machine.set_frame_sink([](const platform::Frame& frame) {
         if (hash_file != nullptr) {
-            const uint64_t hash = display_hash(frame.display);
+            const uint64_t hash = frame_hash(frame.display);
             std::fwrite(&hash, sizeof hash, 1, hash_file);
         }
         if (picture_file != nullptr && frame.number >= child_run.picture_from) {
@@ -78,8 +63,11 @@ uint64_t display_hash(const platform::DisplayState& display) {
         }
     });
     platform::set_machine(&machine);
-    set_scene_listener([](const char* scene) {
-        std::fprintf(trace_file, "%s %lld\n", scene,
+    set_scene_observer([](int scene) {
+        // The song starts before the first scene.
+        if (scene == 1)
+            std::fprintf(trace_file, "song %lld\n", static_cast<long long>(music_start_ticks()));
+        std::fprintf(trace_file, "%s %lld\n", SCENE_NAMES[scene - 1],
                      static_cast<long long>(machine.now() / platform::TICKS_PER_RETRACE));
         std::fflush(trace_file);
     });
@@ -95,6 +83,11 @@ std::string read_text(const fs::path& path) {
 }
 
 }  // namespace
+
+const char* const SCENE_NAMES[SCENE_COUNT] = {
+    "title_scene",    "sphere_scene_1",      "minicupi_scene_1", "kukka_scene",
+    "sphere_scene_2", "minicupi_scene_2",    "window_scene",     "asteroid_scene",
+    "tube_scene",     "gear_scroller_scene", "gauge_scene"};
 
 double frame_seconds(int64_t frame) {
     return static_cast<double>(frame * platform::TICKS_PER_RETRACE) / platform::TICKS_PER_SECOND;
@@ -116,7 +109,13 @@ RunResult run_virtual(const VirtualRun& run) {
     result.err = read_text(scratch / "err");
     std::istringstream scenes(read_text(scratch / "scenes"));
     SceneStart start;
-    while (scenes >> start.name >> start.frame) result.scenes.push_back(start);
+    while (scenes >> start.name >> start.frame) {
+        if (start.name == "song") {
+            result.song_start = start.frame;
+        } else {
+            result.scenes.push_back(start);
+        }
+    }
     const std::string hashes = read_text(scratch / "hashes");
     result.frame_hashes.resize(hashes.size() / sizeof(uint64_t));
     if (!result.frame_hashes.empty()) {

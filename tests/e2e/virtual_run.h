@@ -6,6 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "core/timeline.h"
+
+// The scenes' names, in playing order (scene n is SCENE_NAMES[n - 1]).
+extern const char* const SCENE_NAMES[SCENE_COUNT];
+
 struct VirtualRun {
     std::string directory;            // the program's current directory: vyssa.xm and data/
     std::vector<double> key_seconds;  // machine times at which a key is pressed
@@ -26,6 +31,7 @@ struct RunResult {
     std::string out;
     std::string err;
     std::vector<SceneStart> scenes;
+    int64_t song_start = -1;  // the machine time at which the song started, -1 if it did not
     std::vector<uint64_t> frame_hashes;  // by frame number, from frame 0
     // Frames picture_from onwards, each 320x200 pixels of red, green, blue bytes.
     std::vector<std::vector<uint8_t>> pictures;

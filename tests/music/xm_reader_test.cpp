@@ -3,6 +3,7 @@
 #include "music/xm_reader.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 
@@ -99,6 +100,7 @@ struct BrokenFile {
     std::vector<uint8_t> bytes;  // empty with `missing`: no file at all
     bool missing;
     const char* message;  // the whole line on standard error
+    uint64_t length = 0;  // when not 0: the file is made this long, a hole after the bytes
 };
 
 std::vector<uint8_t> patched(size_t at, std::vector<uint8_t> with) {
@@ -137,6 +139,10 @@ std::vector<BrokenFile> broken_files() {
          "MIDAS Error: Invalid pattern number in the order list\n"},
         {"cells past the pattern data", patched(first_pattern + 7, {1, 0}), false,
          "MIDAS Error: Invalid pattern data\n"},
+        // Refused before they are read whole: by their first bytes, or by their length.
+        {"a gigabyte of zeros", {}, false, "MIDAS Error: Not an XM module\n", uint64_t{1} << 30},
+        {"a module one byte over the limit", whole, false,
+         "MIDAS Error: Module file larger than 256 MB\n", XM_MAX_FILE_SIZE + 1},
     };
 }
 
@@ -147,6 +153,9 @@ TEST(XmReaderDeathTest, BrokenFilesEndWithTheKitError) {
         SCOPED_TRACE(f.name);
         std::remove("broken.xm");
         if (!f.missing) write_bytes(f.bytes, "broken.xm");
+        if (f.length != 0) {
+            ASSERT_EQ(truncate("broken.xm", static_cast<off_t>(f.length)), 0);
+        }
         EXPECT_EXIT(
             {
                 platform::VirtualMachine machine;

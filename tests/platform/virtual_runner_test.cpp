@@ -66,9 +66,10 @@ TEST(VirtualRunner, SameRunSameFramesAndTheTimeLimitEndsIt) {
 
 TEST(VirtualRunner, ScriptedKeyAndTimeRange) {
     const RunResult without_key = run_runner("--time-limit 0.5 --from 0.1 --to 0.2 --hashes -");
-    // Periods that start at 0.1 s or later and end by 0.2 s: frames 8 to 13.
+    // Periods that start at 0.1 s or later and end by 0.2 s: frames 8 to 13. The run ends with
+    // the range, status 0, before the time limit.
     EXPECT_EQ(frame_numbers(without_key.out), (std::vector<long>{8, 9, 10, 11, 12, 13}));
-    EXPECT_EQ(without_key.status, 124);
+    EXPECT_EQ(without_key.status, 0);
     // The key ends the program at the song's first sync value (5.76 s), before the time limit,
     // with the program's own status and break line.
     const RunResult with_key = run_runner("--key 0.1 --time-limit 7");
@@ -87,10 +88,4 @@ TEST(VirtualRunner, PngFramesIntoAFolder) {
     }
     EXPECT_FALSE(fs::exists(dir / "frames" / "frame-000001.png"));
     fs::remove_all(dir);
-}
-
-TEST(VirtualRunner, BadOptionsGiveStatus2) {
-    for (const char* arguments : {"--bogus", "--key", "--key soon", "--every 0", "--from -1"}) {
-        EXPECT_EQ(run_runner(arguments).status, 2) << arguments;
-    }
 }

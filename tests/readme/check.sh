@@ -38,6 +38,7 @@ plan_for() {
     'build/greytide-syncs list build/assets/vyssa.xm '*) echo "run 0" ;;
     'cd build && GREYTIDE_REFRESH_GOLDEN=1 '*) echo "skip: rewrites the committed golden list" ;;
     'cd build/assets') echo "run-short 0" ;;
+    'cd /tmp/frames && ffmpeg '*) echo "run 0" ;;
     'cmake -S . -B build-fuzz '*) echo "skip: ./setup.sh test builds and runs the fuzzers" ;;
     './setup.sh web') echo "skip: ./setup.sh test builds the web version and checks it (web/test.sh)" ;;
     'cd build/assets && node ../../build-web/'*) echo "skip: web/test.sh runs the Node runner" ;;

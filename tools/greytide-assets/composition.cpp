@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/sync_commands.h"
 #include "tools/greytide-assets/song.h"
 #include "tools/greytide-assets/sync_plan.h"
 
@@ -175,9 +176,7 @@ constexpr uint8_t EFFECT_PANNING = 0x08;
 // The rows whose syncs flash the screen (flashes and greetings): the crash sounds with them.
 bool flash_at(int position, int row) {
     for (const SyncCue& cue : sync_plan())
-        if (cue.position == position && cue.row == row &&
-            (cue.value == 1 || (cue.value >= 33 && cue.value <= 37)))
-            return true;
+        if (cue.position == position && cue.row == row && sync_flashes(cue.value)) return true;
     return false;
 }
 

@@ -2,224 +2,220 @@
 // real time. One picture per refresh at 70.086 a second and the song as the virtual sound
 // device mixes it, on one timeline: every picture and every sample exactly where they were.
 //
-// Exit status: the presentation's own (0, or 255 for a key break or a missing hi-colour mode),
-// 0 when the chosen range ends before the presentation does, 1 when the recording cannot be
-// written, 2 on bad options.
-#include <fcntl.h>
+// Exit status: the presentation's own (0; 1 when an object file cannot be opened; 255 for a
+// key break or a missing hi-colour mode); 0 when the range ends before the presentation does;
+// 128 + the signal after SIGINT or SIGTERM (the recording is finished first); STATUS_TOOL_FAILED
+// when the recording cannot be written; EXIT_USAGE on bad options, and when the range lies
+// after the end of the show.
 #include <signal.h>
-#include <sys/wait.h>
+#include <stdio.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 
-#include "core/lifecycle.h"
 #include "core/timeline.h"
 #include "music/devices.h"
-#include "options.h"
 #include "platform/virtual_machine.h"
 #include "tools/lib/capture_output.h"
 #include "tools/lib/capture_progress.h"
 #include "tools/lib/capture_session.h"
+#include "tools/lib/command_line.h"
+#include "tools/lib/headless_run.h"
+#include "tools/lib/run_options.h"
+#include "tools/lib/show_length.h"
 #include "tools/lib/video_encoder.h"
 
 namespace {
 
-constexpr int STATUS_FAILED = 1;
-constexpr int STATUS_USAGE = 2;
+constexpr const char* NAME = "greytide-capture";
 
 // Everything one recording needs, reached from the machine's and the music kit's callbacks.
 struct Capture {
-    CaptureOptions options;
+    RunOptions options;
+    std::string path;  // the output, absolute
     CaptureOutput output;
     std::optional<CaptureSession> session;
     std::optional<ProgressBar> progress;
-    // For the progress bar's total, a second process runs the same presentation without
-    // output and counts the frames; it reports on this pipe.
-    pid_t counter = -1;
-    int counter_fd = -1;
-    std::optional<int64_t> total;
-    bool counting = false;  // this process is the counter
+    std::optional<int64_t> show_end_sample;  // where the song ends the show, for the total
+    std::optional<platform::Ticks> song_start;
     bool finished = false;
+    bool written = true;
 };
 
 Capture capture;
+volatile sig_atomic_t stop_signal = 0;
 
-void report_count() {
-    const int64_t frames = capture.session->frames_kept();
-    const ssize_t written = write(capture.counter_fd, &frames, sizeof frames);
-    _Exit(written == sizeof frames ? 0 : STATUS_FAILED);
+// One line on standard error, on a line of its own.
+void say(const std::string& line) {
+    if (capture.progress) capture.progress->end_line();
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s: %s\n", NAME, line.c_str());
 }
 
-// Reads the counter's total when it has come.
-void poll_counter() {
-    if (capture.counter_fd < 0) return;
-    int64_t frames = 0;
-    const ssize_t n = read(capture.counter_fd, &frames, sizeof frames);
-    if (n == sizeof frames) capture.total = frames;
-    if (n == sizeof frames || n == 0) {
-        close(capture.counter_fd);
-        capture.counter_fd = -1;
+// Standard output on a terminal goes through here: the presentation's lines start on a line of
+// their own, after the progress line.
+ssize_t write_stdout(void*, const char* data, size_t size) {
+    if (capture.progress) capture.progress->end_line();
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = write(STDOUT_FILENO, data + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return done > 0 ? static_cast<ssize_t>(done) : -1;
+        done += static_cast<size_t>(n);
     }
+    return static_cast<ssize_t>(done);
 }
 
-void stop_counter() {
-    if (capture.counter <= 0) return;
-    kill(capture.counter, SIGKILL);
-    waitpid(capture.counter, nullptr, 0);
-    capture.counter = -1;
+void on_stop_signal(int signal) {
+    if (stop_signal != 0) {  // a second one: end at once
+        ::signal(signal, SIG_DFL);
+        raise(signal);
+    }
+    stop_signal = signal;
 }
 
-// Finishes the recording once, whichever way the program ends; a recording that cannot be
-// finished ends the process with STATUS_FAILED.
-void finish_capture() {
-    if (capture.finished) return;
+// The frames the recording will hold, as far as it is known: the range's end, or the show's
+// end that the song scan gave.
+std::optional<int64_t> progress_total() {
+    const std::optional<int64_t> first = capture.session->first_frame();
+    if (!first) return std::nullopt;
+    std::optional<int64_t> end = capture.session->end_frame();
+    const int last_scene = capture.options.last_scene;
+    if ((last_scene == 0 || last_scene == SCENE_COUNT) && capture.show_end_sample &&
+        capture.song_start) {
+        const int64_t show_end = show_frames(*capture.song_start, *capture.show_end_sample);
+        end = end ? std::min(*end, show_end) : show_end;
+    }
+    if (!end) return std::nullopt;
+    return std::max<int64_t>(0, *end - *first);
+}
+
+// Finishes the recording once, whichever way the program ends; false after its line when it
+// cannot be finished.
+bool finish_capture() {
+    if (capture.finished) return capture.written;
     capture.finished = true;
-    if (capture.counting) report_count();
     std::string error;
-    const bool written = capture.session->finish(error);
-    stop_counter();
-    // The recording is done, so its length is the total.
+    capture.written = capture.session->finish(error);
     const int64_t frames = capture.session->frames_kept();
     if (capture.progress) capture.progress->finish(frames, frames);
     std::fflush(stdout);
-    if (!written) {
-        std::fprintf(stderr, "greytide-capture: %s\n", error.c_str());
-        _Exit(STATUS_FAILED);
-    }
+    if (!capture.written) say(error);
+    return capture.written;
 }
 
 [[noreturn]] void fail_capture() {
     std::string error = capture.session->error();
     capture.finished = true;
+    capture.written = false;
     std::string finish_error;
     capture.output.finish(finish_error);  // ffmpeg's own words say more, when it has any
     if (!finish_error.empty()) error = finish_error;
-    stop_counter();
-    if (capture.progress) std::fputc('\n', stderr);
-    std::fflush(stdout);
-    std::fprintf(stderr, "greytide-capture: %s\n", error.c_str());
-    _Exit(STATUS_FAILED);
+    say(error);
+    std::_Exit(STATUS_TOOL_FAILED);
 }
 
-// After every frame and every piece of sound: the range may have ended.
+[[noreturn]] void stop_by_signal() {
+    const int signal = stop_signal;
+    if (!finish_capture()) std::_Exit(STATUS_TOOL_FAILED);
+    say(std::string("stopped by ") + sigabbrev_np(signal) + "; the recording up to there is " +
+        capture.path);
+    std::_Exit(128 + signal);
+}
+
+// After every frame and every piece of sound: the range may have ended, or a signal come.
 void after_taking(bool taken) {
     if (!taken) fail_capture();
+    if (stop_signal != 0) stop_by_signal();
     if (capture.session->complete()) {
-        finish_capture();
-        _Exit(0);
+        std::_Exit(finish_capture() ? 0 : STATUS_TOOL_FAILED);
     }
 }
 
 void take_frame(const platform::Frame& frame) {
     after_taking(capture.session->take_frame(frame));
-    if (capture.progress) {
-        poll_counter();
-        capture.progress->update(capture.session->frames_kept(), capture.total);
-    }
+    if (capture.progress)
+        capture.progress->update(capture.session->frames_kept(), progress_total());
 }
 
 void take_song(void*, const int16_t* frames, int count) {
+    if (!capture.song_start) capture.song_start = music_start_ticks();
     after_taking(capture.session->take_song(music_start_ticks(), frames, count));
 }
 
-void observe_scene(int scene) {
-    const int64_t frame = frame_at(platform::machine().now());
-    if (scene == capture.options.first_scene) capture.session->set_first_frame(frame);
-    if (scene == capture.options.last_scene + 1) capture.session->set_end_frame(frame);
+// A range that the show never reached holds nothing: that is a bad --from or --scenes, not a
+// recording. Returns the status to end with.
+int check_range_reached(int status) {
+    const bool range_asked = capture.options.from || capture.options.first_scene != 0;
+    if (status != 0 || !range_asked || capture.session->frames_kept() > 0) return status;
+    capture.output.discard();
+    say("the show ended before the range began: nothing recorded, " + capture.path + " not made");
+    return EXIT_USAGE;
 }
 
-// Starts the counter for the progress bar: this process forks, and the child runs on with no
-// output, its text thrown away.
-void start_counter() {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    const pid_t pid = fork();
-    if (pid < 0) {
-        close(fds[0]);
-        close(fds[1]);
-        return;
+// The presentation ends the process with std::exit on a key break, a missing mode or an object
+// file that cannot be opened: the recording is finished on the way out.
+void finish_at_exit(int status, void*) {
+    if (!finish_capture()) std::_Exit(STATUS_TOOL_FAILED);
+    if (status == STATUS_OBJECT_FILE) {
+        say("the presentation stopped with status 1 (an object file cannot be opened); the "
+            "recording up to there is " +
+            capture.path);
     }
-    if (pid == 0) {
-        close(fds[0]);
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, STDOUT_FILENO);
-        dup2(null, STDERR_FILENO);
-        capture.counting = true;
-        capture.counter_fd = fds[1];
-        return;
-    }
-    close(fds[1]);
-    fcntl(fds[0], F_SETFL, O_NONBLOCK);
-    fcntl(fds[0], F_SETFD, FD_CLOEXEC);
-    capture.counter = pid;
-    capture.counter_fd = fds[0];
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    CaptureOptions& options = capture.options;
-    if (!parse_capture_options(argc, argv, options)) return STATUS_USAGE;
+    RunOptions& options = capture.options;
+    if (const auto status = parse_run_options(HeadlessTool::capture, argc, argv, options))
+        return *status;
 
     CaptureTarget target;
-    target.path = std::filesystem::absolute(options.output).string();
+    target.path = capture.path = std::filesystem::absolute(options.output).string();
     target.format = options.format;
     target.scale = options.scale;
     if (format_needs_ffmpeg(target.format)) {
         target.ffmpeg = find_program(options.ffmpeg);
         if (target.ffmpeg.empty()) {
-            std::fprintf(stderr,
-                         "greytide-capture: writing %s needs ffmpeg, which is not installed (a "
-                         "folder name records PNG frames and a WAV file without it)\n",
-                         options.output.c_str());
-            return STATUS_FAILED;
+            say("writing " + options.output +
+                " needs ffmpeg, which is not installed (a folder "
+                "name records PNG frames and a WAV file without it)");
+            return STATUS_TOOL_FAILED;
         }
         // Absolute, as the presentation runs in --dir.
         target.ffmpeg = std::filesystem::absolute(target.ffmpeg).string();
     }
-    if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) {
-        std::fprintf(stderr, "greytide-capture: cannot enter %s\n", options.directory.c_str());
-        return STATUS_USAGE;
-    }
+    if (!enter_run_directory(HeadlessTool::capture, options)) return EXIT_USAGE;
+
+    struct sigaction action {};
+    action.sa_handler = on_stop_signal;  // no SA_RESTART: waits on ffmpeg wake up
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
 
     if (isatty(STDERR_FILENO)) {
-        start_counter();
-        if (!capture.counting) capture.progress.emplace(stderr);
-    }
-    if (capture.counting) {
-        capture.session.emplace(nullptr);
-    } else {
-        std::string error;
-        if (!capture.output.open(target, error)) {
-            stop_counter();
-            std::fprintf(stderr, "greytide-capture: %s\n", error.c_str());
-            return STATUS_FAILED;
+        capture.progress.emplace(stderr);
+        capture.show_end_sample = show_end_sample();
+        if (std::FILE* out = fopencookie(nullptr, "w", {nullptr, write_stdout, nullptr, nullptr})) {
+            setvbuf(out, nullptr, _IOLBF, 0);
+            stdout = out;
         }
-        capture.session.emplace(&capture.output);
     }
-
-    if (options.first_scene == 0) {
-        capture.session->set_first_frame(first_frame_from(options.from.value_or(0)));
+    std::string error;
+    if (!capture.output.open(target, error)) {
+        say(error);
+        return STATUS_TOOL_FAILED;
     }
-    if (options.to) capture.session->set_end_frame(frame_at(*options.to));
+    capture.session.emplace(&capture.output);
+    on_exit(finish_at_exit, nullptr);
 
-    // Static: the presentation may end the process from inside itself (std::exit), and the
-    // machine must outlive every static that still talks to it.
-    static platform::VirtualMachine machine;
-    machine.set_hicolor_missing(options.hicolor_missing);
-    for (platform::Ticks t : options.key_presses) machine.add_key_press(t);
-    machine.set_frame_sink(take_frame);
-    platform::set_machine(&machine);
-    select_music_device({MusicDevice::virtual_audio, "", take_song, nullptr});
-    if (options.first_scene != 0) set_scene_observer(observe_scene);
-    // A key break or a failed start ends the presentation with std::exit: the recording is
-    // finished on the way out, and the presentation's status stays.
-    std::atexit(finish_capture);
-
-    const int status = run_presentation();
-    finish_capture();
-    return status;
+    const int status = run_headless(options, *capture.session, take_frame, take_song);
+    if (!finish_capture()) return STATUS_TOOL_FAILED;
+    return check_range_reached(status);
 }

@@ -1,33 +1,44 @@
 #include "frame_output.h"
 
+#include <cerrno>
 #include <cinttypes>
+#include <cstring>
 #include <filesystem>
 
 #include "platform/screen.h"
+#include "tools/lib/capture_output.h"
+#include "tools/lib/frame_hash.h"
 #include "tools/lib/png_writer.h"
 
-uint64_t picture_hash(const uint8_t* rgb, size_t size) {
-    uint64_t hash = 0xcbf29ce484222325ULL;
-    for (size_t i = 0; i < size; ++i) hash = (hash ^ rgb[i]) * 0x100000001b3ULL;
-    return hash;
+namespace {
+
+constexpr const char* NAME = "greytide-virtual";
+
+void say(const std::string& line) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s: %s\n", NAME, line.c_str());
 }
+
+}  // namespace
 
 bool FrameOutput::open(const RunOptions& options) {
     options_ = options;
     if (options.hash_file == "-") {
+        hash_path_ = "-";
         hashes_ = stdout;
     } else if (!options.hash_file.empty()) {
-        hashes_ = std::fopen(options.hash_file.c_str(), "w");
+        hash_path_ = std::filesystem::absolute(options.hash_file).string();
+        hashes_ = std::fopen(hash_path_.c_str(), "w");
         if (hashes_ == nullptr) {
-            std::fprintf(stderr, "greytide-virtual: cannot write %s\n", options.hash_file.c_str());
+            say("cannot write " + options.hash_file + ": " + std::strerror(errno));
             return false;
         }
     }
     if (!options.png_folder.empty()) {
-        std::error_code error;
-        std::filesystem::create_directories(options.png_folder, error);
-        if (error) {
-            std::fprintf(stderr, "greytide-virtual: cannot make %s\n", options.png_folder.c_str());
+        png_folder_ = std::filesystem::absolute(options.png_folder).string();
+        std::string error;
+        if (!make_frame_folder(png_folder_, error)) {
+            say(error);
             return false;
         }
     }
@@ -38,34 +49,52 @@ FrameOutput::~FrameOutput() {
     finish();
 }
 
-void FrameOutput::take(const platform::Frame& frame) {
-    using platform::TICKS_PER_RETRACE;
-    const platform::Ticks start = frame.time - TICKS_PER_RETRACE;
-    if (start < options_.from || (options_.to && frame.time > *options_.to)) return;
-    if (in_range_++ % options_.every != 0) return;
-    if (hashes_ == nullptr && options_.png_folder.empty()) return;
-
-    platform::screen_to_rgb(frame.display, rgb_.data());
-    if (hashes_ != nullptr) {
-        std::fprintf(hashes_, "%" PRId64 " %016" PRIx64 "\n", frame.number,
-                     picture_hash(rgb_.data(), rgb_.size()));
-    }
-    if (!options_.png_folder.empty()) {
-        char name[32];
-        std::snprintf(name, sizeof name, "frame-%06" PRId64 ".png", frame.number);
-        const std::string path = options_.png_folder + "/" + name;
-        if (!write_png(path, rgb_.data(), platform::DISPLAY_WIDTH, platform::DISPLAY_HEIGHT)) {
-            std::fprintf(stderr, "greytide-virtual: cannot write %s\n", path.c_str());
-        }
-    }
-}
-
-void FrameOutput::finish() {
-    if (hashes_ == nullptr) return;
-    if (hashes_ == stdout) {
-        std::fflush(stdout);
-    } else {
+bool FrameOutput::hash_failed() {
+    const int error = errno;
+    if (hashes_ != stdout) {
         std::fclose(hashes_);
+        std::remove(hash_path_.c_str());
+        say("cannot write " + hash_path_ + ": " + std::strerror(error) + " (removed)");
+    } else {
+        say(std::string("cannot write standard output: ") + std::strerror(error));
     }
     hashes_ = nullptr;
+    return false;
+}
+
+bool FrameOutput::take(const platform::Frame& frame) {
+    next_frame_ = frame.number + 1;
+    if (!range_.contains(frame.number)) return true;
+    if (in_range_++ % options_.every != 0) return true;
+    if (hashes_ != nullptr && std::fprintf(hashes_, "%" PRId64 " %016" PRIx64 "\n", frame.number,
+                                           frame_hash(frame.display)) < 0) {
+        return hash_failed();
+    }
+    if (!png_folder_.empty()) {
+        platform::screen_to_rgb(frame.display, rgb_.data());
+        const std::string path = png_folder_ + "/" + png_name(frame.number);
+        if (!write_png(path, rgb_.data(), platform::DISPLAY_WIDTH, platform::DISPLAY_HEIGHT)) {
+            const int error = errno;
+            std::remove(path.c_str());
+            png_folder_.clear();
+            say("cannot write " + path + ": " + std::strerror(error) +
+                " (the frames before it are complete)");
+            return false;
+        }
+    }
+    return true;
+}
+
+bool FrameOutput::finish() {
+    if (hashes_ == nullptr) return true;
+    if (std::fflush(hashes_) != 0) return hash_failed();
+    if (hashes_ != stdout && std::fclose(hashes_) != 0) {
+        const int error = errno;
+        hashes_ = nullptr;
+        std::remove(hash_path_.c_str());
+        say("cannot write " + hash_path_ + ": " + std::strerror(error) + " (removed)");
+        return false;
+    }
+    hashes_ = nullptr;
+    return true;
 }

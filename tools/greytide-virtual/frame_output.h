@@ -6,26 +6,39 @@
 #include <string>
 #include <vector>
 
-#include "options.h"
 #include "platform/virtual_machine.h"
+#include "tools/lib/frame_range.h"
+#include "tools/lib/headless_run.h"
+#include "tools/lib/run_options.h"
 
-// FNV-1a, 64 bits, of a frame's RGB picture: equal pictures hash equal, whatever mode showed
-// them.
-uint64_t picture_hash(const uint8_t* rgb, size_t size);
-
-class FrameOutput {
+class FrameOutput : public RangeTarget {
   public:
-    // False, with a message on standard error, if a file or folder cannot be made.
+    // Opens the hash file and makes the PNG folder, by names as given (before --dir is
+    // entered); false after one line on standard error.
     bool open(const RunOptions& options);
     ~FrameOutput();
-    // Every frame the machine hands over; takes those the options ask for.
-    void take(const platform::Frame& frame);
-    // Writes out what is buffered; safe to call more than once.
-    void finish();
+
+    void set_first_frame(int64_t first) override { range_.set_first(first, next_frame_); }
+    void set_end_frame(int64_t end) override { range_.set_end(end); }
+
+    // Every frame the machine hands over; takes those the options ask for. False after one
+    // line on standard error when an output cannot be written: the hash file is then removed
+    // (standard output cannot be), and the PNG files before the failing one are complete.
+    bool take(const platform::Frame& frame);
+    // Whether the range has ended: no frame to come will be taken.
+    bool range_ended() const { return range_.end() && next_frame_ >= *range_.end(); }
+    // Writes out what is buffered; safe to call more than once. False as take().
+    bool finish();
 
   private:
+    bool hash_failed();
+
     RunOptions options_;
+    std::string hash_path_;   // absolute, or "-"
+    std::string png_folder_;  // absolute
     std::FILE* hashes_ = nullptr;
-    long in_range_ = 0;  // frames seen so far within the time range
+    FrameRange range_;
+    int64_t next_frame_ = 0;
+    long in_range_ = 0;  // frames seen so far within the range
     std::vector<uint8_t> rgb_ = std::vector<uint8_t>(platform::SCREEN_RGB_BYTES);
 };

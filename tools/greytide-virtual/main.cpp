@@ -1,51 +1,50 @@
-// greytide-virtual: the program on the virtual machine, headless and deterministic. Frames go
-// to hashes or PNG files, keys are pressed at given times, and the hi-colour mode can be made
-// missing. Exit status: the program's own, 124 when the time limit ends the run, 2 on bad
-// options.
-#include <unistd.h>
-
+// greytide-virtual: the presentation on the virtual machine, headless and deterministic. Frames
+// go to hashes or PNG files, keys are pressed at given times, and the hi-colour mode can be
+// made missing. Exit status: the presentation's own; 0 when the range of frames ends before
+// the presentation does; STATUS_TIME_LIMIT when the time limit ends the run; STATUS_TOOL_FAILED
+// when an output cannot be written; EXIT_USAGE on bad options.
 #include <cstdio>
 #include <cstdlib>
 
 #include "frame_output.h"
-#include "options.h"
-#include "platform/virtual_machine.h"
-#include "program.h"
+#include "tools/lib/command_line.h"
+#include "tools/lib/headless_run.h"
+#include "tools/lib/run_options.h"
 
 namespace {
 
-constexpr int STATUS_TIME_LIMIT = 124;  // as timeout(1) has it
-constexpr int STATUS_USAGE = 2;
-
+RunOptions options;
 FrameOutput frame_output;
+
+// Ends the run from inside the machine with `status`, or STATUS_TOOL_FAILED when the outputs
+// cannot be written out.
+[[noreturn]] void end_run(int status) {
+    std::exit(frame_output.finish() ? status : STATUS_TOOL_FAILED);
+}
+
+// The presentation ends the process with std::exit on a key break or a missing mode: the
+// outputs are written out on the way, and a failure there changes the status.
+void finish_at_exit() {
+    if (!frame_output.finish()) std::_Exit(STATUS_TOOL_FAILED);
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    static RunOptions options;
-    if (!parse_options(argc, argv, options)) return STATUS_USAGE;
-    if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) {
-        std::fprintf(stderr, "greytide-virtual: cannot enter %s\n", options.directory.c_str());
-        return STATUS_USAGE;
-    }
-    if (!frame_output.open(options)) return STATUS_USAGE;
+    if (const auto status = parse_run_options(HeadlessTool::runner, argc, argv, options))
+        return *status;
+    if (!frame_output.open(options)) return STATUS_TOOL_FAILED;
+    if (!enter_run_directory(HeadlessTool::runner, options)) return EXIT_USAGE;
+    std::atexit(finish_at_exit);
 
-    // Static: the program, and the time limit, may end the process from inside the machine
-    // (std::exit), and the machine must outlive every static made later that still talks to it.
-    static platform::VirtualMachine machine;
-    machine.set_hicolor_missing(options.hicolor_missing);
-    for (platform::Ticks t : options.key_presses) machine.add_key_press(t);
-    machine.set_frame_sink([](const platform::Frame& frame) {
-        // The run ends at the first retrace start past the limit.
-        if (options.time_limit && frame.time > *options.time_limit) {
-            frame_output.finish();
-            std::exit(STATUS_TIME_LIMIT);
-        }
-        frame_output.take(frame);
-    });
-    platform::set_machine(&machine);
-
-    const int status = run_program();
-    frame_output.finish();
-    return status;
+    const int status = run_headless(
+        options, frame_output,
+        [](const platform::Frame& frame) {
+            // The run ends at the first retrace start past the limit.
+            if (options.time_limit && frame.time > *options.time_limit) end_run(STATUS_TIME_LIMIT);
+            if (!frame_output.take(frame)) std::exit(STATUS_TOOL_FAILED);
+            if (frame_output.range_ended()) end_run(0);
+        },
+        nullptr);
+    end_run(status);
 }

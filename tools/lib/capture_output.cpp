@@ -15,8 +15,10 @@ namespace {
 constexpr int SOUND_CHANNELS = 2;
 constexpr int64_t SILENCE_FRAMES = 4096;
 // Pictures that may wait for ffmpeg: more than the sound of one of its sound packets (4096
-// samples, 6.5 frames), which it reads before a second picture while it starts.
+// samples, 6.5 frames), which it reads before a second picture while it starts ...
 constexpr size_t PICTURES_WAITING = 16;
+// ... but large pictures no more than this many bytes of them, so that memory stays bounded.
+constexpr size_t BYTES_WAITING = 128u << 20;
 
 bool ends_with(std::string text, const char* ending) {
     std::transform(text.begin(), text.end(), text.begin(),
@@ -40,15 +42,20 @@ std::vector<std::string> ffmpeg_arguments(const CaptureTarget& target, int width
     a.insert(a.end(), input.begin(), input.end());
     a.insert(a.end(), {"-f", "s16le", "-ar", "44100", "-ac", "2", "-i", "pipe:4", "-map", "0:v",
                        "-map", "1:a"});
+    // The screen's 320x200 filled a 4:3 tube, so its pixels were 5 wide to 6 high; a picture
+    // scaled by (x, y) has pixels of 5y:6x, which players read from the file to show it 4:3.
+    a.insert(a.end(), {"-vf", "setsar=" + std::to_string(5 * target.scale.y_factor) + "/" +
+                                  std::to_string(6 * target.scale.x_factor)});
     if (target.format == CaptureFormat::mp4) {
         // 4:2:0 is what every player takes; a high quality keeps the sharp edges clean. The
         // fast settings keep encoding well ahead of real time on two cores: the superfast preset
         // costs half of veryfast for a file a tenth larger, CAVLC in place of CABAC takes
         // another eighth off the whole recording for a file a tenth larger again, and the fast
         // AAC coder costs half the default.
-        a.insert(a.end(), {"-c:v", "libx264", "-preset", "superfast", "-x264-params", "cabac=0",
-                           "-crf", "18", "-pix_fmt", "yuv420p", "-c:a", "aac", "-aac_coder",
-                           "fast", "-b:a", "192k", "-movflags", "+faststart", "-f", "mp4"});
+        a.insert(a.end(), {"-c:v",    "libx264",   "-preset",    "superfast", "-x264-params",
+                           "cabac=0", "-crf",      "18",         "-pix_fmt",  "yuv420p",
+                           "-c:a",    "aac",       "-aac_coder", "fast",      "-b:a",
+                           "192k",    "-movflags", "+faststart", "-f",        "mp4"});
     } else {
         // PNG pictures at the fastest level: on these frames two and a half times as fast as
         // FFV1, and smaller.
@@ -61,10 +68,36 @@ std::vector<std::string> ffmpeg_arguments(const CaptureTarget& target, int width
 
 }  // namespace
 
-CaptureFormat format_of_path(const std::string& path) {
+std::optional<CaptureFormat> format_of_path(const std::string& path) {
     if (ends_with(path, ".mp4")) return CaptureFormat::mp4;
     if (ends_with(path, ".mkv")) return CaptureFormat::mkv;
-    return CaptureFormat::png;
+    if (!path.empty() && path.back() == '/') return CaptureFormat::png;
+    const size_t slash = path.rfind('/');
+    const std::string last = slash == std::string::npos ? path : path.substr(slash + 1);
+    const size_t dot = last.rfind('.');
+    // ".frames", "." and ".." have no extension; "x.avi" and "x." have one.
+    if (dot == std::string::npos || dot == 0 || last == "..") return CaptureFormat::png;
+    return std::nullopt;
+}
+
+bool make_frame_folder(const std::string& path, std::string& error) {
+    namespace fs = std::filesystem;
+    std::error_code code;
+    if (fs::exists(path, code) && !fs::is_directory(path, code)) {
+        error = "cannot write " + path + ": it is a file, not a folder";
+        return false;
+    }
+    if (fs::is_directory(path, code) && !fs::is_empty(path, code)) {
+        error = "cannot write " + path +
+                ": the folder already holds files (name a new or empty folder)";
+        return false;
+    }
+    fs::create_directories(path, code);
+    if (code) {
+        error = "cannot write " + path + ": " + code.message();
+        return false;
+    }
+    return true;
 }
 
 bool format_needs_ffmpeg(CaptureFormat format) {
@@ -87,17 +120,16 @@ int CaptureOutput::height() const {
 
 bool CaptureOutput::open(const CaptureTarget& target, std::string& error) {
     target_ = target;
-    enlarged_ = std::make_unique<uint8_t[]>(static_cast<size_t>(width()) * height() * 3);
+    const size_t picture_bytes = static_cast<size_t>(width()) * height() * 3;
+    enlarged_ = std::make_unique<uint8_t[]>(picture_bytes);
     if (target.format == CaptureFormat::png) {
-        std::error_code code;
-        std::filesystem::create_directories(target.path, code);
+        if (!make_frame_folder(target.path, error)) return false;
         const std::string wav_path = target.path + "/" + WAV_NAME;
-        if (code || !open_wav(wav_, wav_path)) {
-            error = "cannot write " + target.path + ": " +
-                    (code ? code.message() : std::string(std::strerror(errno)));
+        if (!open_wav(wav_, wav_path)) {
+            error = "cannot write " + wav_path + ": " + std::strerror(errno);
             return false;
         }
-        png_writers_ = std::make_unique<PngWriters>(target.path);
+        png_writers_ = std::make_unique<PngWriters>(target.path, picture_bytes);
         return true;
     }
     // Made here, so that an unwritable name is told plainly before anything runs.
@@ -108,9 +140,27 @@ bool CaptureOutput::open(const CaptureTarget& target, std::string& error) {
     }
     std::fclose(file);
     encoder_ = std::make_unique<VideoEncoder>();
-    const size_t picture_bytes = static_cast<size_t>(width()) * height() * 3;
-    return encoder_->start(target.ffmpeg, ffmpeg_arguments(target, width(), height()),
-                           PICTURES_WAITING * picture_bytes, error);
+    const size_t waiting =
+        std::max(2 * picture_bytes, std::min(PICTURES_WAITING * picture_bytes, BYTES_WAITING));
+    if (!encoder_->start(target.ffmpeg, ffmpeg_arguments(target, width(), height()), waiting,
+                         error)) {
+        encoder_.reset();
+        std::filesystem::remove(target.path);
+        return false;
+    }
+    return true;
+}
+
+void CaptureOutput::discard() {
+    std::string ignored;
+    finish(ignored);
+    std::error_code code;
+    if (target_.format == CaptureFormat::png) {
+        // The folder was new or empty: what this run put there goes.
+        for (const auto& entry : std::filesystem::directory_iterator(target_.path, code))
+            std::filesystem::remove(entry.path(), code);
+    }
+    std::filesystem::remove(target_.path, code);
 }
 
 bool CaptureOutput::add_picture(const uint8_t* rgb) {
@@ -148,7 +198,8 @@ bool CaptureOutput::write_sound_bytes(const int16_t* frames, int64_t count) {
     }
     write_wav(wav_, frames, static_cast<int>(count));
     if (wav_.failed) {
-        error_ = "cannot write " + target_.path + "/" + WAV_NAME;
+        error_ = "cannot write " + target_.path + "/" + WAV_NAME + ": " + std::strerror(errno) +
+                 "; the sound and the pictures before the fault are complete";
         return false;
     }
     return true;
@@ -169,16 +220,26 @@ bool CaptureOutput::finish(std::string& error) {
     if (encoder_) {
         const bool finished = encoder_->finish(error);
         encoder_.reset();
-        // ffmpeg's own message says more than "stopped taking pictures".
-        if (!finished) return false;
+        // ffmpeg's own message says more than "stopped taking pictures". What it left is cut
+        // short, and an MP4 cut short does not play: it goes.
+        if (!finished) {
+            std::error_code code;
+            if (std::filesystem::remove(target_.path, code))
+                error += "; " + target_.path + " removed";
+            return false;
+        }
     } else if (png_writers_) {
         std::string pictures_error;
         const bool pictures_written = png_writers_->finish(pictures_error);
         png_writers_.reset();
-        const bool sound_written = wav_.file == nullptr || close_wav(wav_);
-        if (!pictures_written || !sound_written) {
-            error =
-                pictures_written ? "cannot write " + target_.path + "/" + WAV_NAME : pictures_error;
+        // The header tells the sound that reached the file, even after a failed write.
+        const bool sound_closed = close_wav(wav_);
+        if (!pictures_written) {
+            error = pictures_error;
+            return false;
+        }
+        if (!sound_closed && error_.empty()) {
+            error = "cannot write " + target_.path + "/" + WAV_NAME + ": " + std::strerror(errno);
             return false;
         }
     }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "music/wav_file.h"
@@ -17,10 +18,17 @@
 
 enum class CaptureFormat { mp4, mkv, png };
 
-// The format a path asks for: names ending in .mp4 or .mkv (any case) are those files; any
-// other name is a folder of PNG pictures and a WAV file.
-CaptureFormat format_of_path(const std::string& path);
+// The format a path asks for: names ending in .mp4 or .mkv (any case) are those files; a name
+// whose last part has no extension, or that ends in "/", is a folder of PNG pictures and a WAV
+// file. Nothing for any other extension (WRITTEN_FORMATS says what is written).
+std::optional<CaptureFormat> format_of_path(const std::string& path);
+constexpr const char* WRITTEN_FORMATS =
+    "the names written are OUT.mp4, OUT.mkv, or a folder (a name without an extension)";
 bool format_needs_ffmpeg(CaptureFormat format);
+
+// Makes `path` as a frame folder: a new folder, or one that exists and is empty (frames of an
+// earlier run beside the new ones would pass for one recording). False with a one-line `error`.
+bool make_frame_folder(const std::string& path, std::string& error);
 
 // The name the frame rate has on ffmpeg's command line: exact, as a fraction.
 constexpr const char* FRAME_RATE_FRACTION = "25175000/359200";
@@ -45,8 +53,12 @@ class CaptureOutput {
     bool add_picture(const uint8_t* rgb);
     // The next `count` stereo frames of sound; nullptr: that many frames of silence.
     bool add_sound(const int16_t* frames, int64_t count);
-    // Finishes the file or folder; false with a one-line `error`.
+    // Finishes the file or folder; false with a one-line `error`. A file that failed is
+    // removed (the line says so); a folder keeps the frames before the first that failed and
+    // a WAV file whose header is true to the sound it holds.
     bool finish(std::string& error);
+    // Finishes and removes what open() made, for a recording that holds nothing.
+    void discard();
 
     int width() const;
     int height() const;

@@ -3,6 +3,9 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 
 #include "tools/lib/capture_output.h"
 #include "tools/lib/png_writer.h"
@@ -10,12 +13,15 @@
 namespace {
 
 constexpr size_t JOBS_PER_WORKER = 4;
+constexpr size_t QUEUED_BYTES = 128u << 20;  // large pictures: fewer queued
 
 }  // namespace
 
-PngWriters::PngWriters(std::string folder) : folder_(std::move(folder)) {
+PngWriters::PngWriters(std::string folder, size_t picture_bytes) : folder_(std::move(folder)) {
     const unsigned workers = std::max(1u, std::thread::hardware_concurrency());
-    limit_ = workers * JOBS_PER_WORKER;
+    limit_ =
+        std::max<size_t>(1, std::min<size_t>(workers * JOBS_PER_WORKER,
+                                             QUEUED_BYTES / std::max<size_t>(1, picture_bytes)));
     for (unsigned i = 0; i < workers; ++i) threads_.emplace_back([this] { work(); });
 }
 
@@ -28,6 +34,7 @@ bool PngWriters::add(int64_t number, const uint8_t* rgb, int width, int height) 
     std::unique_lock<std::mutex> lock(mutex_);
     changed_.wait(lock, [this] { return queue_.size() < limit_ || !error_.empty(); });
     if (!error_.empty()) return false;
+    last_added_ = std::max(last_added_, number);
     queue_.push_back({number, width, height,
                       std::vector<uint8_t>(rgb, rgb + static_cast<size_t>(width) * height * 3)});
     changed_.notify_all();
@@ -47,9 +54,13 @@ void PngWriters::work() {
         // A recording has thousands of pictures: the fastest compression, about a third
         // larger than the default and three times as fast.
         const bool written = write_png(path, job.rgb.data(), job.width, job.height, Z_BEST_SPEED);
+        const int error = errno;
+        if (!written) std::remove(path.c_str());
         lock.lock();
-        if (!written && error_.empty()) {
-            error_ = "cannot write " + path;
+        if (!written && (failed_ < 0 || job.number < failed_)) {
+            failed_ = job.number;
+            error_ = "cannot write " + path + ": " + std::strerror(error) +
+                     "; the frames before it are complete";
             changed_.notify_all();
         }
     }
@@ -63,6 +74,11 @@ bool PngWriters::finish(std::string& error) {
     }
     for (std::thread& thread : threads_) thread.join();
     threads_.clear();
+    // Pictures after the first that failed may have been written by other workers: a gap in
+    // the frames would pass unseen, so they go.
+    for (int64_t n = failed_ + 1; failed_ >= 0 && n <= last_added_; ++n) {
+        std::remove((folder_ + "/" + png_name(n)).c_str());
+    }
     error = error_;
     return error_.empty();
 }

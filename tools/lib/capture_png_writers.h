@@ -13,8 +13,8 @@
 
 class PngWriters {
   public:
-    // Pictures go into `folder` as png_name(number).
-    explicit PngWriters(std::string folder);
+    // Pictures of `picture_bytes` bytes of RGB go into `folder` as png_name(number).
+    PngWriters(std::string folder, size_t picture_bytes);
     PngWriters(const PngWriters&) = delete;
     PngWriters& operator=(const PngWriters&) = delete;
     ~PngWriters();
@@ -22,7 +22,8 @@ class PngWriters {
     // Queues a copy of picture `number` (`width` x `height` RGB), waiting while the queue is
     // full. False once any picture could not be written.
     bool add(int64_t number, const uint8_t* rgb, int width, int height);
-    // Waits until every queued picture is written; false with `error` when one was not.
+    // Waits until every queued picture is written; false with `error` when one was not. Then
+    // the folder holds the pictures before the first that failed, and none after it.
     bool finish(std::string& error);
 
   private:
@@ -40,6 +41,8 @@ class PngWriters {
     std::deque<Job> queue_;
     size_t limit_;  // jobs queued at most: a few a worker, so memory stays small
     bool closing_ = false;
-    std::string error_;  // the first failure
+    std::string error_;        // the failure of the first picture that failed
+    int64_t failed_ = -1;      // that picture's number
+    int64_t last_added_ = -1;  // the highest number queued
     std::vector<std::thread> threads_;
 };

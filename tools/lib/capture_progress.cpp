@@ -46,15 +46,25 @@ void ProgressBar::draw(int64_t done, std::optional<int64_t> total) {
     // Back to the start of the line, the line, then clear what a longer line left.
     std::fprintf(out_, "\r%s\033[K", progress_line(done, total, seconds).c_str());
     std::fflush(out_);
+    line_open_ = true;
     last_draw_ = now;
 }
 
+void ProgressBar::end_line() {
+    if (!line_open_) return;
+    std::fputc('\n', out_);
+    std::fflush(out_);
+    line_open_ = false;
+}
+
 void ProgressBar::update(int64_t done, std::optional<int64_t> total) {
-    if (std::chrono::steady_clock::now() - last_draw_ >= DRAW_INTERVAL) draw(done, total);
+    const auto now = std::chrono::steady_clock::now();
+    // The speed counts from the first frame recorded, not from the run up to the range.
+    if (done == 0) start_ = now;
+    if (now - last_draw_ >= DRAW_INTERVAL) draw(done, total);
 }
 
 void ProgressBar::finish(int64_t done, std::optional<int64_t> total) {
     draw(done, total);
-    std::fputc('\n', out_);
-    std::fflush(out_);
+    end_line();
 }

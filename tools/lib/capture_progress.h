@@ -19,11 +19,14 @@ class ProgressBar {
     void update(int64_t done, std::optional<int64_t> total);
     // Draws the last state and ends the line.
     void finish(int64_t done, std::optional<int64_t> total);
+    // Ends the line drawn so far, if any, so that other text starts on a line of its own.
+    void end_line();
 
   private:
     void draw(int64_t done, std::optional<int64_t> total);
 
     std::FILE* out_;
+    bool line_open_ = false;  // a progress line is on the terminal, not ended
     std::chrono::steady_clock::time_point start_;
     std::chrono::steady_clock::time_point last_draw_;
 };

@@ -9,35 +9,16 @@ using platform::TICKS_PER_SAMPLE;
 
 namespace {
 
-// Ceiling division for non-negative numerators.
-int64_t divide_up(int64_t a, int64_t b) {
-    return (a + b - 1) / b;
-}
-
 constexpr int64_t NO_END = std::numeric_limits<int64_t>::max();
 
 }  // namespace
 
-int64_t frame_sample(int64_t frame) {
-    // frame * TICKS_PER_RETRACE stays far inside 64 bits for any recording (2^63 ticks are
-    // 26 years).
-    return divide_up(frame * TICKS_PER_RETRACE, TICKS_PER_SAMPLE);
-}
-
-int64_t first_frame_from(Ticks time) {
-    return divide_up(time, TICKS_PER_RETRACE);
-}
-
-int64_t frame_at(Ticks time) {
-    return time / TICKS_PER_RETRACE;
-}
-
 void CaptureSession::set_first_frame(int64_t first) {
-    first_ = std::max(first, next_frame_);
+    range_.set_first(first, next_frame_);
 }
 
 void CaptureSession::set_end_frame(int64_t end) {
-    end_ = std::max(end, first_.value_or(0));
+    range_.set_end(end);
 }
 
 const std::string& CaptureSession::error() const {
@@ -46,8 +27,7 @@ const std::string& CaptureSession::error() const {
 
 bool CaptureSession::take_frame(const platform::Frame& frame) {
     next_frame_ = frame.number + 1;
-    const bool in_range = first_ && frame.number >= *first_ && frame.number < end_.value_or(NO_END);
-    if (in_range) {
+    if (range_.contains(frame.number)) {
         ++kept_;
         if (output_ != nullptr) {
             platform::screen_to_rgb(frame.display, rgb_.data());
@@ -58,6 +38,13 @@ bool CaptureSession::take_frame(const platform::Frame& frame) {
 }
 
 void CaptureSession::hold_sound(const int16_t* frames, int64_t count) {
+    if (frames == nullptr && held_.empty()) {
+        const int64_t keep_from = frame_sample(range_.first().value_or(next_frame_));
+        const int64_t skipped = std::clamp<int64_t>(keep_from - sound_end_, 0, count);
+        sound_end_ += skipped;
+        held_start_ = sound_end_;
+        count -= skipped;
+    }
     if (frames != nullptr) {
         held_.insert(held_.end(), frames, frames + 2 * count);
     } else {
@@ -84,9 +71,10 @@ bool CaptureSession::take_song(Ticks song_start, const int16_t* frames, int coun
 
 bool CaptureSession::release_sound(int64_t up_to_frame) {
     // Before the range is known it can start no earlier than the next frame.
-    const int64_t keep_from = frame_sample(first_.value_or(next_frame_));
+    const std::optional<int64_t> first = range_.first();
+    const int64_t keep_from = frame_sample(first.value_or(next_frame_));
     const int64_t limit =
-        first_ ? frame_sample(std::min(up_to_frame, end_.value_or(NO_END))) : keep_from;
+        first ? frame_sample(std::min(up_to_frame, range_.end().value_or(NO_END))) : keep_from;
     int64_t from = std::max(held_start_, keep_from);
     const int64_t to = std::min(sound_end_, limit);
     if (output_ != nullptr && from < to) {
@@ -103,17 +91,18 @@ bool CaptureSession::release_sound(int64_t up_to_frame) {
 }
 
 bool CaptureSession::complete() const {
-    return first_ && end_ && next_frame_ >= *end_ && sound_end_ >= frame_sample(*end_);
+    const std::optional<int64_t> end = range_.end();
+    return range_.first() && end && next_frame_ >= *end && sound_end_ >= frame_sample(*end);
 }
 
 bool CaptureSession::finish(std::string& error) {
     if (finished_) return error_.empty();
     finished_ = true;
     // The recording ends with its last picture; the sound runs to the same moment.
-    const int64_t first = first_.value_or(next_frame_);
+    const int64_t first = range_.first().value_or(next_frame_);
     const int64_t last = first + kept_;
-    end_ = last;
-    first_ = first;
+    range_.set_first(first, first);
+    range_.set_end(last);
     const int64_t wanted = frame_sample(last);
     if (sound_end_ < wanted) hold_sound(nullptr, wanted - sound_end_);
     bool written = release_sound(last);

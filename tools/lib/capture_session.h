@@ -1,8 +1,7 @@
-// One recording on the machine's timeline: which frames it keeps and the sound that goes with
-// them, sample-exact.
+// One recording on the machine's timeline: which frames it keeps (tools/lib/frame_range.h) and
+// the sound that goes with them, sample-exact.
 //
-// Frame n is the picture of refresh period n, [n * TICKS_PER_RETRACE, (n + 1) *
-// TICKS_PER_RETRACE) on the machine clock. Sound sample j sounds at j * TICKS_PER_SAMPLE on the
+// Sound sample j sounds at j * TICKS_PER_SAMPLE on the
 // same clock: the recording's sound starts at tick 0 with silence until the song starts, so a
 // recording of frames [first, end) carries the samples [frame_sample(first),
 // frame_sample(end)), and its sound is as long as its pictures to within one sample.
@@ -18,14 +17,10 @@
 #include "platform/screen.h"
 #include "platform/virtual_machine.h"
 #include "tools/lib/capture_output.h"
+#include "tools/lib/frame_range.h"
+#include "tools/lib/headless_run.h"
 
-// The first sample at or after the start of frame n.
-int64_t frame_sample(int64_t frame);
-// The first frame that starts at or after `time`, and the frame whose period holds `time`.
-int64_t first_frame_from(platform::Ticks time);
-int64_t frame_at(platform::Ticks time);
-
-class CaptureSession {
+class CaptureSession : public RangeTarget {
   public:
     // `output` takes the pictures and sound; nullptr: the session only counts frames.
     explicit CaptureSession(CaptureOutput* output) : output_(output) {}
@@ -33,8 +28,8 @@ class CaptureSession {
     // The range: frames from `first` on, and before `end`. Unknown until set: no frame is kept
     // before the first is known, and there is no end until one is set. A first frame already
     // passed becomes the next frame to come.
-    void set_first_frame(int64_t first);
-    void set_end_frame(int64_t end);
+    void set_first_frame(int64_t first) override;
+    void set_end_frame(int64_t end) override;
 
     // Every frame the machine hands over, in order.
     bool take_frame(const platform::Frame& frame);
@@ -49,20 +44,20 @@ class CaptureSession {
 
     int64_t frames_kept() const { return kept_; }
     int64_t next_frame() const { return next_frame_; }
-    std::optional<int64_t> first_frame() const { return first_; }
-    std::optional<int64_t> end_frame() const { return end_; }
+    std::optional<int64_t> first_frame() const { return range_.first(); }
+    std::optional<int64_t> end_frame() const { return range_.end(); }
     const std::string& error() const;
 
   private:
-    // Appends `count` frames of sound (nullptr: silence) at sample sound_end_.
+    // Appends `count` frames of sound (nullptr: silence) at sample sound_end_. Silence before
+    // the range, with nothing held, is counted and not kept: memory does not grow with --from.
     void hold_sound(const int16_t* frames, int64_t count);
     // Writes out the held sound that belongs to frames already kept, drops what lies before
     // the range.
     bool release_sound(int64_t up_to_frame);
 
     CaptureOutput* output_;
-    std::optional<int64_t> first_;
-    std::optional<int64_t> end_;
+    FrameRange range_;
     int64_t next_frame_ = 0;  // the number of the next frame the machine will hand over
     int64_t kept_ = 0;
     std::vector<int16_t> held_;  // stereo frames of samples [held_start_, sound_end_)

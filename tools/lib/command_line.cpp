@@ -2,9 +2,13 @@
 
 #include <cstdio>
 
-const char* greytide_version() { return GREYTIDE_VERSION; }
+const char* greytide_version() {
+    return GREYTIDE_VERSION;
+}
 
-void print_version(const char* program) { std::printf("%s %s\n", program, greytide_version()); }
+void print_version(const char* program) {
+    std::printf("%s %s\n", program, greytide_version());
+}
 
 int usage_error(const char* program, const std::string& reason) {
     std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", program, reason.c_str(), program);

@@ -1,5 +1,6 @@
 #include "tools/lib/option_values.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 
@@ -13,6 +14,8 @@ bool parse_seconds(const char* text, platform::Ticks& ticks) {
 
 bool parse_whole(const char* text, long low, long high, long& value) {
     char* end = nullptr;
+    errno = 0;
     value = std::strtol(text, &end, 10);
-    return end != text && *end == '\0' && value >= low && value <= high;
+    // A number past the range of long is ERANGE, not the largest long.
+    return end != text && *end == '\0' && errno == 0 && value >= low && value <= high;
 }

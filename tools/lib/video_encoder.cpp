@@ -21,8 +21,13 @@ constexpr int SOUND_FD = 4;
 constexpr int FIRST_FREE_FD = 10;      // our pipe ends are moved above the child's numbers
 constexpr int PIPE_BYTES = 1 << 20;    // a larger pipe means fewer switches between processes
 constexpr size_t MESSAGE_LIMIT = 400;  // characters of ffmpeg's message passed on
-// ffmpeg takes a picture in milliseconds; a minute without taking any means it never will.
-constexpr int STALL_MS = 60'000;
+// Waits for room in a pipe are cut into steps; between them ffmpeg is looked at.
+constexpr int WAIT_STEP_MS = 100;
+// ffmpeg that has said something (at -loglevel error, only errors) and taken nothing for this
+// long has failed: it may wait on one input while the other is full, and never end by itself.
+constexpr int FAILED_MS = 1'000;
+// ffmpeg takes a picture in milliseconds; half a minute without taking any means it never will.
+constexpr int STALL_MS = 30'000;
 
 bool executable(const std::string& path) {
     struct stat st;
@@ -122,6 +127,12 @@ bool VideoEncoder::start(const std::string& program, const std::vector<std::stri
     posix_spawn_file_actions_adddup2(&actions, messages_fd_, 2);
     posix_spawn_file_actions_adddup2(&actions, pictures[0], PICTURES_FD);
     posix_spawn_file_actions_adddup2(&actions, sound[0], SOUND_FD);
+    // A process group of its own: Ctrl-C on the terminal reaches only this program, which then
+    // finishes the recording through ffmpeg (ffmpeg itself would stop reading at once).
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
 
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
@@ -129,8 +140,9 @@ bool VideoEncoder::start(const std::string& program, const std::vector<std::stri
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     const int spawned =
-        posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ);
+        posix_spawn(&pid_, program.c_str(), &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
     close(pictures[0]);
     close(sound[0]);
     pictures_.fd = pictures[1];
@@ -173,6 +185,11 @@ bool VideoEncoder::flush(Pipe& pipe) {
     return true;
 }
 
+bool VideoEncoder::has_said_something() const {
+    struct stat st;
+    return messages_fd_ >= 0 && fstat(messages_fd_, &st) == 0 && st.st_size > 0;
+}
+
 bool VideoEncoder::write_some() {
     if (!flush(sound_) || !flush(pictures_)) return false;
     pollfd fds[2];
@@ -180,7 +197,14 @@ bool VideoEncoder::write_some() {
     for (Pipe* pipe : {&pictures_, &sound_}) {
         if (pipe->left() > 0) fds[count++] = {pipe->fd, POLLOUT, 0};
     }
-    if (count > 0 && poll(fds, count, STALL_MS) == 0) {
+    if (count == 0) return true;
+    const int ready = poll(fds, count, WAIT_STEP_MS);
+    if (ready != 0) {  // room, or a signal: the caller carries on
+        waited_ms_ = 0;
+        return true;
+    }
+    waited_ms_ += WAIT_STEP_MS;
+    if ((waited_ms_ >= FAILED_MS && has_said_something()) || waited_ms_ >= STALL_MS) {
         stalled_ = broken_ = true;
         return false;
     }
@@ -221,10 +245,10 @@ bool VideoEncoder::finish(std::string& error) {
     const std::string messages = one_line(messages_fd_);
     close_fd(messages_fd_);
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && !broken_) return true;
-    if (stalled_) {
-        error = "ffmpeg stopped reading its input";
-    } else if (!messages.empty()) {
+    if (!messages.empty()) {
         error = "ffmpeg failed: " + messages;
+    } else if (stalled_) {
+        error = "ffmpeg stopped reading its input";
     } else if (WIFSIGNALED(status)) {
         error = "ffmpeg ended by signal " + std::to_string(WTERMSIG(status));
     } else {

@@ -54,6 +54,8 @@ class VideoEncoder {
     // broke or ffmpeg took nothing for a long while.
     bool write_some();
     void close_pipes();
+    // Whether ffmpeg has written anything on its standard error.
+    bool has_said_something() const;
 
     pid_t pid_ = -1;
     Pipe pictures_;
@@ -62,4 +64,5 @@ class VideoEncoder {
     int messages_fd_ = -1;  // an unlinked temporary file that takes ffmpeg's standard error
     bool broken_ = false;   // a pipe broke or stalled: ffmpeg takes nothing more
     bool stalled_ = false;  // ffmpeg stopped reading without ending
+    int waited_ms_ = 0;     // how long the pipes have been full, without a byte taken
 };

@@ -123,11 +123,11 @@ void write_instrument(Bytes& b, const XmInstrument& in) {
 
 std::vector<uint8_t> write_xm(const XmModule& module) {
     Bytes b;
-    b.text("Extended Module: ", 17);
+    b.text(XM_ID, XM_ID_LENGTH);
     b.text(module.name, 20);
     b.u8(0x1A);
     b.text(module.tracker, 20);
-    b.u16(0x0104);
+    b.u16(XM_VERSION);
 
     b.u32(SONG_HEADER_SIZE);
     b.u16(static_cast<uint32_t>(module.order.size()));

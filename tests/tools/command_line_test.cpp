@@ -1,0 +1,101 @@
+// Every tool's command line follows one convention: --help prints the usage on standard output
+// with status 0, --version prints the name and version, and a bad option or value prints one
+// line and the hint on standard error with status 2, and makes nothing. A tool with a command
+// line adds its name to TOOLS and its bad options to BAD_OPTIONS.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/tools/tool_run.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const TOOLS[] = {"greytide-virtual", "greytide-capture"};
+
+struct BadOption {
+    const char* tool;
+    std::vector<std::string> arguments;
+    std::string reason;  // the start of what follows "TOOL: " on the line
+};
+
+const BadOption BAD_OPTIONS[] = {
+    {"greytide-virtual", {"--bogus"}, "unknown option --bogus"},
+    {"greytide-virtual", {"--key"}, "missing value after --key"},
+    {"greytide-virtual", {"--key", "soon"}, "bad value for --key: soon"},
+    {"greytide-virtual", {"--from", "-1"}, "bad value for --from: -1"},
+    {"greytide-virtual", {"--to", "nan"}, "bad value for --to: nan"},
+    {"greytide-virtual", {"--time-limit", "1e7"}, "bad value for --time-limit: 1e7"},
+    {"greytide-virtual", {"--every", "0"}, "bad value for --every: 0"},
+    {"greytide-virtual",
+     {"--every", "99999999999999999999"},
+     "bad value for --every: 99999999999999999999"},
+    {"greytide-virtual", {"--from", "5", "--to", "2"}, "--to must come after --from"},
+    {"greytide-virtual", {"--to", "0"}, "--to must come after --from"},
+    {"greytide-virtual", {"--scenes", "3-2"}, "bad value for --scenes: 3-2"},
+    {"greytide-virtual", {"--scenes", "2", "--from", "1"}, "--scenes and --from/--to"},
+    {"greytide-virtual", {"--scale", "2"}, "unknown option --scale"},
+    {"greytide-virtual", {"frames"}, "unknown option frames"},
+    {"greytide-virtual", {"--dir", "no-such-folder"}, "cannot enter no-such-folder: No such file"},
+    {"greytide-capture", {}, "no output named"},
+    {"greytide-capture", {"out", "--bogus"}, "unknown option --bogus"},
+    {"greytide-capture", {"out", "other"}, "more than one output: other"},
+    {"greytide-capture", {"out", "--scale", "0"}, "bad value for --scale: 0"},
+    {"greytide-capture", {"out", "--scale", "x"}, "bad value for --scale: x"},
+    {"greytide-capture", {"out", "--scenes", "0"}, "bad value for --scenes: 0"},
+    {"greytide-capture", {"out", "--scenes", "12"}, "bad value for --scenes: 12"},
+    {"greytide-capture", {"out", "--to"}, "missing value after --to"},
+    {"greytide-capture", {"out", "--from", "3", "--to", "2"}, "--to must come after --from"},
+    {"greytide-capture", {"out", "--every", "2"}, "unknown option --every"},
+    // 8000x5000 is within 8192 a side, but 120 MB a picture.
+    {"greytide-capture", {"out.mp4", "--scale", "25"}, "pictures of 8000x5000 are too large"},
+    {"greytide-capture",
+     {"out", "--aspect", "--scale", "6"},
+     "pictures of 9600x7200 are too large"},
+    {"greytide-capture", {"x.avi"}, "cannot write x.avi: the names written are OUT.mp4, OUT.mkv"},
+    {"greytide-capture", {"x.webm"}, "cannot write x.webm: the names written are"},
+    {"greytide-capture", {"out", "--dir", "no-such-folder"}, "cannot enter no-such-folder"},
+};
+
+}  // namespace
+
+TEST(CommandLine, EveryToolAnswersHelpAndVersion) {
+    const fs::path folder = new_scratch_folder();
+    for (const char* tool : TOOLS) {
+        SCOPED_TRACE(tool);
+        const ToolRun help = run_tool(tool, {"--help"}, folder);
+        EXPECT_EQ(help.status, 0);
+        EXPECT_EQ(help.out.rfind(std::string("usage: ") + tool, 0), 0u) << help.out;
+        EXPECT_EQ(help.err, "");
+        const ToolRun version = run_tool(tool, {"--version"}, folder);
+        EXPECT_EQ(version.status, 0);
+        EXPECT_TRUE(std::regex_match(version.out,
+                                     std::regex(std::string(tool) + " [0-9]+\\.[0-9]+\\.[0-9]+\n")))
+            << version.out;
+        EXPECT_EQ(version.err, "");
+    }
+    EXPECT_TRUE(contents_of(folder).empty());
+    fs::remove_all(folder);
+}
+
+TEST(CommandLine, BadOptionsGiveOneLineTheHintAndStatus2AndMakeNothing) {
+    const fs::path folder = new_scratch_folder();
+    for (const BadOption& c : BAD_OPTIONS) {
+        std::string shown = c.tool;
+        for (const std::string& a : c.arguments) shown += " " + a;
+        SCOPED_TRACE(shown);
+        const ToolRun run = run_tool(c.tool, c.arguments, folder);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        const std::vector<std::string> lines = lines_of(run.err);
+        ASSERT_EQ(lines.size(), 2u) << run.err;
+        EXPECT_EQ(lines[0].rfind(std::string(c.tool) + ": " + c.reason, 0), 0u) << lines[0];
+        EXPECT_EQ(lines[1], std::string("Try '") + c.tool + " --help'.");
+        EXPECT_TRUE(contents_of(folder).empty());
+    }
+    fs::remove_all(folder);
+}

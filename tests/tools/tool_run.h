@@ -1,0 +1,39 @@
+// Running one of the built tools as a user would, from a folder of its own, with its standard
+// output and error kept, and optionally a signal sent at a chosen moment.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+struct ToolCommand {
+    std::string tool;                      // a program of the build folder: "greytide-capture"
+    std::vector<std::string> arguments;    // after the program's name
+    std::filesystem::path folder;          // the current folder it runs in
+    std::vector<std::string> environment;  // NAME=VALUE, added to this process's environment
+    // `signal` is sent once `send_when` holds (looked at every 5 ms while the tool runs).
+    int signal = 0;
+    std::function<bool()> send_when;
+};
+
+struct ToolRun {
+    int status = -1;    // exit status, or -1 when the tool did not exit normally
+    int killed_by = 0;  // the signal that ended it, if one did
+    bool signal_sent = false;
+    std::string out;
+    std::string err;
+    std::chrono::duration<double> wall{};
+};
+
+ToolRun run_tool(const ToolCommand& command);
+ToolRun run_tool(const std::string& tool, const std::vector<std::string>& arguments,
+                 const std::filesystem::path& folder);
+
+// The lines of `text`, each without its newline.
+std::vector<std::string> lines_of(const std::string& text);
+// A new empty folder under /tmp.
+std::filesystem::path new_scratch_folder();
+// The names in `folder` (recursively, relative to it), sorted; empty when it does not exist.
+std::vector<std::string> contents_of(const std::filesystem::path& folder);
