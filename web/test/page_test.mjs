@@ -29,7 +29,7 @@ async function play(browser, url, title, button, device) {
   await page.click(`#${button}`);
 
   // The title scene: wait for its first picture, then read the canvas back every 100 ms for
-  // four seconds (the scene lasts 7.6).
+  // four seconds by the clock (the scene lasts 7.6; a loaded machine reads back slowly).
   let seen = null;
   for (const deadline = Date.now() + 120000; Date.now() < deadline && seen === null;) {
     const picture = await canvasPicture(page);
@@ -38,7 +38,7 @@ async function play(browser, url, title, button, device) {
   }
   check(`${button}-title-starts`, seen !== null, seen === null ? 'no picture of the title' : '');
   const distinct = new Set(), strangers = new Set();
-  for (let i = 0; seen !== null && i < 40; ++i) {
+  for (const end = Date.now() + 4000; seen !== null && Date.now() < end;) {
     const picture = await canvasPicture(page);
     (title.has(picture) ? distinct : strangers).add(picture);
     await page.waitForTimeout(100);
