@@ -12,9 +12,10 @@ set -euo pipefail
 cd "$(dirname "$0")"
 what=${1:-play}
 
-packages=(build-essential cmake pkg-config libsdl2-dev libxmp-dev zlib1g-dev)
-test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth imagemagick sox clang
-               libclang-rt-14-dev libopenmpt-dev ffmpeg file man-db desktop-file-utils)
+packages=(build-essential cmake pkg-config libsdl2-dev libx11-dev libxmp-dev zlib1g-dev)
+test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils xdotool openbox
+               imagemagick sox clang libclang-rt-14-dev libopenmpt-dev ffmpeg file man-db
+               desktop-file-utils)
 # The web build: emscripten, and dpkg-dev to unpack Debian's source packages of the libraries
 # built for the web (web/build.sh).
 web_packages=(emscripten dpkg-dev)

@@ -47,6 +47,9 @@ void start_up() {
     read_pcx("data\\precatxt.pcx", staging_image->data(), staging_palette->data(), SCREEN_PIXELS);
     upload_palette(*staging_palette);
     std::memcpy(window_memory(video_window), staging_image->data(), SCREEN_PIXELS);
+    // The screen shows it while the timeline prepares, which touches the machine no more until
+    // its mode switch: a window must be told now (no music plays yet, so no hook runs).
+    platform::machine().pump();
 }
 
 void end_screen() {

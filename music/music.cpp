@@ -44,6 +44,15 @@ namespace {
 
 constexpr int MIX_CHUNK = 4096;  // frames mixed at a time on the main flow
 constexpr size_t NAME_SIZE = 160;
+// Row starts delivered and not yet read: about two minutes of rows at speed 6 and 125 BPM.
+// Only a main flow held up for longer than that loses its oldest rows.
+constexpr int ROW_BACKLOG = 1024;
+
+struct RowStart {
+    int32_t position;
+    int32_t pattern;
+    int32_t row;
+};
 
 struct MusicKit {
     MusicDeviceChoice device;
@@ -53,9 +62,12 @@ struct MusicKit {
     bool device_open = false;  // the SDL output is open
     bool playing = false;
     platform::Ticks start_ticks = 0;
-    int32_t position = 0;  // where the song stands, as delivered
-    int32_t pattern = 0;
-    int32_t row = 0;
+    RowStart latest{0, 0, 0};  // where the song stands, as delivered
+    // Row starts delivered since read_song_position last read one, oldest first: the last row
+    // of every position is read, in order, however many rows one interrupt point delivered.
+    RowStart unread[ROW_BACKLOG];
+    int unread_first = 0;
+    int unread_count = 0;
     SyncCallback callback = nullptr;
     bool delivering = false;
     int64_t delivery_sample = 0;
@@ -109,9 +121,13 @@ bool deliver_up_to(MusicKit& k, int64_t heard) {
         const MusicEvent event = *e;
         k.player.queue.pop();
         if (event.kind == MusicEvent::ROW) {
-            k.position = event.position;
-            k.pattern = event.pattern;
-            k.row = event.row;
+            k.latest = {event.position, event.pattern, event.row};
+            if (k.unread_count == ROW_BACKLOG) {
+                k.unread_first = (k.unread_first + 1) % ROW_BACKLOG;
+                --k.unread_count;
+            }
+            k.unread[(k.unread_first + k.unread_count) % ROW_BACKLOG] = k.latest;
+            ++k.unread_count;
         } else if (k.callback != nullptr) {
             k.delivery_sample = event.sample;
             k.callback(event.value, event.position, event.row);
@@ -172,7 +188,11 @@ void stop_device_at_exit() {
     if (kit != nullptr && kit->device_open) platform::close_audio();
 }
 
-MusicDeviceChoice choose_in_dialog() {
+// The device to use, and whether someone chose it. Where no one can be asked, the system
+// default output is taken.
+MusicDeviceChoice choose_in_dialog(bool& asked) {
+    asked = setup_dialog_can_ask();
+    if (!asked) return {MusicDevice::sdl, "", nullptr, nullptr};
     const platform::AudioOutputs outputs = platform::list_audio_outputs();
     std::vector<std::string> labels;
     std::vector<MusicDeviceChoice> choices;
@@ -284,20 +304,28 @@ platform::Ticks music_start_ticks() {
 
 void setup_music() {
     if (kit != nullptr) return;
-    const MusicDeviceChoice choice = device_selected ? selected_device : choose_in_dialog();
+    bool asked = true;
+    const MusicDeviceChoice choice = device_selected ? selected_device : choose_in_dialog(asked);
     kit = new MusicKit;
     kit->device = choice;
     platform::AudioOutputs outputs;
     if (choice.device == MusicDevice::sdl || choice.device == MusicDevice::web_audio) {
         outputs = platform::list_audio_outputs();
         std::string reason;
-        if (!platform::open_audio(choice.output, render_callback, kit, reason)) {
+        if (platform::open_audio(choice.output, render_callback, kit, reason)) {
+            kit->device_open = true;
+            static bool exit_handler_registered = false;
+            if (!exit_handler_registered)
+                exit_handler_registered = std::atexit(stop_device_at_exit) == 0;
+        } else if (asked) {
             fail("Unable to open the sound device: " + reason);
+        } else {
+            // No one chose this output: the show goes on without sound rather than not at all.
+            std::fprintf(stderr, "No sound: the system default output cannot be opened (%s)\n",
+                         reason.c_str());
+            platform::close_audio();
+            kit->device = {MusicDevice::no_sound, "", nullptr, nullptr};
         }
-        kit->device_open = true;
-        static bool exit_handler_registered = false;
-        if (!exit_handler_registered)
-            exit_handler_registered = std::atexit(stop_device_at_exit) == 0;
     } else if (choice.device == MusicDevice::virtual_audio && !choice.output.empty()) {
         if (!open_wav(kit->wav, choice.output))
             fail("Unable to create the audio file " + choice.output);
@@ -337,7 +365,8 @@ void start_music() {
     // No Sound, and the virtual output with neither a file nor a sink: the mix goes nowhere.
     if (!kit->device_open && kit->wav.file == nullptr && kit->device.sink == nullptr)
         silence_player(kit->player);
-    kit->position = kit->pattern = kit->row = 0;
+    kit->latest = {0, 0, 0};
+    kit->unread_count = 0;
     kit->start_ticks = platform::machine().now();
     kit->playing = true;
     platform::set_interrupt_hook(deliver_events);
@@ -347,9 +376,25 @@ void start_music() {
 void read_song_position() {
     platform::machine().idle();
     if (kit == nullptr) return;
-    song_position = kit->position;
-    song_pattern = kit->pattern;
-    song_row = kit->row;
+    RowStart shown = kit->latest;
+    if (kit->delivering) {
+        // From inside the sync callback: the row of the value being delivered.
+        kit->unread_count = 0;
+    } else if (kit->unread_count > 0) {
+        // The last unread row of the oldest unread position: a scene waits for a later row of
+        // its position or for another position, so skipping to that row loses nothing it waits
+        // for, and a reader slower than the rows keeps up; the last row of a position is never
+        // skipped.
+        do {
+            shown = kit->unread[kit->unread_first];
+            kit->unread_first = (kit->unread_first + 1) % ROW_BACKLOG;
+            --kit->unread_count;
+        } while (kit->unread_count > 0 &&
+                 kit->unread[kit->unread_first].position == shown.position);
+    }
+    song_position = shown.position;
+    song_pattern = shown.pattern;
+    song_row = shown.row;
 }
 
 void set_sync_callback(SyncCallback callback) {

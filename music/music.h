@@ -25,7 +25,12 @@ using SyncCallback = void (*)(uint32_t value, int32_t position, int32_t row);
 void setup_music();                             // defaults, set-up dialog, initialisation
 void load_music(const char* file_name);         // a DOS name, e.g. "vyssa.xm"
 void start_music();                             // from position 0, row 0
-void read_song_position();                      // an interrupt point; fills song_position etc.
+// An interrupt point; then fills song_position etc. with where the song stands. When one
+// interrupt point delivered rows of more than one position (the main flow was held up), the
+// reads step through them in order, one position at a time, each showing the last row of its
+// position: a scene waiting for row 63 sees it, and a reader slower than the rows keeps up.
+// From inside the sync callback: the row of the value being delivered.
+void read_song_position();
 void set_sync_callback(SyncCallback callback);  // nullptr detaches
 void stop_music();  // stops the device, frees the module, closes the kit
 

@@ -1,10 +1,13 @@
 #include "music/setup_dialog.h"
 
 #include <poll.h>
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
+#include <iterator>
 
 namespace {
 
@@ -36,6 +39,39 @@ int read_key() {
     return KEY_NONE;
 }
 
+// The terminal as the dialog found it, for the signal handler.
+termios saved_terminal;
+constexpr char SHOW_CURSOR[] = "\x1b[?25h\n";
+
+// Signals that end the program while the dialog has the terminal: each gives the terminal back
+// (its modes, the cursor) before the signal does what it would have done.
+constexpr int ENDING_SIGNALS[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
+struct sigaction previous_actions[sizeof ENDING_SIGNALS / sizeof ENDING_SIGNALS[0]];
+
+void restore_terminal_and_reraise(int signal_number) {
+    tcsetattr(STDIN_FILENO, TCSANOW, &saved_terminal);
+    const ssize_t ignored = write(STDOUT_FILENO, SHOW_CURSOR, sizeof SHOW_CURSOR - 1);
+    static_cast<void>(ignored);
+    std::signal(signal_number, SIG_DFL);
+    raise(signal_number);
+}
+
+void catch_ending_signals() {
+    struct sigaction action {};
+    action.sa_handler = restore_terminal_and_reraise;
+    sigemptyset(&action.sa_mask);
+    for (const int s : ENDING_SIGNALS) sigaddset(&action.sa_mask, s);
+    for (size_t i = 0; i < std::size(ENDING_SIGNALS); ++i) {
+        sigaction(ENDING_SIGNALS[i], &action, &previous_actions[i]);
+    }
+}
+
+void release_ending_signals() {
+    for (size_t i = 0; i < std::size(ENDING_SIGNALS); ++i) {
+        sigaction(ENDING_SIGNALS[i], &previous_actions[i], nullptr);
+    }
+}
+
 void draw(const std::vector<std::string>& labels, int selected, bool redraw) {
     const int lines = static_cast<int>(labels.size());
     if (redraw) std::printf("\x1b[%dA", lines);  // back to the first entry
@@ -51,12 +87,16 @@ void draw(const std::vector<std::string>& labels, int selected, bool redraw) {
 
 }  // namespace
 
-int run_setup_dialog(const std::vector<std::string>& labels, int preselected) {
-    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return preselected;
+bool setup_dialog_can_ask() {
+    return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
+}
 
-    termios saved;
-    if (tcgetattr(STDIN_FILENO, &saved) != 0) return preselected;
-    termios raw = saved;
+int run_setup_dialog(const std::vector<std::string>& labels, int preselected) {
+    if (!setup_dialog_can_ask()) return preselected;
+
+    if (tcgetattr(STDIN_FILENO, &saved_terminal) != 0) return preselected;
+    catch_ending_signals();
+    termios raw = saved_terminal;
     raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG));
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
@@ -75,8 +115,9 @@ int run_setup_dialog(const std::vector<std::string>& labels, int preselected) {
         draw(labels, selected, true);
     }
 
-    std::printf("\x1b[?25h\n");
+    std::fputs(SHOW_CURSOR, stdout);
     std::fflush(stdout);
-    tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+    tcsetattr(STDIN_FILENO, TCSANOW, &saved_terminal);
+    release_ending_signals();
     return key == KEY_ENTER ? selected : -1;
 }

@@ -1,4 +1,5 @@
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <atomic>
 #include <chrono>
@@ -39,8 +40,29 @@ int64_t now_ns() {
         .count();
 }
 
+// libasound's error handler type (alsa/error.h), declared here: the library is SDL's to load.
+using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int error,
+                                  const char* format, ...);
+
+void ignore_alsa_error(const char*, int, const char*, int, const char*, ...) {}
+
+// libasound writes its own diagnostics to standard error (eight lines when there is no sound
+// card) before it returns the error that SDL reports anyway. Once SDL has loaded it, its
+// handler is pointed at nothing; where SDL did not load it, nothing is loaded here.
+void quiet_alsa() {
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_NOLOAD);
+    if (alsa == nullptr) return;
+    using SetHandler = int (*)(AlsaErrorHandler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
+        set(ignore_alsa_error);
+    dlclose(alsa);  // only drops the count this call added: SDL keeps the library loaded
+}
+
 bool start_subsystem() {
-    if (!subsystem_started) subsystem_started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    if (!subsystem_started) {
+        subsystem_started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+        if (subsystem_started) quiet_alsa();
+    }
     return subsystem_started;
 }
 

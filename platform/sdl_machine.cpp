@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
+
+#include "platform/sdl_x11.h"
 
 namespace platform {
 
@@ -38,15 +41,46 @@ void choose_video_drivers() {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
 }
 
+// Alt+Enter and F11: the keys that emulators and source ports use for fullscreen.
+bool is_window_key(const SDL_Keysym& key) {
+    if (key.sym == SDLK_F11) return true;
+    return (key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER) && (key.mod & KMOD_ALT) != 0;
+}
+
+// Keys that only change other keys (or the window manager's, like the Alt of Alt+Tab).
+bool is_modifier(SDL_Keycode key) {
+    switch (key) {
+        case SDLK_LSHIFT:
+        case SDLK_RSHIFT:
+        case SDLK_LCTRL:
+        case SDLK_RCTRL:
+        case SDLK_LALT:
+        case SDLK_RALT:
+        case SDLK_LGUI:
+        case SDLK_RGUI:
+        case SDLK_MODE:
+        case SDLK_CAPSLOCK:
+        case SDLK_NUMLOCKCLEAR:
+        case SDLK_SCROLLLOCK:
+            return true;
+        default:
+            return false;
+    }
+}
+
 }  // namespace
+
+SdlMachine* SdlMachine::watched_ = nullptr;
 
 SdlMachine::SdlMachine()
     : counter_start_(SDL_GetPerformanceCounter()),
       counter_frequency_(SDL_GetPerformanceFrequency()),
+      shown_memory_(DISPLAY_MEMORY_BYTES, 0),
       memory_(DISPLAY_MEMORY_BYTES, 0),
       rgb_(SCREEN_RGB_BYTES, 0) {}
 
 SdlMachine::~SdlMachine() {
+    if (watched_ == this) watched_ = nullptr;
     if (prescaled_ != nullptr) SDL_DestroyTexture(prescaled_);
     if (picture_ != nullptr) SDL_DestroyTexture(picture_);
     if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
@@ -87,7 +121,24 @@ bool SdlMachine::open_window() {
         return false;
     }
     SDL_SetTextureScaleMode(picture_, SDL_ScaleModeNearest);
+    watched_ = this;
+    watch_x_connection(window_, end_for_lost_connection);
     return true;
+}
+
+void SdlMachine::end_for_lost_display() {
+    // Left as they are: freeing them would talk to a display that is gone.
+    window_ = nullptr;
+    renderer_ = nullptr;
+    picture_ = nullptr;
+    prescaled_ = nullptr;
+    run_quit_handler();
+    std::fputs("greytide: the display was lost\n", stderr);
+    std::exit(255);
+}
+
+void SdlMachine::end_for_lost_connection() {
+    if (watched_ != nullptr) watched_->end_for_lost_display();
 }
 
 void SdlMachine::clear_display(int mode) {
@@ -97,9 +148,10 @@ void SdlMachine::clear_display(int mode) {
     if (window_ == nullptr) return;
     if (mode == MODE_TEXT) {
         SDL_HideWindow(window_);  // text goes to the terminal
-    } else {
-        SDL_ShowWindow(window_);
-        show_display();
+        window_on_screen_ = false;
+        shown_mode_ = -1;  // nothing is shown: the next picture is drawn whatever it holds
+    } else if (window_on_screen_) {
+        show_display();  // the cleared screen, at once
     }
 }
 
@@ -136,8 +188,15 @@ bool SdlMachine::in_retrace() {
 }
 
 void SdlMachine::show_display() {
-    shown_retrace_ = now() / TICKS_PER_RETRACE;
+    frame_copied_ = false;
+    shown_mode_ = mode_;
+    shown_memory_ = memory_;
+    shown_dac_ = dac_;
     if (window_ == nullptr || mode_ == MODE_TEXT) return;
+    if (!window_on_screen_) {
+        SDL_ShowWindow(window_);
+        window_on_screen_ = true;
+    }
     screen_to_rgb({mode_, dac_.data(), memory_.data()}, rgb_.data());
     SDL_UpdateTexture(picture_, nullptr, rgb_.data(), DISPLAY_WIDTH * 3);
 
@@ -174,51 +233,70 @@ void SdlMachine::show_display() {
     SDL_RenderPresent(renderer_);
 }
 
-void SdlMachine::show_if_waiting() {
-    // A program that presents frames is shown by its retrace waits. One that has not waited for
-    // two periods is busy-waiting: show it at each retrace, so its screen still changes (a white
-    // frame, a new palette). Never both: where showing is slow, it would halve the frame rate.
+void SdlMachine::show_due() {
     const Ticks retrace = now() / TICKS_PER_RETRACE;
-    if (retrace != shown_retrace_ && retrace - waited_retrace_ >= 2) show_display();
+    if (!frame_copied_ && retrace == checked_retrace_) return;
+    frame_copied_ = false;
+    checked_retrace_ = retrace;
+    // Comparing costs a few microseconds; drawing the same picture again would cost a whole
+    // drawing where drawing is slow (a frame copied twice, a white frame held for a period).
+    if (mode_ != shown_mode_ || dac_ != shown_dac_ || memory_ != shown_memory_) show_display();
+}
+
+bool SdlMachine::fullscreen() const {
+    return window_ != nullptr && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+void SdlMachine::toggle_fullscreen() {
+    SDL_SetWindowFullscreen(window_, fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    show_display();
 }
 
 void SdlMachine::take_events() {
     if (window_ == nullptr) return;
+    if (x_window_lost()) end_for_lost_display();
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         if (event.type == SDL_KEYDOWN) {
-            key_waiting_ = true;
+            if (is_window_key(event.key.keysym)) {
+                if (event.key.repeat == 0) toggle_fullscreen();
+            } else if (!is_modifier(event.key.keysym.sym)) {
+                key_waiting_ = true;
+            }
         } else if (event.type == SDL_QUIT) {
             // Closing the window ends the program as a key break does, at once.
             run_quit_handler();
             std::exit(255);
-        } else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED) {
-            show_display();
+        } else if (event.type == SDL_WINDOWEVENT &&
+                   (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                    event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
+            if (window_on_screen_) show_display();
         }
     }
 }
 
 void SdlMachine::wait_retrace() {
     run_interrupt_hook();
+    // A white frame that the hook presented is on the screen for the period this wait ends.
+    show_due();
     const Ticks start = (now() / TICKS_PER_RETRACE + 1) * TICKS_PER_RETRACE;
     for (Ticks left = start - now(); left > 0; left = start - now()) {
         const double seconds = static_cast<double>(left) / TICKS_PER_SECOND;
         std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     }
-    waited_retrace_ = now() / TICKS_PER_RETRACE;
-    show_display();
+    frame_copied_ = true;  // the caller copies its frame now, in the retrace
     take_events();
 }
 
 void SdlMachine::idle() {
+    show_due();
     std::this_thread::sleep_for(IDLE_SLEEP);
-    show_if_waiting();
     take_events();
     run_interrupt_hook();
 }
 
 void SdlMachine::pump() {
-    show_if_waiting();
+    show_due();
     take_events();
     run_interrupt_hook();
 }

@@ -22,8 +22,10 @@ class SdlMachine : public Machine {
     SdlMachine(const SdlMachine&) = delete;
     SdlMachine& operator=(const SdlMachine&) = delete;
 
-    // The window opens at the first mode set of 0x13 or 0x10E and hides in text mode. Without a
-    // display no window opens: the VESA mode set then fails.
+    // The window is made at the first mode set of 0x13 or 0x10E and hides in text mode. It is
+    // put on the screen only when a picture is first shown, so a mode set that is only a test
+    // (and the terminal dialog that follows it) never shows an empty window. Without a display
+    // no window is made: the VESA mode set then fails.
     void set_mode(int mode) override;
     uint8_t set_vesa_mode(int mode) override;
     void set_window(int position) override;
@@ -31,29 +33,52 @@ class SdlMachine : public Machine {
     void dac_write_index(uint8_t index) override;
     void dac_write_data(uint8_t value) override;
     bool in_retrace() override;
-    // Runs the interrupt hook, sleeps to the next retrace start, then shows display memory as it
-    // stands and takes the window's events.
+    // The window shows a frame as soon as the program comes back to the machine after copying
+    // it: the first call of wait_retrace, idle or pump after a retrace wait draws display
+    // memory, so a frame copied at retrace n is on the screen during period n, as on a CRT.
+    // Busy-waiting code changes the display without waits: the first of those calls in each
+    // new retrace period draws it too. Either draws only when the mode, the DAC or display
+    // memory differ from what the window shows.
+    //
+    // Runs the interrupt hook, shows what it presented, sleeps to the next retrace start and
+    // takes the window's events.
     void wait_retrace() override;
-    // Sleeps about 0.1 ms, shows the display if the program is busy-waiting and a retrace has
-    // begun since it was last shown, takes the window's events and runs the interrupt hook.
+    // Shows what is due, sleeps about 0.1 ms, takes the window's events and runs the hook.
     void idle() override;
     void pump() override;
-    // True from the first key pressed in the window on.
+    // True from the first key pressed in the window on. Window keys are not key presses:
+    // Alt+Enter and F11 toggle desktop fullscreen, and a modifier (Shift, Ctrl, Alt, AltGr, the
+    // system key, the lock keys) pressed alone is nothing.
     bool key_waiting() override { return key_waiting_; }
+    // Whether the window covers the desktop (Alt+Enter, F11).
+    bool fullscreen() const;
     Ticks now() override;
 
   private:
     bool open_window();
     void clear_display(int mode);
     void show_display();
-    void show_if_waiting();
+    // After a retrace wait (its frame has been copied since), or at the first call in a new
+    // retrace period: shows display memory if it differs from what the window shows.
+    void show_due();
     // Key presses, closing, resizing.
     void take_events();
+    void toggle_fullscreen();
+    // The window's display went away (its X connection broke, or the window was destroyed by
+    // someone else): the window is forgotten without a call to it, and the program ends as a
+    // closed window ends it; before the quit handler is set, with one line. Never returns.
+    [[noreturn]] void end_for_lost_display();
+    static void end_for_lost_connection();
+    static SdlMachine* watched_;  // the machine whose window's connection is watched
 
     uint64_t counter_start_;
     uint64_t counter_frequency_;
-    Ticks shown_retrace_ = -1;   // the retrace period whose start the window last showed
-    Ticks waited_retrace_ = -2;  // the retrace period that the last retrace wait ended in
+    Ticks checked_retrace_ = -1;  // the retrace period in which show_due last compared
+    bool frame_copied_ = false;   // a retrace wait ended; display memory not compared since
+    // What the window shows: the mode, DAC and display memory it was last drawn from.
+    int shown_mode_ = -1;
+    std::vector<uint8_t> shown_memory_;
+    std::array<uint8_t, DAC_BYTES> shown_dac_{};
     int mode_ = MODE_TEXT;
     int window_position_ = 0;
     std::vector<uint8_t> memory_;
@@ -64,6 +89,7 @@ class SdlMachine : public Machine {
 
     bool video_tried_ = false;  // SDL video is started once; without a display it stays off
     SDL_Window* window_ = nullptr;
+    bool window_on_screen_ = false;  // shown (mapped) since the last graphics picture
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* picture_ = nullptr;    // 320x200, scaled by nearest neighbour
     SDL_Texture* prescaled_ = nullptr;  // the picture at a whole multiple, scaled smoothly

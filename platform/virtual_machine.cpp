@@ -63,7 +63,21 @@ void VirtualMachine::advance_to(Ticks time) {
     now_ = std::max(now_, time);
 }
 
+void VirtualMachine::stall_if_due() {
+    for (size_t i = 0; i < stalls_.size();) {
+        if (stalls_[i].at <= now_) {
+            const Ticks length = stalls_[i].length;
+            stalls_.erase(stalls_.begin() + static_cast<std::ptrdiff_t>(i));
+            advance_to(now_ + length);
+            i = 0;  // the stall may have made others due
+        } else {
+            ++i;
+        }
+    }
+}
+
 void VirtualMachine::wait_retrace() {
+    stall_if_due();
     // The interrupt point comes while the program waits, before the retrace it waits for: work
     // done there (a white frame presented by the sync handler) is then on the screen for the
     // period that this retrace ends, and the waiting program's own copy follows at the next.
@@ -73,10 +87,12 @@ void VirtualMachine::wait_retrace() {
 
 void VirtualMachine::idle() {
     advance_to(now_ + VIRTUAL_IDLE_STEP);
+    stall_if_due();
     run_interrupt_hook();
 }
 
 void VirtualMachine::pump() {
+    stall_if_due();
     run_interrupt_hook();
 }
 

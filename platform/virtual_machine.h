@@ -34,6 +34,10 @@ class VirtualMachine : public Machine {
     void set_frame_sink(FrameSink sink) { frame_sink_ = std::move(sink); }
     // From `time` on, a key is waiting (and stays waiting: nothing takes it).
     void add_key_press(Ticks time) { key_times_.push_back(time); }
+    // Holds the main flow up for `length` at the first interrupt point at or after `at`, before
+    // the hook runs, as a slow window or a busy computer would: the clock moves on and the
+    // screen keeps what it shows.
+    void add_stall(Ticks at, Ticks length) { stalls_.push_back({at, length}); }
     // Makes VESA mode 0x10E missing: its mode set then fails with a non-zero status.
     void set_hicolor_missing(bool missing) { hicolor_missing_ = missing; }
     // The display as it stands now.
@@ -57,6 +61,8 @@ class VirtualMachine : public Machine {
     // Moves the clock to `time`, handing the display to the sink at each retrace start passed.
     void advance_to(Ticks time);
     void clear_display(int mode);
+    // Runs the stalls that are due.
+    void stall_if_due();
 
     Ticks now_ = 0;
     Ticks next_retrace_ = TICKS_PER_RETRACE;  // the first retrace start strictly after now_
@@ -67,6 +73,11 @@ class VirtualMachine : public Machine {
     int dac_position_ = 0;  // byte within the DAC that the next data write sets, 0..767
     bool hicolor_missing_ = false;
     std::vector<Ticks> key_times_;
+    struct Stall {
+        Ticks at;
+        Ticks length;
+    };
+    std::vector<Stall> stalls_;  // those not yet run
     FrameSink frame_sink_;
 };
 

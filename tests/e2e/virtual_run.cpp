@@ -50,6 +50,7 @@ VirtualRun child_run;
     for (double seconds : run.key_seconds) {
         machine.add_key_press(std::llround(seconds * platform::TICKS_PER_SECOND));
     }
+    for (const VirtualRun::Stall& stall : run.stalls) machine.add_stall(stall.at, stall.length);
     machine.set_frame_sink([](const platform::Frame& frame) {
         if (hash_file != nullptr) {
             const uint64_t hash = frame_hash(frame.display);

@@ -19,6 +19,13 @@ struct VirtualRun {
     // after the last of them; none when picture_to < picture_from.
     int64_t picture_from = 0;
     int64_t picture_to = -1;
+    // Main-flow stalls: at the first interrupt point at or after `at`, the machine is held up
+    // for `length` (machine ticks both).
+    struct Stall {
+        int64_t at;
+        int64_t length;
+    };
+    std::vector<Stall> stalls{};
 };
 
 struct SceneStart {

@@ -17,6 +17,11 @@
 #include <string>
 #include <thread>
 
+#include "core/lifecycle.h"
+#include "image/pcx.h"
+#include "music/devices.h"
+#include "platform/screen.h"
+#include "platform/sdl_machine.h"
 #include "tests/e2e/virtual_run.h"
 #include "tests/sdl/x_server.h"
 
@@ -29,6 +34,7 @@ using x_test::SCREEN_W;
 using x_test::XVFB;
 constexpr const char* IMPORT = "/usr/bin/import";      // ImageMagick's screen grabber
 constexpr const char* XWININFO = "/usr/bin/xwininfo";  // where the window lies
+constexpr const char* XDOTOOL = "/usr/bin/xdotool";
 const std::string PROGRAM = std::string(GREYTIDE_BINARY_DIR) + "/greytide";
 constexpr int PICTURE_W = 320, PICTURE_H = 200;
 constexpr int64_t FRAMES_A_SECOND = 70;
@@ -175,6 +181,159 @@ TEST(RealWindow, ShowsWhatTheVirtualMachineShowsAtTheSameTime) {
     }
     EXPECT_LT(best, 6.0) << "the window never showed the still picture of the virtual machine:\n"
                          << grabs;
+}
+
+// What the screen shows from start-up's copy of the precalculating picture on, while the
+// timeline prepares (the machine is not touched again until the switch to hi-colour): the
+// picture in its own palette. Start-up runs in a child that then stops there.
+TEST(RealWindow, ShowsThePrecalculatingPictureWhileTheTimelinePrepares) {
+    for (const char* tool : {XVFB, IMPORT, XWININFO}) {
+        if (access(tool, X_OK) != 0) GTEST_SKIP() << "needs " << tool;
+    }
+    x_test::XServer server;
+    ASSERT_TRUE(server.start());
+    const fs::path expected_file =
+        fs::temp_directory_path() / ("greytide-precalc-" + std::to_string(getpid()));
+    Child child;
+    child.pid = fork();
+    if (child.pid == 0) {
+        if (chdir(GREYTIDE_ASSET_DIR) != 0) _exit(126);
+        setenv("DISPLAY", server.display().c_str(), 1);
+        unsetenv("WAYLAND_DISPLAY");
+        unsetenv("SDL_VIDEODRIVER");
+        std::freopen("/dev/null", "w", stdout);
+        static platform::SdlMachine machine;
+        platform::set_machine(&machine);
+        select_music_device({MusicDevice::no_sound, "", nullptr, nullptr});
+        start_up();
+        // The picture as the screen must show it, to compare with.
+        std::vector<uint8_t> memory(platform::DISPLAY_MEMORY_BYTES, 0);
+        std::vector<uint8_t> palette(platform::DAC_BYTES, 0);
+        read_pcx("data\\precatxt.pcx", memory.data(), palette.data(), 64000);
+        std::vector<uint8_t> rgb(platform::SCREEN_RGB_BYTES);
+        platform::screen_to_rgb({platform::MODE_VGA256, palette.data(), memory.data()}, rgb.data());
+        std::ofstream(expected_file.string() + ".part", std::ios::binary)
+            .write(reinterpret_cast<const char*>(rgb.data()), static_cast<long>(rgb.size()));
+        fs::rename(expected_file.string() + ".part", expected_file);
+        pause();
+        _exit(0);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!fs::exists(expected_file) && std::chrono::steady_clock::now() < deadline) {
+        ASSERT_NE(waitpid(child.pid, nullptr, WNOHANG), child.pid) << "start-up ended the child";
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::ifstream in(expected_file, std::ios::binary);
+    const std::vector<uint8_t> expected{std::istreambuf_iterator<char>(in), {}};
+    fs::remove(expected_file);
+    ASSERT_EQ(expected.size(), static_cast<size_t>(platform::SCREEN_RGB_BYTES));
+    double best = std::numeric_limits<double>::max();
+    std::vector<uint8_t> window;
+    while (best >= 6.0 && std::chrono::steady_clock::now() < deadline) {
+        if (grab_picture(server.display(), window))
+            best = std::min(best, difference(window, expected));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_LT(best, 6.0) << "the window never showed the precalculating picture";
+}
+
+// The display going away while the show runs ends it as closing the window does: the end
+// line, the break line, status 255, nothing on standard error (Xlib would end it with 1).
+TEST(RealWindow, LosingTheDisplayEndsTheShowAsAClosedWindowDoes) {
+    for (const char* tool : {XVFB, XDOTOOL}) {
+        if (access(tool, X_OK) != 0) GTEST_SKIP() << "needs " << tool;
+    }
+    ASSERT_EQ(access(PROGRAM.c_str(), X_OK), 0) << PROGRAM;
+    struct Case {
+        const char* what;
+        const char* xdotool;  // the command that takes the display away; none: stop the server
+    };
+    const Case cases[] = {
+        {"the window destroyed by another client", "windowclose"},
+        {"the connection closed by the server", "windowkill"},
+        {"the X server gone", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        x_test::XServer server;
+        ASSERT_TRUE(server.start());
+        // Taking clients: a busy server may not answer at once.
+        setenv("DISPLAY", server.display().c_str(), 1);
+        const std::string answer =
+            "timeout 5 " + std::string(XDOTOOL) + " getdisplaygeometry >/dev/null 2>&1";
+        const auto ready_by = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::system(answer.c_str()) != 0 && std::chrono::steady_clock::now() < ready_by) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        char scratch_name[] = "/tmp/greytide-lost-XXXXXX";
+        ASSERT_NE(mkdtemp(scratch_name), nullptr);
+        const fs::path scratch = scratch_name;
+        Child program;
+        const std::string find = "timeout 5 " + std::string(XDOTOOL) + " search --onlyvisible" +
+                                 " --name Greytide >/dev/null 2>&1";
+        // On a loaded machine a server just started now and then refuses the program's window
+        // (it then ends at once with the missing-mode line): not what this test is about, so
+        // the program is started again, up to three times, until its window is on the screen.
+        bool shown = false;
+        for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
+            program.pid = fork();
+            if (program.pid == 0) {
+                if (chdir(GREYTIDE_ASSET_DIR) != 0) _exit(126);
+                setenv("DISPLAY", server.display().c_str(), 1);
+                setenv("SDL_AUDIODRIVER", "dummy", 1);
+                unsetenv("WAYLAND_DISPLAY");
+                unsetenv("SDL_VIDEODRIVER");
+                std::freopen("/dev/null", "r", stdin);
+                std::freopen((scratch / "out").c_str(), "w", stdout);
+                std::freopen((scratch / "err").c_str(), "w", stderr);
+                execl(PROGRAM.c_str(), PROGRAM.c_str(), static_cast<char*>(nullptr));
+                _exit(127);
+            }
+            const auto shown_by = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            bool ended = false;
+            while (!(shown = std::system(find.c_str()) == 0) &&
+                   std::chrono::steady_clock::now() < shown_by &&
+                   !(ended = waitpid(program.pid, nullptr, WNOHANG) == program.pid)) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            if (!shown) {
+                if (!ended) {
+                    kill(program.pid, SIGKILL);
+                    waitpid(program.pid, nullptr, 0);
+                }
+                program.pid = -1;
+            }
+        }
+        ASSERT_TRUE(shown) << "the program's window never appeared";
+        // Into the title scene, where a closed window ends the show with the end line.
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        if (c.xdotool != nullptr) {
+            const std::string take =
+                "timeout 5 " + std::string(XDOTOOL) + " search --name Greytide " + c.xdotool;
+            EXPECT_EQ(std::system(take.c_str()), 0);
+        } else {
+            server.stop();
+        }
+        int status = -1;
+        const auto ended_by = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (waitpid(program.pid, &status, WNOHANG) != program.pid &&
+               std::chrono::steady_clock::now() < ended_by) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ASSERT_TRUE(WIFEXITED(status)) << "still running, or killed: " << status;
+        program.pid = -1;
+        EXPECT_EQ(WEXITSTATUS(status), 255);
+        const auto text = [&](const char* name) {
+            std::ifstream in(scratch / name, std::ios::binary);
+            return std::string(std::istreambuf_iterator<char>(in), {});
+        };
+        const std::string out = text("out");
+        const std::string end_title = "Zelko -- Grey Tide" + std::string(51, ' ');
+        EXPECT_NE(out.find("\n" + end_title), std::string::npos) << out;
+        EXPECT_TRUE(out.ends_with("\ngrey break deluxe\n")) << out;
+        EXPECT_EQ(text("err"), "");
+        fs::remove_all(scratch);
+    }
 }
 
 }  // namespace

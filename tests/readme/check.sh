@@ -53,7 +53,8 @@ awk -v dir="$work" '
     inside { print > (dir "/block-" n ".sh") }
 ' "$readme"
 
-for block in "$work"/block-*.sh; do
+# In the README's order: a later example may use what an earlier one made.
+for block in $(ls -v "$work"/block-*.sh); do
     first=$(head -n 1 "$block")
     plan=$(plan_for "$first")
     echo "--- $first"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "branching_run.h"
+#include "music/devices.h"
 
 namespace {
 
@@ -17,15 +18,15 @@ constexpr int KEY_COUNT = 200;
 constexpr unsigned KEY_SEED = 9;   // the key times are the same in every run
 constexpr int LAST_POSITION = 27;  // the presentation ends as the song reaches it
 
-// The time in milliseconds of the last sync value before the song reaches LAST_POSITION, from
-// the sync lister's list of the module's values (each line "position row value  # Wxx at
-// m:ss.sss"): a key pressed later than this finds no value left to be taken at.
-double last_sync_ms() {
+// The times in milliseconds (from the start of the song) of the sync values before the song
+// reaches LAST_POSITION, in order, from the sync lister's list of the module's values (each
+// line "position row value  # Wxx at m:ss.sss").
+std::vector<double> sync_value_ms() {
     const std::string command = std::string(GREYTIDE_BINARY_DIR) + "/greytide-syncs list " +
                                 GREYTIDE_ASSET_DIR + "/vyssa.xm";
+    std::vector<double> times;
     std::FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return 0;
-    double last = 0;
+    if (pipe == nullptr) return times;
     char line[256];
     while (std::fgets(line, sizeof line, pipe) != nullptr) {
         int position = 0, row = 0, value = 0, minutes = 0;
@@ -34,10 +35,17 @@ double last_sync_ms() {
         if (std::sscanf(line, "%d %d %d # W%X at %d:%lf", &position, &row, &value, &effect,
                         &minutes, &seconds) != 6)
             continue;  // a comment line, or a value the song does not play
-        if (position < LAST_POSITION) last = std::max(last, (minutes * 60 + seconds) * 1000);
+        if (position < LAST_POSITION) times.push_back((minutes * 60 + seconds) * 1000);
     }
     pclose(pipe);
-    return last;
+    std::sort(times.begin(), times.end());
+    return times;
+}
+
+// A key pressed later than the last value finds no value left to be taken at.
+double last_sync_ms() {
+    const std::vector<double> times = sync_value_ms();
+    return times.empty() ? 0 : times.back();
 }
 
 // One frame in each of KEY_COUNT equal slots of the frames that end before `last_ms`, chosen at
@@ -108,5 +116,47 @@ TEST(KeyBreak, AtTwoHundredTimesOverTheWholeRun) {
                 static_cast<double>(frames.back() + 1) * platform::TICKS_PER_RETRACE /
                     platform::TICKS_PER_SECOND,
                 last_ms / 1000.0);
+    if (!HasFailure()) remove_folder(work);
+}
+
+// A key is noticed at the next sync value: with a value on every beat, a key pressed at any
+// moment of the show ends the presentation, break line and all, within half a second. The
+// longest waits start just after a value has been delivered: keys one and two frames after
+// every value sounds (its delivery comes at the first interrupt point after it).
+TEST(KeyBreak, WithinHalfASecondOfThePress) {
+    const platform::Ticks GOAL = platform::TICKS_PER_SECOND / 2;
+    std::vector<double> times = sync_value_ms();
+    ASSERT_GT(times.size(), 100u) << "the sync lister found too few values";
+    times.erase(std::unique(times.begin(), times.end()), times.end());
+    times.pop_back();  // after the last value the show ends by itself
+    const auto ticks = [](double ms) {
+        return static_cast<platform::Ticks>(ms / 1000.0 * platform::TICKS_PER_SECOND);
+    };
+    constexpr int PRESSES = 2;  // one and two frames after each value
+    const int count = static_cast<int>(times.size()) * PRESSES;
+
+    int next = 0;  // in the main run's process
+    const auto press_keys_after_each_value = [&](const platform::Frame&) {
+        if (in_branch()) return;
+        // The preparation takes no machine time: the song starts at the first retrace.
+        const platform::Ticks song_now = branch_machine().now() - music_start_ticks();
+        while (next < count && ticks(times[next / PRESSES]) +
+                                       (next % PRESSES + 1) * platform::TICKS_PER_RETRACE <=
+                                   song_now) {
+            make_branch(
+                next++, [] { branch_machine().add_key_press(branch_machine().now()); }, GOAL);
+        }
+    };
+    const std::string work = make_work_folder("key-latency");
+    std::vector<RunOutcome> branches;
+    const RunOutcome main_run =
+        run_with_branches(GREYTIDE_ASSET_DIR, work, count, press_keys_after_each_value, branches);
+    EXPECT_TRUE(main_run.exited && main_run.code == 0) << describe(main_run);
+    for (int k = 0; k < count; ++k) {
+        const RunOutcome& b = branches[static_cast<size_t>(k)];
+        EXPECT_TRUE(b.exited && b.code == 255 && end_line_then_break_line(b.out) && b.err.empty())
+            << "key " << k % PRESSES + 1 << " frames after the value at " << times[k / PRESSES]
+            << " ms (song time): " << describe(b);
+    }
     if (!HasFailure()) remove_folder(work);
 }

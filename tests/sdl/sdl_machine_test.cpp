@@ -40,6 +40,9 @@ using x_test::SCREEN_W;
 using x_test::XServer;
 using x_test::XVFB;
 constexpr const char* IMPORT = "/usr/bin/import";  // ImageMagick's screen grabber
+constexpr const char* XWININFO = "/usr/bin/xwininfo";
+constexpr const char* XDOTOOL = "/usr/bin/xdotool";
+constexpr const char* OPENBOX = "/usr/bin/openbox";
 
 struct Rgb {
     int r, g, b;
@@ -115,6 +118,44 @@ class SdlWindow : public ::testing::Test {
         } while (!done(shot) && std::chrono::steady_clock::now() < deadline);
         return shot;
     }
+    // The screen once it shows what `done` asks for, or after five seconds, with the machine
+    // left alone meanwhile: what the window shows then is what it was last drawn with.
+    Screenshot untouched_screen(const std::function<bool(const Screenshot&)>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        Screenshot shot;
+        while (shot.take(server_.display()) && !done(shot) &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return shot;
+    }
+    Rgb untouched_centre(const Rgb& expected) {
+        return untouched_screen([&](const Screenshot& shot) { return centre(shot) == expected; })
+            .at(SCREEN_W / 2, SCREEN_H / 2);
+    }
+    static Rgb centre(const Screenshot& shot) { return shot.at(SCREEN_W / 2, SCREEN_H / 2); }
+    // What xwininfo says of the window's map state: "IsViewable", "IsUnMapped", ...
+    std::string map_state() const {
+        std::string text;
+        const std::string command =
+            std::string(XWININFO) + " -display " + server_.display() + " -name Greytide 2>&1";
+        if (std::FILE* pipe = popen(command.c_str(), "r")) {
+            char buffer[4096];
+            for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+                text.append(buffer, n);
+            pclose(pipe);
+        }
+        const size_t at = text.find("Map State: ");
+        return at == std::string::npos ? "no window"
+                                       : text.substr(at + 11, text.find('\n', at) - at - 11);
+    }
+    // A frame of one colour, presented as the scenes present theirs.
+    void present_colour(uint16_t rgb565) {
+        auto frame = std::make_unique<HiColorImage>();
+        frame->fill(rgb565);
+        present_frame(*frame);
+    }
+
     Screenshot lit_screen() {
         return settled_screen([](const Screenshot& shot) {
             int left, top, right, bottom;
@@ -177,6 +218,130 @@ TEST_F(SdlWindow, Mode13PictureShowsThroughTheDac) {
     EXPECT_EQ(quarter_colours(settled_screen(
                   [&](const Screenshot& shot) { return quiet_quarter_colours(shot) == expected; })),
               expected);
+}
+
+// A frame copied in retrace n is on the screen during period n: once the program is back from
+// its copy (here the one call a scene makes next, the read of the song position, which is
+// idle), the window shows it without another retrace wait.
+TEST_F(SdlWindow, APresentedFrameIsShownInItsOwnPeriod) {
+    ASSERT_EQ(set_hicolor_mode(), 0);
+    const struct {
+        uint16_t rgb565;
+        Rgb rgb;
+    } frames[] = {{0xF800, {255, 0, 0}}, {0x07E0, {0, 255, 0}}, {0x001F, {0, 0, 255}}};
+    for (const auto& frame : frames) {
+        present_colour(frame.rgb565);
+        machine_->idle();
+        EXPECT_EQ(untouched_centre(frame.rgb), frame.rgb);
+    }
+}
+
+// Busy-waiting code changes the screen without retrace waits (here a new palette): the change is
+// on the screen from the next retrace on.
+TEST_F(SdlWindow, BusyWaitingChangesShowFromTheNextRetrace) {
+    machine_->set_mode(MODE_VGA256);
+    std::memset(machine_->window(), 1, DISPLAY_WIDTH * DISPLAY_HEIGHT);
+    const auto set_entry_1 = [&](uint8_t r, uint8_t g, uint8_t b) {
+        machine_->dac_write_index(1);
+        for (uint8_t v : {r, g, b}) machine_->dac_write_data(v);
+    };
+    set_entry_1(63, 0, 0);
+    machine_->wait_retrace();
+    machine_->idle();
+    ASSERT_EQ(untouched_centre({255, 0, 0}), (Rgb{255, 0, 0}));
+
+    for (int i = 0; i < 3; ++i) {
+        machine_->wait_retrace();
+        set_entry_1(0, 63 * (i % 2), 63 * ((i + 1) % 2));  // blue, green, blue
+        const Rgb expected{0, 255 * (i % 2), 255 * ((i + 1) % 2)};
+        // Busy-waiting into the next period, and no further.
+        const Ticks next = (machine_->now() / TICKS_PER_RETRACE + 1) * TICKS_PER_RETRACE;
+        while (machine_->now() < next) machine_->idle();
+        machine_->idle();
+        EXPECT_EQ(untouched_centre(expected), expected) << "change " << i;
+    }
+}
+
+// The mode set that tests for the hi-colour mode puts nothing on the screen (the terminal
+// dialog follows it); the window appears with the first picture shown.
+TEST_F(SdlWindow, NoWindowOnTheScreenBeforeItsFirstPicture) {
+    if (access(XWININFO, X_OK) != 0) GTEST_SKIP() << "needs " << XWININFO;
+    ASSERT_EQ(machine_->set_vesa_mode(MODE_HICOLOR), 0);
+    const auto quiet_until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    while (std::chrono::steady_clock::now() < quiet_until) {
+        EXPECT_EQ(map_state(), "IsUnMapped");
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    machine_->set_mode(MODE_TEXT);
+    machine_->set_mode(MODE_VGA256);
+    EXPECT_EQ(map_state(), "IsUnMapped");
+    machine_->pump();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (map_state() != "IsViewable" && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(map_state(), "IsViewable");
+}
+
+// Keys for the window are no key presses: F11 and Alt+Enter toggle desktop fullscreen (the
+// same 4:3 picture, black bars), modifiers alone are nothing; any other key is a key press.
+// Fullscreen needs a window manager: openbox runs on the test's server.
+TEST_F(SdlWindow, WindowKeysToggleFullscreenAndModifiersAreNoKeyPresses) {
+    for (const char* tool : {XDOTOOL, OPENBOX}) {
+        if (access(tool, X_OK) != 0) GTEST_SKIP() << "needs " << tool;
+    }
+    const pid_t manager = fork();
+    if (manager == 0) {
+        std::freopen("/dev/null", "w", stdout);
+        std::freopen("/dev/null", "w", stderr);
+        execl(OPENBOX, OPENBOX, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ASSERT_EQ(machine_->set_vesa_mode(MODE_HICOLOR), 0);
+    present_colour(0xFFFF);
+    const auto pumped_until = [&](const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!done() && std::chrono::steady_clock::now() < deadline) machine_->wait_retrace();
+        return done();
+    };
+    const auto xdotool = [&](const std::string& arguments) {
+        const std::string command = "timeout 5 " + std::string(XDOTOOL) + " " + arguments;
+        setenv("DISPLAY", server_.display().c_str(), 1);
+        return std::system(command.c_str()) == 0;
+    };
+    const auto lit = [&] {
+        int left = 0, top = 0, right = -1, bottom = -1;
+        lit_screen().lit_area(left, top, right, bottom);
+        return std::vector<int>{left, top, right, bottom};
+    };
+    // Mapped, managed and focused.
+    ASSERT_TRUE(pumped_until([&] {
+        return xdotool("search --onlyvisible --name Greytide windowactivate windowfocus") &&
+               xdotool("getwindowfocus getwindowname | grep -qx Greytide");
+    }));
+
+    ASSERT_TRUE(xdotool("key F11"));
+    EXPECT_TRUE(pumped_until([&] { return machine_->fullscreen(); }));
+    const std::vector<int> bars{0, 32, 1279, 991};  // a 1280x960 picture between black bars
+    pumped_until([&] { return lit() == bars; });
+    EXPECT_EQ(lit(), bars);
+    ASSERT_TRUE(xdotool("key alt+Return"));
+    EXPECT_TRUE(pumped_until([&] { return !machine_->fullscreen(); }));
+    ASSERT_TRUE(xdotool("key alt+KP_Enter"));
+    EXPECT_TRUE(pumped_until([&] { return machine_->fullscreen(); }));
+
+    for (const char* modifier :
+         {"Shift_L", "Shift_R", "Control_L", "Control_R", "Alt_L", "Super_L", "ISO_Level3_Shift"}) {
+        ASSERT_TRUE(xdotool(std::string("key ") + modifier));
+    }
+    ASSERT_TRUE(xdotool("key F11"));
+    EXPECT_TRUE(pumped_until([&] { return !machine_->fullscreen(); }));
+    EXPECT_FALSE(machine_->key_waiting());
+
+    ASSERT_TRUE(xdotool("key Escape"));
+    EXPECT_TRUE(pumped_until([&] { return machine_->key_waiting(); }));
+    kill(manager, SIGTERM);
+    waitpid(manager, nullptr, 0);
 }
 
 TEST_F(SdlWindow, TextModeHidesTheWindow) {

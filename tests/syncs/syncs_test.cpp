@@ -289,7 +289,8 @@ TEST_F(Syncs, BrokenCueFilesAndModulesGetOneClearLine) {
     }
 }
 
-// check on the default song passes; cut to 20 positions the show stalls in the gear scene;
+// check on the default song passes (a value on every beat: no key waits longer than a beat);
+// cut to 20 positions the show stalls in the gear scene;
 // stripped of its values it still ends but the windows never change and keys wait.
 TEST_F(Syncs, CheckFollowsTheShowThroughTheModule) {
     std::vector<uint8_t> bytes = read_bytes(DEFAULT_SONG);
@@ -307,7 +308,7 @@ TEST_F(Syncs, CheckFollowsTheShowThroughTheModule) {
     const Case cases[] = {
         {DEFAULT_SONG,
          0,
-         {"The module carries the show to its end", "11 gauge_scene", "The show ends at 3:26."}},
+         {"The module carries the show to its end.\n", "the longest wait is 0.48 s", "11 gauge_scene", "The show ends at 3:26."}},
         {"cut.xm",
          1,
          {"problem: gear_scroller_scene never ends: it waits for position 22 (the gear), but the "
