@@ -9,7 +9,6 @@
 #include <string>
 
 #include "tests/assets/asset_dir.h"
-#include "tools/lib/command_line.h"
 
 namespace {
 
@@ -35,46 +34,6 @@ GeneratorRun run_generator(const fs::path& place, const std::string& arguments) 
     const int raw = std::system(command.c_str());
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(place / "../out.txt"),
             slurp(place / "../err.txt")};
-}
-
-// What the generator does with its command line; no case but a real folder writes anything.
-TEST(Generator, CommandLine) {
-    struct Case {
-        std::string arguments;
-        int status;
-        std::string out;  // the start of standard output
-        std::string err;  // a part of standard error
-    };
-    const Case cases[] = {
-        {"--help", 0, "usage: greytide-assets FOLDER\n", ""},
-        {"out --help", 0, "usage: greytide-assets FOLDER\n", ""},
-        {"--version", 0, std::string("greytide-assets ") + greytide_version() + "\n", ""},
-        {"", 2, "",
-         "greytide-assets: give exactly one folder (0 given)\nTry 'greytide-assets --help'.\n"},
-        {"one two", 2, "", "give exactly one folder (2 given)"},
-        {"-x", 2, "", "greytide-assets: unknown option -x"},
-        {"--bogus", 2, "", "unknown option --bogus"},
-        {"out -", 2, "", "unknown option -"},
-        {"''", 2, "", "the name is empty"},
-        {"--icon", 2, "", "--icon takes one file name"},
-        {"--icon a.png b.png", 2, "", "--icon takes one file name"},
-        {"--icon --x.png", 2, "", "unknown option --x.png"},
-    };
-    const fs::path root = fs::path(GREYTIDE_BINARY_DIR) / "generator_command_line";
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.arguments);
-        fs::remove_all(root);
-        fs::create_directories(root / "place");
-        const GeneratorRun run = run_generator(root / "place", c.arguments);
-        EXPECT_EQ(run.status, c.status);
-        EXPECT_EQ(run.out.substr(0, c.out.size()), c.out);
-        if (c.status == 0) {
-            EXPECT_EQ(run.err, "");
-        }
-        EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
-        EXPECT_TRUE(fs::is_empty(root / "place"));
-    }
-    fs::remove_all(root);
 }
 
 // The icon: a 128x128 PNG, the same bytes on every run, outside the asset folder.

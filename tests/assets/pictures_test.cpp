@@ -108,6 +108,32 @@ TEST_F(Pictures, AveragedPicturesUseBrightnessRamps) {
     }
 }
 
+// The environment maps mirror a world, so the objects read as polished metal: a bright horizon
+// line across the middle of the map (surfaces that face the viewer's sides mirror it), a sky
+// on the side of upward-facing texels (large v) brighter than the floor on the other.
+TEST_F(Pictures, EnvironmentMapsMirrorASkyAHorizonAndAFloor) {
+    for (const char* name : {"env-2.pcx", "env-3.pcx", "env-4.pcx"}) {
+        SCOPED_TRACE(name);
+        const Decoded d = read(name, 65536);
+        const auto level = [&](int u, int v) { return brightness(d.palette, d.pixels[v * 256 + u]); };
+        double disc = 0, sky = 0, floor = 0;
+        int disc_count = 0, sky_count = 0, floor_count = 0;
+        for (int v = 0; v < 256; ++v) {
+            for (int u = 0; u < 256; ++u) {
+                if ((u - 127) * (u - 127) + (v - 127) * (v - 127) > 120 * 120) continue;
+                disc += level(u, v);
+                ++disc_count;
+                if (v > 135) sky += level(u, v), ++sky_count;
+                if (v < 119) floor += level(u, v), ++floor_count;
+            }
+        }
+        double horizon = 0;
+        for (int u = 30; u < 226; ++u) horizon += level(u, 127);
+        EXPECT_GT(horizon / 196, 1.5 * disc / disc_count);
+        EXPECT_GT(sky / sky_count, floor / floor_count);
+    }
+}
+
 // All ten window pictures are converted through the last one's palette, so they share it.
 TEST_F(Pictures, WindowPicturesShareOnePalette) {
     const Decoded last = read("win_10.pcx", 4000);

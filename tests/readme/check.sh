@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs the README's examples the way a reader would:   tests/readme/check.sh SOURCE_DIR BINARY_DIR
+# Runs the README's examples the way a reader would, and checks its option tables against the
+# tools' --help:   tests/readme/check.sh SOURCE_DIR BINARY_DIR
 #
 # Every ```sh block of README.md must be known below: run (from the repository root, where
 # `build` is BINARY_DIR, with the status it must end with) or left out with the reason. A new
@@ -96,6 +97,29 @@ if [ -d "$prefix" ]; then
     (cd "$prefix/share/greytide" && "$prefix/bin/greytide-virtual" --time-limit 3 >/dev/null)
     [ $? = 124 ] || fail "the installed assets do not play"
 fi
+
+# Option tables: every option a section's table lists is one its tool's --help names.
+check_table() {  # check_table "SECTION TITLE" TOOL
+    local help options
+    help=$("$binary_dir/$2" --help) || fail "$2 --help ended with a failure"
+    options=$(awk -v title="## $1" '
+        $0 == title { inside = 1; next }
+        /^## / { inside = 0 }
+        inside && /^\| `--/ {
+            split($0, column, "|")
+            while (match(column[2], /--[a-z-]+/)) {
+                print substr(column[2], RSTART, RLENGTH)
+                column[2] = substr(column[2], RSTART + RLENGTH)
+            }
+        }
+    ' "$readme")
+    [ -n "$options" ] || fail "no option table under '## $1'"
+    for option in $options; do
+        grep -qE -- "(^|[ ,[])$option([ ,=]|$)" <<<"$help" || fail "$2 --help does not name $option"
+    done
+}
+check_table "Headless runner" greytide-virtual
+check_table "Recording a video" greytide-capture
 
 [ "$failures" -eq 0 ] || exit 1
 echo "README: every example known, the runnable ones run"

@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const TOOLS[] = {"greytide-virtual", "greytide-capture"};
+const char* const TOOLS[] = {"greytide-virtual", "greytide-capture", "greytide-assets"};
 
 struct BadOption {
     const char* tool;
@@ -59,6 +59,17 @@ const BadOption BAD_OPTIONS[] = {
     {"greytide-capture", {"x.avi"}, "cannot write x.avi: the names written are OUT.mp4, OUT.mkv"},
     {"greytide-capture", {"x.webm"}, "cannot write x.webm: the names written are"},
     {"greytide-capture", {"out", "--dir", "no-such-folder"}, "cannot enter no-such-folder"},
+    // The generator takes exactly one folder, or --icon and one file; a name that looks like an
+    // option is never taken for a folder.
+    {"greytide-assets", {}, "give exactly one folder (0 given)"},
+    {"greytide-assets", {"one", "two"}, "give exactly one folder (2 given)"},
+    {"greytide-assets", {"-x"}, "unknown option -x"},
+    {"greytide-assets", {"out", "--bogus"}, "unknown option --bogus"},
+    {"greytide-assets", {"out", "-"}, "unknown option -"},
+    {"greytide-assets", {""}, "the name is empty"},
+    {"greytide-assets", {"--icon"}, "--icon takes one file name"},
+    {"greytide-assets", {"--icon", "a.png", "b.png"}, "--icon takes one file name"},
+    {"greytide-assets", {"--icon", "--x.png"}, "unknown option --x.png"},
 };
 
 }  // namespace

@@ -65,66 +65,122 @@ void env_direction(int u, int v, double& ox, double& oy) {
     }
 }
 
-// A light from the upper left, as seen on a surface facing (ox, oy).
-double highlight(double ox, double oy, double lx, double ly, double size) {
-    const double d = std::hypot(ox - lx, oy - ly) / size;
-    return d < 1.0 ? (1.0 - d * d) * (1.0 - d * d) : 0.0;
+// A polished object mirrors the world around it. A surface whose normal leans (ox, oy) towards
+// the screen's edges (env_direction) reflects the view ray into the world direction (x, y, z):
+// x to the right, y downwards, z towards the viewer. The middle of the map mirrors what lies
+// behind the viewer, its rim what lies behind the object.
+struct Direction {
+    double x, y, z;
+};
+Direction reflect(double ox, double oy) {
+    const double nz = std::sqrt(std::max(0.0, 1.0 - ox * ox - oy * oy));
+    return {2.0 * nz * ox, 2.0 * nz * oy, 2.0 * nz * nz - 1.0};
 }
 
-Canvas chrome_map() {  // env-2: sky above, a bright horizon, dark water below
+// The world the maps mirror, in brightness levels 0..1: a sky that pales towards a white
+// horizon, with drifting clouds and a sun behind the viewer's left shoulder; below the horizon
+// a floor (tiles, or water) whose pattern fades into haze with distance.
+struct World {
+    double zenith;      // the sky straight up
+    double horizon;     // the sky just above the horizon line
+    double line;        // the horizon line itself
+    double clouds;      // how much the clouds brighten the sky
+    double sun;         // the sun's peak, added
+    double floor_dark;  // the floor's two tones
+    double floor_light;
+    double haze;      // the far floor
+    bool water;       // ripples instead of tiles
+    Direction light;  // where the sun stands (unit length)
+};
+
+double sky_level(const World& w, const Direction& d, const PeriodicNoise& clouds) {
+    const double up = std::max(0.0, -d.y);  // 0 at the horizon, 1 straight up
+    double level = w.horizon + (w.zenith - w.horizon) * std::sqrt(up);
+    const double azimuth = std::atan2(d.x, d.z) / (2.0 * PI) + 0.5;  // 0..1 round the viewer
+    const double puffs = clouds.at(azimuth * 16.0, up * 6.0);
+    level += w.clouds * std::max(0.0, puffs - 0.45) * (1.0 - up);
+    const double facing = d.x * w.light.x + d.y * w.light.y + d.z * w.light.z;
+    const double away = std::acos(std::clamp(facing, -1.0, 1.0));  // radians from the sun
+    level += w.sun * (std::exp(-away * away / 0.006) + 0.35 * std::exp(-away * away / 0.08));
+    return level;
+}
+
+double floor_level(const World& w, const Direction& d, const PeriodicNoise& ripples) {
+    const double down = std::max(d.y, 1e-3);
+    const double fx = d.x / down, fz = d.z / down;  // where the ray meets the floor, 1 below
+    const double distance = std::hypot(fx, fz);
+    double pattern;
+    if (w.water) {
+        const double wave = ripples.at(fx * 1.5 + 64.0, fz * 4.0 + 64.0);
+        pattern = w.floor_dark + (w.floor_light - w.floor_dark) * wave * wave;
+    } else {
+        const int tile = static_cast<int>(std::floor(fx * 1.2)) + static_cast<int>(std::floor(fz * 1.2));
+        const double sx = fx * 1.2 - std::floor(fx * 1.2), sz = fz * 1.2 - std::floor(fz * 1.2);
+        const bool seam = sx < 0.06 || sz < 0.06;
+        pattern = seam ? w.floor_light + 0.15 : (tile & 1) ? w.floor_light : w.floor_dark;
+    }
+    // Near the horizon the tiles get too small for the texels: they fade into haze.
+    const double near = std::exp(-distance / 5.0);
+    return w.haze + (pattern - w.haze) * near;
+}
+
+Canvas mirror_map(const World& w, uint32_t seed) {
     Canvas c(256, 256);
+    const PeriodicNoise clouds(16, 8, seed), ripples(32, 32, seed + 1);
     for (int v = 0; v < 256; ++v) {
         for (int u = 0; u < 256; ++u) {
             double ox, oy;
             env_direction(u, v, ox, oy);
-            double level;
-            if (oy < 0.0)
-                level = 0.5 + 0.35 * std::pow(-oy, 0.7);
-            else
-                level = 0.32 - 0.2 * oy + 0.06 * std::sin(ox * 30.0 + oy * 12.0) * oy;
-            level += 0.45 * std::exp(-oy * oy * 400.0);
-            level = std::min(1.0, level + 0.6 * highlight(ox, oy, -0.42, -0.55, 0.35));
-            // A soft knee keeps the top 15 % of the ramp free for the asteroid's ghost.
+            const Direction d = reflect(ox, oy);
+            double level = d.y < 0.0 ? sky_level(w, d, clouds) : floor_level(w, d, ripples);
+            level += w.line * std::exp(-d.y * d.y / 0.0008);
+            c.set(u, v, level);
+        }
+    }
+    return c;
+}
+
+Direction unit(double x, double y, double z) {
+    const double r = std::sqrt(x * x + y * y + z * z);
+    return {x / r, y / r, z / r};
+}
+
+Canvas chrome_map() {  // env-2: chrome under a pale sky over a tiled floor
+    // clang-format off
+    const World world = {0.36, 0.66, 0.45, 0.3, 0.9, 0.16, 0.34, 0.42, false,
+                         unit(-0.45, -0.5, 0.74)};
+    // clang-format on
+    Canvas c = mirror_map(world, 2);
+    // A soft knee keeps the top 15 % of the ramp free for the asteroid's ghost.
+    for (int v = 0; v < 256; ++v) {
+        for (int u = 0; u < 256; ++u) {
+            const double level = c.level(u, v);
             c.set(u, v, level <= 0.7 ? level : 0.7 + (level - 0.7) * 0.5);
         }
     }
     return c;
 }
 
-Canvas ripple_map() {  // env-3: rings of light like ripples, lit from above
-    Canvas c(256, 256);
-    for (int v = 0; v < 256; ++v) {
-        for (int u = 0; u < 256; ++u) {
-            double ox, oy;
-            env_direction(u, v, ox, oy);
-            const double r = std::hypot(ox, oy);
-            const double rings = 0.5 + 0.5 * std::cos(r * 2.0 * PI * 6.0);
-            const double angle = std::atan2(oy, ox);
-            const double sectors = 0.5 + 0.5 * std::cos(angle * 6.0);
-            double level = 0.28 + 0.45 * rings * (0.75 - 0.25 * oy) + 0.12 * sectors * r;
-            level += 0.5 * highlight(ox, oy, -0.35, -0.5, 0.4);
-            c.set(u, v, level);
-        }
-    }
-    return c;
+Canvas ripple_map() {  // env-3: wet steel over a sea at dusk, the horizon glowing
+    // clang-format off
+    const World world = {0.22, 0.55, 0.5, 0.3, 0.9, 0.06, 0.42, 0.3, true,
+                         unit(0.35, -0.35, 0.87)};
+    // clang-format on
+    return mirror_map(world, 3);
 }
 
-Canvas brushed_map() {  // env-4: brushed metal with two soft lights
-    Canvas c(256, 256);
+Canvas brushed_map() {  // env-4: polished pewter under a bright sky over a tiled floor
+    // clang-format off
+    const World world = {0.5, 0.85, 0.35, 0.3, 1.0, 0.24, 0.5, 0.55, false,
+                         unit(-0.5, -0.45, 0.74)};
+    // clang-format on
+    Canvas c = mirror_map(world, 4);
+    // Fine streaks of the brush, along the rows.
     Random random(44);
     std::vector<double> streak(256);
     for (double& s : streak) s = random.signed_unit();
-    for (int v = 0; v < 256; ++v) {
-        for (int u = 0; u < 256; ++u) {
-            double ox, oy;
-            env_direction(u, v, ox, oy);
-            double level = 0.5 - 0.2 * oy + 0.06 * streak[v] + 0.03 * streak[(u * 7) & 255];
-            level += 0.2 * (1.0 - ox * ox - oy * oy);
-            level += 0.55 * highlight(ox, oy, -0.5, -0.45, 0.45);
-            level += 0.3 * highlight(ox, oy, 0.6, 0.35, 0.3);
-            c.set(u, v, level);
-        }
-    }
+    for (int v = 0; v < 256; ++v)
+        for (int u = 0; u < 256; ++u) c.set(u, v, c.level(u, v) + 0.025 * streak[v]);
     return c;
 }
 
