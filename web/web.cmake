@@ -24,8 +24,12 @@ set_property(TARGET web_xmp PROPERTY INTERFACE_COMPILE_OPTIONS
   "$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include emscripten.h>")
 
 # -O2 as the native build has it, without debug information (it would triple the download).
+# WebAssembly's 128-bit vectors, and SSE2's intrinsics on them, as the native build has them on
+# x86-64: the frame composition takes its vector path, the compiler vectorises loops. (Browsers
+# since 2021-2023 have them; the Node runner then runs at 0.57 of the native speed, 0.49 without.)
 set(CMAKE_C_FLAGS_RELEASE "-O2")
 set(CMAKE_CXX_FLAGS_RELEASE "-O2")
+add_compile_options(-msimd128 -msse2)
 
 file(GLOB PLATFORM_SOURCES CONFIGURE_DEPENDS platform/*.cpp)
 list(FILTER PLATFORM_SOURCES EXCLUDE REGEX ".*/platform/sdl_[^/]*$")

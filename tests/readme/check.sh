@@ -41,6 +41,8 @@ plan_for() {
     'cd build/assets') echo "run-short 0" ;;
     'cd /tmp/frames && ffmpeg '*) echo "run 0" ;;
     'cmake -S . -B build-fuzz '*) echo "skip: ./setup.sh test builds and runs the fuzzers" ;;
+    './setup.sh web') echo "skip: ./setup.sh test builds the web version and checks it (web/test.sh)" ;;
+    'cd build/assets && node ../../build-web/'*) echo "skip: web/test.sh runs the Node runner" ;;
     *) echo "unknown" ;;
     esac
 }
