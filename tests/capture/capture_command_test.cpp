@@ -373,12 +373,15 @@ TEST_F(CaptureFfmpeg, TheReadmesFolderToVideoCommandMakesA420File) {
     }
     ASSERT_FALSE(command.empty()) << "the README has no folder-to-video command";
     ASSERT_EQ(run_capture(folder_, "frames --to 0.5" + assets()).status, 0);
-    for (size_t at; (at = command.find("/tmp/")) != std::string::npos;)
-        command.replace(at, 5, folder_.string() + "/");
+    // The test's folder lies under /tmp itself: search on after each replacement.
+    const std::string here = folder_.string() + "/";
+    for (size_t at = 0; (at = command.find("/tmp/", at)) != std::string::npos; at += here.size())
+        command.replace(at, 5, here);
     ASSERT_EQ(std::system((command + " -v error -nostdin").c_str()), 0) << command;
     EXPECT_EQ(probe(folder_ / "frames.mp4", "v:0",
                     "stream=pix_fmt,sample_aspect_ratio,display_aspect_ratio,nb_read_frames"),
-              "yuv420p,5:6,4:3," + std::to_string(frames_between(0, 0.5)));
+              // ffprobe prints the fields in its own order, not the order asked.
+              "5:6,4:3,yuv420p," + std::to_string(frames_between(0, 0.5)));
 }
 
 TEST_F(CaptureFfmpeg, LosslessFileHoldsExactlyThePicturesAndSound) {
