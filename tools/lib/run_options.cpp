@@ -67,9 +67,9 @@ constexpr OptionSpec OPTIONS[] = {
 };
 
 const OptionSpec* find_option(HeadlessTool tool, const std::string& name) {
-    for (const OptionSpec& spec : OPTIONS) {
-        if (name == spec.name && (tool == HeadlessTool::runner ? spec.runner : spec.capture))
-            return &spec;
+    for (const OptionSpec& entry : OPTIONS) {
+        if (name == entry.name && (tool == HeadlessTool::runner ? entry.runner : entry.capture))
+            return &entry;
     }
     return nullptr;
 }
@@ -117,9 +117,9 @@ std::optional<int> parse_run_options(HeadlessTool tool, int argc, char** argv,
             options.output = option;
             continue;
         }
-        const OptionSpec* spec = find_option(tool, option);
-        if (spec == nullptr) return usage_error(name, "unknown option " + option);
-        if (!spec->takes_value) {
+        const OptionSpec* entry = find_option(tool, option);
+        if (entry == nullptr) return usage_error(name, "unknown option " + option);
+        if (!entry->takes_value) {
             if (option == "--no-hicolor") options.hicolor_missing = true;
             if (option == "--aspect") aspect = true;
             continue;
