@@ -297,6 +297,15 @@ TEST_F(SdlWindow, WindowKeysToggleFullscreenAndModifiersAreNoKeyPresses) {
         execl(OPENBOX, OPENBOX, static_cast<char*>(nullptr));
         _exit(127);
     }
+    // A window shown while the manager is still starting can have its map request lost, and
+    // showing it waits for the map: show it only once the manager has announced itself.
+    const std::string manager_ready = "DISPLAY=" + server_.display() +
+                                      " xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null"
+                                      " | grep -q 'window id'";
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::system(manager_ready.c_str()) != 0 && std::chrono::steady_clock::now() < give_up)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(std::system(manager_ready.c_str()), 0) << "openbox did not start";
     ASSERT_EQ(machine_->set_vesa_mode(MODE_HICOLOR), 0);
     present_colour(0xFFFF);
     const auto pumped_until = [&](const std::function<bool()>& done) {
