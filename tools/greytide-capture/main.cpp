@@ -5,7 +5,7 @@
 // Exit status: the presentation's own (0; 1 when an object file cannot be opened; 255 for a
 // key break or a missing hi-colour mode); 0 when the range ends before the presentation does;
 // 128 + the signal after SIGINT or SIGTERM (the recording is finished first); STATUS_TOOL_FAILED
-// when the recording cannot be written; EXIT_USAGE on bad options, and when the range lies
+// when the recording cannot be written; STATUS_USAGE on bad options, and when the range lies
 // after the end of the show.
 #include <signal.h>
 #include <stdio.h>
@@ -155,7 +155,7 @@ int check_range_reached(int status) {
     if (status != 0 || !range_asked || capture.session->frames_kept() > 0) return status;
     capture.output.discard();
     say("the show ended before the range began: nothing recorded, " + capture.path + " not made");
-    return EXIT_USAGE;
+    return STATUS_USAGE;
 }
 
 // The presentation ends the process with std::exit on a key break, a missing mode or an object
@@ -191,7 +191,7 @@ int main(int argc, char** argv) {
         // Absolute, as the presentation runs in --dir.
         target.ffmpeg = std::filesystem::absolute(target.ffmpeg).string();
     }
-    if (!enter_run_directory(HeadlessTool::capture, options)) return EXIT_USAGE;
+    if (!enter_run_directory(HeadlessTool::capture, options)) return STATUS_USAGE;
 
     struct sigaction action {};
     action.sa_handler = on_stop_signal;  // no SA_RESTART: waits on ffmpeg wake up

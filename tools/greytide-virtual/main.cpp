@@ -2,7 +2,7 @@
 // go to hashes or PNG files, keys are pressed at given times, and the hi-colour mode can be
 // made missing. Exit status: the presentation's own; 0 when the range of frames ends before
 // the presentation does; STATUS_TIME_LIMIT when the time limit ends the run; STATUS_TOOL_FAILED
-// when an output cannot be written; EXIT_USAGE on bad options.
+// when an output cannot be written; STATUS_USAGE on bad options.
 #include <cstdio>
 #include <cstdlib>
 
@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
     if (const auto status = parse_run_options(HeadlessTool::runner, argc, argv, options))
         return *status;
     if (!frame_output.open(options)) return STATUS_TOOL_FAILED;
-    if (!enter_run_directory(HeadlessTool::runner, options)) return EXIT_USAGE;
+    if (!enter_run_directory(HeadlessTool::runner, options)) return STATUS_USAGE;
     std::atexit(finish_at_exit);
 
     const int status = run_headless(

@@ -12,5 +12,5 @@ void print_version(const char* program) {
 
 int usage_error(const char* program, const std::string& reason) {
     std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", program, reason.c_str(), program);
-    return EXIT_USAGE;
+    return STATUS_USAGE;
 }

@@ -2,13 +2,12 @@
 //   --help       usage on standard output, status 0
 //   --version    "NAME VERSION" on standard output, status 0
 //   a bad option or value: one line "NAME: REASON" and "Try 'NAME --help'." on standard error,
-//   status EXIT_USAGE.
+//   status STATUS_USAGE.
 #pragma once
 
 #include <string>
 
-// The status of a command line that cannot be run as given.
-constexpr int EXIT_USAGE = 2;
+#include "common/exit_status.h"
 
 // The project's version, set once in CMakeLists.txt.
 const char* greytide_version();
@@ -16,5 +15,5 @@ const char* greytide_version();
 // Prints "PROGRAM VERSION\n" to standard output.
 void print_version(const char* program);
 
-// Prints the bad option's line and the hint to standard error; returns EXIT_USAGE.
+// Prints the bad option's line and the hint to standard error; returns STATUS_USAGE.
 int usage_error(const char* program, const std::string& reason);

@@ -43,6 +43,6 @@ struct RunOptions {
 const char* tool_name(HeadlessTool tool);
 
 // Reads the command line. Nothing when the program is to run; else the status to exit with at
-// once: 0 after --help or --version (printed on standard output), EXIT_USAGE after a bad
+// once: 0 after --help or --version (printed on standard output), STATUS_USAGE after a bad
 // option or value (one line and a hint on standard error).
 std::optional<int> parse_run_options(HeadlessTool tool, int argc, char** argv, RunOptions& options);
