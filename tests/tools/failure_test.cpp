@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,24 @@ void expect_true_wav(const fs::path& folder, std::optional<int64_t> frames = std
     if (frames) {
         EXPECT_EQ(static_cast<int64_t>(wav.size() - 44), 4 * frame_sample(*frames));
     }
+}
+
+// Every line of the hash file is whole ("frame hash"), numbered from 0 with no gap; returns
+// how many there are.
+size_t whole_hash_lines(const fs::path& file) {
+    const std::string text = read_bytes(file);
+    EXPECT_TRUE(!text.empty() && text.back() == '\n') << file << " ends mid-line";
+    static const std::regex LINE("(\\d+) [0-9a-f]{16}");
+    size_t count = 0;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line); ++count) {
+        std::smatch match;
+        if (!std::regex_match(line, match, LINE) || std::stoul(match[1]) != count) {
+            ADD_FAILURE() << "line " << count << " of " << file << ": " << line;
+            break;
+        }
+    }
+    return count;
 }
 
 size_t png_count(const fs::path& folder) {
@@ -359,6 +378,32 @@ const std::vector<FailureCase>& cases() {
          [](const Places& p) {
              std::error_code code;
              return fs::file_size(p.here / "rec.mp4", code) > 0 && !code;  // ffmpeg has begun
+         }},
+        {"SigintDuringTheRunnersOutputs",
+         "greytide-virtual",
+         {"--hashes", "{here}/hashes", "--png", "{here}/frames", "--dir", "{assets}"},
+         130,
+         "greytide-virtual: stopped by INT at frame \\d+; the output up to there is complete",
+         [](const Places& p) {
+             expect_whole_frames(p.here / "frames", 100);
+             EXPECT_EQ(whole_hash_lines(p.here / "hashes"), png_count(p.here / "frames"));
+         },
+         false,
+         "",
+         SIGINT,
+         [](const Places& p) { return fs::exists(p.here / "frames/frame-000100.png"); }},
+        {"SigtermDuringRunnerHashes",
+         "greytide-virtual",
+         {"--hashes", "{here}/hashes", "--dir", "{assets}"},
+         143,
+         "greytide-virtual: stopped by TERM at frame \\d+; the output up to there is complete",
+         [](const Places& p) { EXPECT_GT(whole_hash_lines(p.here / "hashes"), 100u); },
+         false,
+         "",
+         SIGTERM,
+         [](const Places& p) {
+             std::error_code code;
+             return fs::file_size(p.here / "hashes", code) > 4096 && !code;
          }},
         // Values that pass the parser but lie past the show; an object file missing.
         {"FromPastTheShow",
