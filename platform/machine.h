@@ -14,8 +14,6 @@ constexpr Ticks TICKS_PER_SECOND = 11'102'175'000;
 constexpr Ticks TICKS_PER_SAMPLE = TICKS_PER_SECOND / 44100;  // 251750
 // The 320x200 VGA modes refresh every 800 x 449 pixel clocks of 25.175 MHz: 70.086 Hz.
 constexpr Ticks TICKS_PER_RETRACE = 800LL * 449 * (TICKS_PER_SECOND / 25'175'000);
-// The vertical retrace (sync pulse) lasts two scan lines from the start of each period.
-constexpr Ticks RETRACE_LENGTH = 2LL * 800 * (TICKS_PER_SECOND / 25'175'000);
 
 constexpr int MODE_TEXT = 0x03;      // 80x25 text: no picture
 constexpr int MODE_VGA256 = 0x13;    // 320x200, one DAC index a byte
@@ -42,8 +40,6 @@ class Machine {
     // DAC data port 0x3C9: red, green, blue of one entry in three writes (6 bits each).
     virtual void dac_write_data(uint8_t value) = 0;
 
-    // VGA input status bit 3: true while the vertical retrace is under way.
-    virtual bool in_retrace() = 0;
     // Blocks (sleeps) until the start of the next retrace strictly after now. Interrupt point on
     // entry, before the wait: what the hook presents there is shown for the period the wait ends.
     virtual void wait_retrace() = 0;

@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "common/exit_status.h"
 #include "platform/sdl_x11.h"
 
 namespace platform {
@@ -134,7 +135,7 @@ void SdlMachine::end_for_lost_display() {
     prescaled_ = nullptr;
     run_quit_handler();
     std::fputs("greytide: the display was lost\n", stderr);
-    std::exit(255);
+    std::exit(STATUS_BREAK);
 }
 
 void SdlMachine::end_for_lost_connection() {
@@ -181,10 +182,6 @@ void SdlMachine::dac_write_index(uint8_t index) {
 void SdlMachine::dac_write_data(uint8_t value) {
     dac_[dac_position_] = value & 63;  // the DAC keeps 6 bits
     dac_position_ = (dac_position_ + 1) % DAC_BYTES;
-}
-
-bool SdlMachine::in_retrace() {
-    return now() % TICKS_PER_RETRACE < RETRACE_LENGTH;
 }
 
 void SdlMachine::show_display() {
@@ -266,7 +263,7 @@ void SdlMachine::take_events() {
         } else if (event.type == SDL_QUIT) {
             // Closing the window ends the program as a key break does, at once.
             run_quit_handler();
-            std::exit(255);
+            std::exit(STATUS_BREAK);
         } else if (event.type == SDL_WINDOWEVENT &&
                    (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
                     event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {

@@ -32,7 +32,6 @@ class SdlMachine : public Machine {
     uint8_t* window() override;
     void dac_write_index(uint8_t index) override;
     void dac_write_data(uint8_t value) override;
-    bool in_retrace() override;
     // The window shows a frame as soon as the program comes back to the machine after copying
     // it: the first call of wait_retrace, idle or pump after a retrace wait draws display
     // memory, so a frame copied at retrace n is on the screen during period n, as on a CRT.

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cstdlib>
 
+#include "common/exit_status.h"
+
 #if defined(GREYTIDE_X11) && defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xlib.h>
 #define GREYTIDE_WATCH_X11 1
@@ -32,7 +34,7 @@ int note_protocol_error(Display*, XErrorEvent* error) {
 // Xlib exits with status 1 if this returns.
 int end_on_lost_connection(Display*) {
     if (on_connection_lost != nullptr) on_connection_lost();
-    std::_Exit(255);
+    std::_Exit(STATUS_BREAK);
 }
 #endif
 

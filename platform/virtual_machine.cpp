@@ -48,10 +48,6 @@ void VirtualMachine::dac_write_data(uint8_t value) {
     dac_position_ = (dac_position_ + 1) % DAC_BYTES;
 }
 
-bool VirtualMachine::in_retrace() {
-    return now_ % TICKS_PER_RETRACE < RETRACE_LENGTH;
-}
-
 void VirtualMachine::advance_to(Ticks time) {
     while (next_retrace_ <= time) {
         now_ = next_retrace_;

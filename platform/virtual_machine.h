@@ -50,7 +50,6 @@ class VirtualMachine : public Machine {
     uint8_t* window() override;
     void dac_write_index(uint8_t index) override;
     void dac_write_data(uint8_t value) override;
-    bool in_retrace() override;
     void wait_retrace() override;
     void idle() override;
     void pump() override;

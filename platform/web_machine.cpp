@@ -77,10 +77,6 @@ void WebMachine::dac_write_data(uint8_t value) {
     dac_position_ = (dac_position_ + 1) % DAC_BYTES;
 }
 
-bool WebMachine::in_retrace() {
-    return now() % TICKS_PER_RETRACE < RETRACE_LENGTH;
-}
-
 bool WebMachine::key_waiting() {
     return page_key_waiting() != 0;
 }

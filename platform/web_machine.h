@@ -27,7 +27,6 @@ class WebMachine : public Machine {
     uint8_t* window() override;
     void dac_write_index(uint8_t index) override;
     void dac_write_data(uint8_t value) override;
-    bool in_retrace() override;
     // Runs the interrupt hook, gives the page back to the browser until the next retrace
     // start, then shows display memory as it stands.
     void wait_retrace() override;

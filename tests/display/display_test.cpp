@@ -98,7 +98,7 @@ TEST_F(Display, PresentStartsAtAFreshRetraceAndShowsFromTheNextPeriod) {
     });
     HiColorImage image;
     image.fill(0x1234);
-    ASSERT_TRUE(machine_.in_retrace());  // just after the mode set, at the retrace at tick 0
+    ASSERT_EQ(machine_.now(), 0);  // just after the mode set, at the retrace at tick 0
     present_frame(image);
     EXPECT_EQ(machine_.now(), TICKS_PER_RETRACE);
     wait_retrace();

@@ -10,5 +10,4 @@ TEST(Clock, RetraceAndSamplePeriodsAreExact) {
     EXPECT_EQ(TICKS_PER_RETRACE, 800LL * 449 * 441);
     const double hz = static_cast<double>(TICKS_PER_SECOND) / TICKS_PER_RETRACE;
     EXPECT_NEAR(hz, 70.086, 0.0005);
-    EXPECT_LT(RETRACE_LENGTH, TICKS_PER_RETRACE);
 }

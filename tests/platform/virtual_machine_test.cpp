@@ -36,15 +36,13 @@ class VirtualMachineTest : public ::testing::Test {
 
 TEST_F(VirtualMachineTest, RetraceWaitEndsAtTheNextRetraceStartStrictlyLater) {
     // Starting at 0 the clock sits at the start of a retrace: the wait must not return at once.
-    EXPECT_TRUE(vm_.in_retrace());
     vm_.wait_retrace();
     EXPECT_EQ(vm_.now(), P);
-    EXPECT_TRUE(vm_.in_retrace());
     vm_.wait_retrace();
     EXPECT_EQ(vm_.now(), 2 * P);
 
     // Inside the retrace, after it, and on its last tick: always the next start.
-    for (Ticks offset : {Ticks{1}, RETRACE_LENGTH - 1, RETRACE_LENGTH, P - 1}) {
+    for (Ticks offset : {Ticks{1}, P / 2, P - 1}) {
         VirtualMachine vm;
         while (vm.now() < 3 * P + offset) vm.idle();
         const Ticks before = vm.now();
@@ -55,15 +53,13 @@ TEST_F(VirtualMachineTest, RetraceWaitEndsAtTheNextRetraceStartStrictlyLater) {
     }
 }
 
-TEST_F(VirtualMachineTest, InRetraceOnlyForTheSyncPulse) {
-    int in_retrace = 0, polls = 0;
+TEST_F(VirtualMachineTest, IdleStepsTheClockByAFixedStep) {
+    int polls = 0;
     while (vm_.now() < P) {
-        if (vm_.in_retrace()) ++in_retrace;
         ++polls;
         vm_.idle();
     }
     EXPECT_EQ(polls, (P + VIRTUAL_IDLE_STEP - 1) / VIRTUAL_IDLE_STEP);
-    EXPECT_EQ(in_retrace, (RETRACE_LENGTH + VIRTUAL_IDLE_STEP - 1) / VIRTUAL_IDLE_STEP);
 }
 
 TEST_F(VirtualMachineTest, SinkGetsEveryRetraceCrossedWithTheDisplayAsItStood) {
