@@ -111,7 +111,6 @@ class RetraceClock : public platform::Machine {
     uint8_t* window() override { return memory_; }
     void dac_write_index(uint8_t) override {}
     void dac_write_data(uint8_t) override {}
-    bool in_retrace() override { return false; }
     void wait_retrace() override {
         platform::run_interrupt_hook();
         const platform::Ticks t = now();
@@ -164,7 +163,7 @@ void note_arrival(uint32_t, int32_t, int32_t) {
 void BM_SyncOffsetOnSdlDevice(benchmark::State& state) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     const char* name = "avbench.xm";
-    write_xm_file(eight_channel_module(), name);
+    if (!write_xm_file(eight_channel_module(), name).ok()) std::abort();
     std::vector<double> offsets_ms;
     for (auto _ : state) {
         RetraceClock machine;

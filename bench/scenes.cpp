@@ -68,7 +68,7 @@ struct Setup {
         song.patterns[27].at(63, 0) = {XM_NOTE_NONE, 0, 0, XM_EFFECT_SPEED_TEMPO, 31};
         song.patterns[27].at(63, 1) = {XM_NOTE_NONE, 0, 0, XM_EFFECT_SPEED_TEMPO, 32};
         song.instruments.emplace_back();
-        if (!write_xm_file(song, LATE_SONG)) std::abort();
+        if (!write_xm_file(song, LATE_SONG).ok()) std::abort();
         staging_image = new IndexFrame();
         staging_palette = new Palette();
         prepare_timeline();

@@ -281,7 +281,7 @@ TEST_F(CaptureAssets, FlashesComeWithTheirRowsSound) {
         if (entry.path().filename() != "vyssa.xm")
             fs::create_symlink(entry.path(), assets / entry.path().filename());
     }
-    ASSERT_TRUE(write_xm_file(flash_module(), (assets / "vyssa.xm").string()));
+    ASSERT_TRUE(write_xm_file(flash_module(), (assets / "vyssa.xm").string()).ok());
 
     const CommandRun run = run_capture(folder_, "rec --to 7 --dir assets");
     ASSERT_EQ(run.status, 0) << run.err;

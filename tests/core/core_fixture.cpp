@@ -83,7 +83,7 @@ const Palette& test_logo_palette() {
 }
 
 void write_picture(const std::string& path, const IndexFrame& picture, const Palette& palette) {
-    if (!write_pcx(path, picture.data(), SCREEN_WIDTH, SCREEN_HEIGHT, palette)) std::abort();
+    if (!write_pcx(path, picture.data(), SCREEN_WIDTH, SCREEN_HEIGHT, palette).ok()) std::abort();
 }
 
 namespace {
@@ -115,7 +115,7 @@ void write_cube(const fs::path& path) {
     const std::vector<R3dFace> faces = {{{0, 2, 1}}, {{1, 2, 3}}, {{4, 5, 6}}, {{5, 7, 6}},
                                         {{0, 1, 4}}, {{1, 5, 4}}, {{2, 6, 3}}, {{3, 6, 7}},
                                         {{0, 4, 2}}, {{2, 4, 6}}, {{1, 3, 5}}, {{3, 7, 5}}};
-    if (!write_r3d(path.string(), vertices, faces)) std::abort();
+    if (!write_r3d(path.string(), vertices, faces).ok()) std::abort();
 }
 
 std::string read_file(const fs::path& path) {
@@ -137,7 +137,7 @@ std::string make_empty_folder() {
 std::string make_asset_folder(const XmModule& module) {
     const fs::path folder = make_empty_folder();
     fs::create_directory(folder / "data");
-    if (!write_xm_file(module, (folder / "vyssa.xm").string())) std::abort();
+    if (!write_xm_file(module, (folder / "vyssa.xm").string()).ok()) std::abort();
     for (const char* object : {"sphere", "minicupi", "kukka", "asteroid", "putki", "ratas", "q"}) {
         write_cube(folder / "data" / (std::string(object) + ".r3d"));
     }

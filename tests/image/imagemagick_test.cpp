@@ -62,7 +62,7 @@ TEST_F(ImageMagick, ReadsWhatOurWriterWrites) {
     }
     Palette palette;
     for (int i = 0; i < PALETTE_SIZE; ++i) palette[i] = static_cast<uint8_t>((i * 29 + i / 3) % 64);
-    ASSERT_TRUE(write_pcx("ours.pcx", picture.data(), W, H, palette));
+    ASSERT_TRUE(write_pcx("ours.pcx", picture.data(), W, H, palette).ok());
     ASSERT_TRUE(convert("ours.pcx -depth 8 rgb:ours.rgb"));
 
     const Bytes rgb = read_file("ours.rgb");
@@ -104,7 +104,7 @@ TEST_F(ImageMagick, OurReaderDecodesWhatImageMagickWrites) {
 TEST_F(ImageMagick, ReadsOurPngFrames) {
     Bytes rgb(W * H * 3);
     for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<uint8_t>(i * 7 / 3);
-    ASSERT_TRUE(write_png("frame.png", rgb.data(), W, H));
+    ASSERT_TRUE(write_png("frame.png", rgb.data(), W, H).ok());
     ASSERT_TRUE(convert("frame.png -depth 8 rgb:frame.rgb"));
     EXPECT_EQ(read_file("frame.rgb"), rgb);
 }

@@ -189,7 +189,7 @@ TEST_F(Pcx, WriterRoundTripsThroughTheReaderByDosName) {
     Palette palette;
     for (int i = 0; i < PALETTE_SIZE; ++i) palette[i] = static_cast<uint8_t>(i * 11 % 64);
     fs::create_directory("data");
-    ASSERT_TRUE(write_pcx("data/space.pcx", picture.data(), width, height, palette));
+    ASSERT_TRUE(write_pcx("data/space.pcx", picture.data(), width, height, palette).ok());
 
     const Bytes file = read_file("data/space.pcx");
     EXPECT_EQ(file[0], 10);

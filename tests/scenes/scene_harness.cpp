@@ -175,7 +175,7 @@ void SceneTest::TearDown() {
 }
 
 void SceneTest::start_song(const XmModule& song) {
-    ASSERT_TRUE(write_xm_file(song, "test.xm"));
+    ASSERT_TRUE(write_xm_file(song, "test.xm").ok());
     select_music_device({MusicDevice::virtual_audio, "", nullptr, nullptr});
     setup_music();
     load_music("test.xm");
@@ -214,16 +214,16 @@ void SceneTest::write_object(const std::string& name, int size) {
         if (nx * (a.x - cx) + ny * (a.y - cy) + nz * (a.z - cz) < 0)
             std::swap(face.corner[1], face.corner[2]);
     }
-    ASSERT_TRUE(write_r3d("data/" + name, vertices, faces));
+    ASSERT_TRUE(write_r3d("data/" + name, vertices, faces).ok());
 }
 
 void SceneTest::write_empty_object(const std::string& name) {
-    ASSERT_TRUE(write_r3d("data/" + name, {{0, 0, 0, 1, 1}}, {}));
+    ASSERT_TRUE(write_r3d("data/" + name, {{0, 0, 0, 1, 1}}, {}).ok());
 }
 
 void SceneTest::write_picture(const std::string& name, const std::vector<uint8_t>& pixels,
                               int width, int height, const Palette& palette) {
-    ASSERT_TRUE(write_pcx("data/" + name, pixels.data(), width, height, palette));
+    ASSERT_TRUE(write_pcx("data/" + name, pixels.data(), width, height, palette).ok());
 }
 
 void SceneTest::write_texture(const std::string& name, const Palette& palette) {

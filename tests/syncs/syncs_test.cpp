@@ -131,7 +131,7 @@ XmModule lister_module() {
 }
 
 TEST_F(Syncs, ListPrintsTheCuesWithWhenTheySound) {
-    ASSERT_TRUE(write_xm_file(lister_module(), path("lister.xm")));
+    ASSERT_TRUE(write_xm_file(lister_module(), path("lister.xm")).ok());
     struct Case {
         const char* args;
         const char* expected;
@@ -216,7 +216,7 @@ TEST_F(Syncs, WriteFindsCellsAndKeepsTheMusic) {
                                           {0, 1, 0, XM_EFFECT_SET_VOLUME, 40},
                                           {0, 1, 1, XM_EFFECT_SET_VOLUME, 20},
                                           {0, 3, 1, XM_EFFECT_W, 99}});
-    ASSERT_TRUE(write_xm_file(module, path("in.xm")));
+    ASSERT_TRUE(write_xm_file(module, path("in.xm")).ok());
     write_text(path("cues.txt"),
                "# row 0: one free cell for two values\n"
                "0 0 5\n0 0 6   # after 5\n"
@@ -248,8 +248,8 @@ TEST_F(Syncs, BrokenCueFilesAndModulesGetOneClearLine) {
     // 32 channels, every cell of row 0 holding a volume effect.
     std::vector<Cell> full_row;
     for (int c = 0; c < 32; ++c) full_row.push_back({0, 0, c, XM_EFFECT_SET_VOLUME, 10});
-    ASSERT_TRUE(write_xm_file(small_module(32, {64}, {0}, full_row), path("full.xm")));
-    ASSERT_TRUE(write_xm_file(small_module(2, {64, 16}, {0, 1}, {}), path("two.xm")));
+    ASSERT_TRUE(write_xm_file(small_module(32, {64}, {0}, full_row), path("full.xm")).ok());
+    ASSERT_TRUE(write_xm_file(small_module(2, {64, 16}, {0, 1}, {}), path("two.xm")).ok());
     const std::vector<uint8_t> good = write_xm(small_module(2, {64}, {0}, {}));
     write_text(path("cut.xm"), std::string(good.begin(), good.begin() + 200));
     write_text(path("text.xm"), "0 0 1\n");

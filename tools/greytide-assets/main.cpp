@@ -2,6 +2,7 @@
 // and data/ with every picture (PCX) and object (R3D). The same bytes on every run.
 // greytide-assets --icon FILE: writes the program's icon for desktop menus as a PNG file.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <filesystem>
@@ -22,6 +23,12 @@ namespace {
 
 constexpr const char* PROGRAM = "greytide-assets";
 
+// Passes a writer's failure on as the tool's one line on standard error.
+bool written(const FileResult& result) {
+    if (!result.ok()) std::fprintf(stderr, "%s: %s\n", PROGRAM, result.text().c_str());
+    return result.ok();
+}
+
 constexpr const char* USAGE =
     "usage: greytide-assets FOLDER\n"
     "       greytide-assets --icon FILE\n"
@@ -41,7 +48,7 @@ int make_assets(const std::filesystem::path& folder) {
     if (error) {
         std::fprintf(stderr, "greytide-assets: cannot make %s: %s\n", data.c_str(),
                      error.message().c_str());
-        return 1;
+        return EXIT_FAILURE;
     }
 
     std::vector<Picture> pictures = make_screen_pictures();
@@ -49,19 +56,13 @@ int make_assets(const std::filesystem::path& folder) {
         for (Picture& p : make()) pictures.push_back(std::move(p));
     for (const Picture& p : pictures) {
         const std::string path = (data / p.name).string();
-        if (!write_pcx(path, p.pixels.data(), p.width, p.height, p.palette)) {
-            std::fprintf(stderr, "greytide-assets: cannot write %s\n", path.c_str());
-            return 1;
-        }
+        if (!written(write_pcx(path, p.pixels.data(), p.width, p.height, p.palette)))
+            return EXIT_FAILURE;
     }
     for (const Mesh& m : make_objects())
-        if (!write_r3d((data / m.name).string(), m.vertices, m.faces)) return 1;
-
-    const std::string song_path = (folder / "vyssa.xm").string();
-    if (!write_xm_file(make_song(), song_path)) {
-        std::fprintf(stderr, "greytide-assets: cannot write %s\n", song_path.c_str());
-        return 1;
-    }
+        if (!written(write_r3d((data / m.name).string(), m.vertices, m.faces)))
+            return EXIT_FAILURE;
+    if (!written(write_xm_file(make_song(), (folder / "vyssa.xm").string()))) return EXIT_FAILURE;
     return 0;
 }
 
@@ -72,11 +73,7 @@ int make_icon_file(const std::string& path) {
     rgb.reserve(icon.pixels.size() * 3);
     for (uint8_t index : icon.pixels)
         for (int c = 0; c < 3; ++c) rgb.push_back(icon.palette[index * 3 + c] * 255 / 63);
-    if (!write_png(path, rgb.data(), icon.width, icon.height, 9)) {
-        std::fprintf(stderr, "greytide-assets: cannot write %s\n", path.c_str());
-        return 1;
-    }
-    return 0;
+    return written(write_png(path, rgb.data(), icon.width, icon.height, 9)) ? 0 : EXIT_FAILURE;
 }
 
 bool looks_like_option(const char* argument) {
@@ -114,6 +111,6 @@ int main(int argc, char** argv) {
         return icon ? make_icon_file(argv[first]) : make_assets(argv[first]);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "greytide-assets: %s\n", e.what());
-        return 1;
+        return EXIT_FAILURE;
     }
 }

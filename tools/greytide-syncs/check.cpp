@@ -119,7 +119,7 @@ struct Checker {
 
 int check_command(const std::string& module_path, double seconds) {
     std::vector<uint8_t> bytes;
-    if (!read_file(module_path, bytes)) return 1;
+    if (!read_file(module_path, bytes)) return EXIT_FAILURE;
     XmSong song;
     const std::string fault = read_xm(bytes.data(), bytes.size(), song).text();
     if (!fault.empty()) return fail(module_path, fault);
@@ -209,7 +209,7 @@ int check_command(const std::string& module_path, double seconds) {
         std::printf("problem: %s\n", problem.c_str());
     if (!reaches_end) {
         std::printf("The show would not reach its end.\n");
-        return 1;
+        return EXIT_FAILURE;
     }
     std::printf(checker.problems.empty() ? "The module carries the show to its end.\n"
                                          : "The module carries the show to its end, with the "

@@ -145,7 +145,8 @@ bool open_module(const std::string& path, XmEdit& module) {
     std::vector<uint8_t> bytes;
     if (!read_file(path, bytes)) return false;
     const std::string fault = open_xm_edit(bytes, module);
-    return fault.empty() || fail(path, fault) == 0;
+    if (!fault.empty()) fail(path, fault);
+    return fault.empty();
 }
 
 }  // namespace
@@ -153,21 +154,21 @@ bool open_module(const std::string& path, XmEdit& module) {
 int write_command(const std::string& cues_path, const std::string& module_path,
                   const std::string& out_path) {
     std::vector<uint8_t> text;
-    if (!read_file(cues_path, text)) return 1;
+    if (!read_file(cues_path, text)) return EXIT_FAILURE;
     std::vector<SyncCue> cues;
     std::string fault =
         parse_cues(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()), cues);
     if (!fault.empty()) return fail(cues_path, fault);
     XmEdit module;
-    if (!open_module(module_path, module)) return 1;
+    if (!open_module(module_path, module)) return EXIT_FAILURE;
     fault = place_cues(module, cues);
     if (!fault.empty()) return fail(cues_path, fault);
-    return write_file(out_path, save_xm_edit(module)) ? 0 : 1;
+    return write_file(out_path, save_xm_edit(module)) ? EXIT_SUCCESS : EXIT_FAILURE;
 }
 
 int strip_command(const std::string& module_path, const std::string& out_path) {
     XmEdit module;
-    if (!open_module(module_path, module)) return 1;
+    if (!open_module(module_path, module)) return EXIT_FAILURE;
     strip_sync_values(module);
-    return write_file(out_path, save_xm_edit(module)) ? 0 : 1;
+    return write_file(out_path, save_xm_edit(module)) ? EXIT_SUCCESS : EXIT_FAILURE;
 }

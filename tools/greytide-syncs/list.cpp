@@ -11,7 +11,7 @@
 
 int list_command(const std::string& module_path, const ListOptions& options) {
     std::vector<uint8_t> bytes;
-    if (!read_file(module_path, bytes)) return 1;
+    if (!read_file(module_path, bytes)) return EXIT_FAILURE;
     XmSong song;
     const std::string fault = read_xm(bytes.data(), bytes.size(), song).text();
     if (!fault.empty()) return fail(module_path, fault);

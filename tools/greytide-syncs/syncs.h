@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,7 @@ int check_command(const std::string& module_path, double seconds);
 // Helpers shared by the commands. Each reports its failure on standard error itself.
 bool read_file(const std::string& path, std::vector<uint8_t>& bytes);
 bool write_file(const std::string& path, const std::vector<uint8_t>& bytes);
-// One line "greytide-syncs: <where>: <what>" on standard error; returns 1.
+// One line "greytide-syncs: <where>: <what>" on standard error; returns EXIT_FAILURE.
 int fail(const std::string& where, const std::string& what);
 // "m:ss.sss"
 std::string clock_time(double seconds);

@@ -82,12 +82,11 @@ bool FrameOutput::take(const platform::Frame& frame) {
     if (!png_folder_.empty()) {
         platform::screen_to_rgb(frame.display, rgb_.data());
         const std::string path = png_folder_ + "/" + png_name(frame.number);
-        if (!write_png(path, rgb_.data(), platform::DISPLAY_WIDTH, platform::DISPLAY_HEIGHT)) {
-            const int error = errno;
-            std::remove(path.c_str());
+        const FileResult written =
+            write_png(path, rgb_.data(), platform::DISPLAY_WIDTH, platform::DISPLAY_HEIGHT);
+        if (!written.ok()) {
             png_folder_.clear();
-            say("cannot write " + path + ": " + std::strerror(error) +
-                " (the frames before it are complete)");
+            say(written.text() + " (the frames before it are complete)");
             return false;
         }
     }

@@ -3,8 +3,6 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 
 #include "tools/lib/capture_output.h"
@@ -53,14 +51,12 @@ void PngWriters::work() {
         const std::string path = folder_ + "/" + png_name(job.number);
         // A recording has thousands of pictures: the fastest compression, about a third
         // larger than the default and three times as fast.
-        const bool written = write_png(path, job.rgb.data(), job.width, job.height, Z_BEST_SPEED);
-        const int error = errno;
-        if (!written) std::remove(path.c_str());
+        const FileResult written =
+            write_png(path, job.rgb.data(), job.width, job.height, Z_BEST_SPEED);
         lock.lock();
-        if (!written && (failed_ < 0 || job.number < failed_)) {
+        if (!written.ok() && (failed_ < 0 || job.number < failed_)) {
             failed_ = job.number;
-            error_ = "cannot write " + path + ": " + std::strerror(error) +
-                     "; the frames before it are complete";
+            error_ = written.text() + "; the frames before it are complete";
             changed_.notify_all();
         }
     }

@@ -1,7 +1,8 @@
 #include "tools/lib/pcx_writer.h"
 
 #include <algorithm>
-#include <cstdio>
+
+#include "tools/lib/file_writer.h"
 
 namespace {
 
@@ -62,11 +63,7 @@ std::vector<uint8_t> encode_pcx(const uint8_t* pixels, int width, int height,
     return out;
 }
 
-bool write_pcx(const std::string& path, const uint8_t* pixels, int width, int height,
-               const Palette& palette) {
-    const std::vector<uint8_t> data = encode_pcx(pixels, width, height, palette);
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return false;
-    const bool written = std::fwrite(data.data(), 1, data.size(), file) == data.size();
-    return std::fclose(file) == 0 && written;
+FileResult write_pcx(const std::string& path, const uint8_t* pixels, int width, int height,
+                     const Palette& palette) {
+    return write_whole_file(path, encode_pcx(pixels, width, height, palette));
 }

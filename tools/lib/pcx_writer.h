@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/file_result.h"
 #include "common/types.h"
 
 // The whole file for a `width` x `height` picture of palette indices, row-major. `palette`
@@ -16,6 +17,6 @@
 std::vector<uint8_t> encode_pcx(const uint8_t* pixels, int width, int height,
                                 const Palette& palette);
 
-// encode_pcx into `path`; false when the file cannot be written.
-bool write_pcx(const std::string& path, const uint8_t* pixels, int width, int height,
-               const Palette& palette);
+// encode_pcx into `path` (see write_whole_file for a failure).
+[[nodiscard]] FileResult write_pcx(const std::string& path, const uint8_t* pixels, int width,
+                                   int height, const Palette& palette);

@@ -2,8 +2,9 @@
 
 #include <zlib.h>
 
-#include <cstdio>
 #include <cstring>
+
+#include "tools/lib/file_writer.h"
 
 namespace {
 
@@ -50,10 +51,7 @@ std::vector<uint8_t> encode_png(const uint8_t* rgb, int width, int height, int l
     return out;
 }
 
-bool write_png(const std::string& path, const uint8_t* rgb, int width, int height, int level) {
-    const std::vector<uint8_t> data = encode_png(rgb, width, height, level);
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return false;
-    const bool written = std::fwrite(data.data(), 1, data.size(), file) == data.size();
-    return std::fclose(file) == 0 && written;
+FileResult write_png(const std::string& path, const uint8_t* rgb, int width, int height,
+                     int level) {
+    return write_whole_file(path, encode_png(rgb, width, height, level));
 }

@@ -1,6 +1,6 @@
 #include "tools/lib/r3d_writer.h"
 
-#include <cstdio>
+#include "tools/lib/file_writer.h"
 
 namespace {
 
@@ -30,19 +30,7 @@ std::vector<uint8_t> encode_r3d(const std::vector<R3dVertex>& vertices,
     return out;
 }
 
-bool write_r3d(const std::string& path, const std::vector<R3dVertex>& vertices,
-               const std::vector<R3dFace>& faces) {
-    const std::vector<uint8_t> bytes = encode_r3d(vertices, faces);
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        std::fprintf(stderr, "cannot write %s\n", path.c_str());
-        return false;
-    }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed) {
-        std::fprintf(stderr, "cannot write %s\n", path.c_str());
-        return false;
-    }
-    return true;
+FileResult write_r3d(const std::string& path, const std::vector<R3dVertex>& vertices,
+                     const std::vector<R3dFace>& faces) {
+    return write_whole_file(path, encode_r3d(vertices, faces));
 }

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "common/file_result.h"
+
 struct R3dVertex {
     int32_t x, y, z;  // whole object units
     int32_t u, v;     // texture coordinate, low 8 bits used
@@ -27,7 +29,6 @@ struct R3dFace {
 std::vector<uint8_t> encode_r3d(const std::vector<R3dVertex>& vertices,
                                 const std::vector<R3dFace>& faces);
 
-// Writes the file at path (a host path). False, with a one-line message on stderr, if the file
-// cannot be written.
-bool write_r3d(const std::string& path, const std::vector<R3dVertex>& vertices,
-               const std::vector<R3dFace>& faces);
+// encode_r3d into `path` (see write_whole_file for a failure).
+[[nodiscard]] FileResult write_r3d(const std::string& path, const std::vector<R3dVertex>& vertices,
+                                   const std::vector<R3dFace>& faces);

@@ -1,7 +1,8 @@
 #include "tools/lib/xm_writer.h"
 
 #include <algorithm>
-#include <cstdio>
+
+#include "tools/lib/file_writer.h"
 
 namespace {
 
@@ -145,10 +146,6 @@ std::vector<uint8_t> write_xm(const XmModule& module) {
     return b.out;
 }
 
-bool write_xm_file(const XmModule& module, const std::string& path) {
-    const std::vector<uint8_t> bytes = write_xm(module);
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr) return false;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && written;
+FileResult write_xm_file(const XmModule& module, const std::string& path) {
+    return write_whole_file(path, write_xm(module));
 }

@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "common/file_result.h"
+
 #include "music/xm_format.h"
 
 constexpr uint8_t XM_NOTE_NONE = 0;
@@ -97,5 +99,5 @@ std::vector<uint8_t> write_xm(const XmModule& module);
 // Appends `pattern` to `out` as write_xm lays it out in the file.
 void write_xm_pattern(std::vector<uint8_t>& out, const XmPattern& pattern);
 
-// Writes write_xm(module) to `path`; false when the file cannot be written.
-bool write_xm_file(const XmModule& module, const std::string& path);
+// Writes write_xm(module) to `path` (see write_whole_file for a failure).
+[[nodiscard]] FileResult write_xm_file(const XmModule& module, const std::string& path);
