@@ -18,7 +18,8 @@ TEST(FileWriter, SaysWhyAFileCannotBeWritten) {
         std::string text;
     };
     const Case cases[] = {
-        {folder + "/no/such/folder/x", "cannot write " + folder + "/no/such/folder/x: No such file or directory"},
+        {folder + "/no/such/folder/x",
+         "cannot write " + folder + "/no/such/folder/x: No such file or directory"},
         {folder, "cannot write " + folder + ": Is a directory"},
         // Buffered: the fault comes when the file is closed.
         {"/dev/full", "cannot write /dev/full: No space left on device"},

@@ -60,8 +60,7 @@ int make_assets(const std::filesystem::path& folder) {
             return EXIT_FAILURE;
     }
     for (const Mesh& m : make_objects())
-        if (!written(write_r3d((data / m.name).string(), m.vertices, m.faces)))
-            return EXIT_FAILURE;
+        if (!written(write_r3d((data / m.name).string(), m.vertices, m.faces))) return EXIT_FAILURE;
     if (!written(write_xm_file(make_song(), (folder / "vyssa.xm").string()))) return EXIT_FAILURE;
     return 0;
 }

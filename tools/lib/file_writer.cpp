@@ -21,5 +21,6 @@ FileResult write_whole_file(const std::string& path, const std::vector<uint8_t>&
     if (written && closed) return {};
     const int error = written ? errno : write_error;
     if (plain) std::remove(path.c_str());
-    return FileResult(FileFault::cannot_write, "cannot write " + path + ": " + std::strerror(error));
+    return FileResult(FileFault::cannot_write,
+                      "cannot write " + path + ": " + std::strerror(error));
 }

@@ -12,4 +12,5 @@
 std::vector<uint8_t> encode_png(const uint8_t* rgb, int width, int height, int level = 6);
 
 // encode_png into `path` (see write_whole_file for a failure).
-[[nodiscard]] FileResult write_png(const std::string& path, const uint8_t* rgb, int width, int height, int level = 6);
+[[nodiscard]] FileResult write_png(const std::string& path, const uint8_t* rgb, int width,
+                                   int height, int level = 6);

@@ -22,7 +22,6 @@
 #include <vector>
 
 #include "common/file_result.h"
-
 #include "music/xm_format.h"
 
 constexpr uint8_t XM_NOTE_NONE = 0;
