@@ -5,11 +5,9 @@
 // after SIGINT or SIGTERM (the outputs are written out up to the last whole frame first);
 // STATUS_TOOL_FAILED when an output cannot be written; STATUS_USAGE on bad options.
 #include <signal.h>
-#include <string.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 
 #include "frame_output.h"
 #include "tools/lib/command_line.h"
@@ -67,7 +65,8 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr,
                              "greytide-virtual: stopped by %s at frame %lld; the output up to "
                              "there is complete\n",
-                             sigabbrev_np(signal), static_cast<long long>(frame.number));
+                             signal == SIGINT ? "INT" : "TERM",
+                             static_cast<long long>(frame.number));
                 std::exit(128 + signal);
             }
             if (frame_output.range_ended()) end_run(0);
