@@ -111,6 +111,7 @@ class RetraceClock : public platform::Machine {
     uint8_t* window() override { return memory_; }
     void dac_write_index(uint8_t) override {}
     void dac_write_data(uint8_t) override {}
+    void display_written() override {}
     void wait_retrace() override {
         platform::run_interrupt_hook();
         const platform::Ticks t = now();

@@ -51,4 +51,5 @@ void present_frame(const HiColorImage& image) {
     copy_words(window_memory(video_window), bytes, FIRST_COPY_WORDS);
     set_window(1);
     copy_words(window_memory(video_window), bytes + platform::WINDOW_BYTES, SECOND_COPY_WORDS);
+    platform::machine().display_written();
 }

@@ -49,6 +49,10 @@ class Machine {
     virtual void idle() = 0;
     // Window events and display refresh; a closed window calls the quit handler. Interrupt point.
     virtual void pump() = 0;
+    // The program has just written a whole picture into display memory (a present's copy, in
+    // the retrace): a screen that is drawn from display memory draws it now, as a CRT shows it
+    // from this refresh on. Not an interrupt point.
+    virtual void display_written() = 0;
 
     // Whether a key press is waiting; never takes the key.
     virtual bool key_waiting() = 0;

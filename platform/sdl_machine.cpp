@@ -298,4 +298,8 @@ void SdlMachine::pump() {
     run_interrupt_hook();
 }
 
+void SdlMachine::display_written() {
+    show_due();
+}
+
 }  // namespace platform

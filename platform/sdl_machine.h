@@ -32,12 +32,12 @@ class SdlMachine : public Machine {
     uint8_t* window() override;
     void dac_write_index(uint8_t index) override;
     void dac_write_data(uint8_t value) override;
-    // The window shows a frame as soon as the program comes back to the machine after copying
-    // it: the first call of wait_retrace, idle or pump after a retrace wait draws display
-    // memory, so a frame copied at retrace n is on the screen during period n, as on a CRT.
-    // Busy-waiting code changes the display without waits: the first of those calls in each
-    // new retrace period draws it too. Either draws only when the mode, the DAC or display
-    // memory differ from what the window shows.
+    // The window shows a frame as soon as it is copied: display_written draws display memory,
+    // so a frame copied at retrace n is on the screen during period n, as on a CRT. A picture
+    // written without it (a palette, a flash) is drawn by the first call of wait_retrace, idle
+    // or pump after a retrace wait, and busy-waiting code's changes by the first of those calls
+    // in each new retrace period. Each draws only when the mode, the DAC or display memory
+    // differ from what the window shows.
     //
     // Runs the interrupt hook, shows what it presented, sleeps to the next retrace start and
     // takes the window's events.
@@ -45,6 +45,7 @@ class SdlMachine : public Machine {
     // Shows what is due, sleeps about 0.1 ms, takes the window's events and runs the hook.
     void idle() override;
     void pump() override;
+    void display_written() override;
     // True from the first key pressed in the window on. Window keys are not key presses:
     // Alt+Enter and F11 toggle desktop fullscreen, and a modifier (Shift, Ctrl, Alt, AltGr, the
     // system key, the lock keys) pressed alone is nothing.

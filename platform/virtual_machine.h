@@ -53,6 +53,8 @@ class VirtualMachine : public Machine {
     void wait_retrace() override;
     void idle() override;
     void pump() override;
+    // Nothing to do: frames are taken from display memory at each retrace start.
+    void display_written() override {}
     bool key_waiting() override;
     Ticks now() override { return now_; }
 

@@ -17,6 +17,8 @@ namespace {
 // A busy-wait turn gives the page back for this long (ms). Browsers stretch short timers to
 // about 4 ms once they follow one another; that is still well within a retrace period.
 constexpr double IDLE_SLEEP_MS = 1.0;
+// What pump gives the page so that it paints at least once: three frames of a 60 Hz screen.
+constexpr double PAINT_SLEEP_MS = 50.0;
 constexpr double MS_PER_SECOND = 1000.0;
 
 // Gives the page back to the browser for at least `ms` milliseconds: the program's stack is
@@ -107,7 +109,8 @@ void WebMachine::wait_retrace() {
         page_sleep(static_cast<double>(left) * MS_PER_SECOND / TICKS_PER_SECOND);
     }
     waited_retrace_ = now() / TICKS_PER_RETRACE;
-    show_display();
+    if (!written_shown_) show_display();
+    written_shown_ = false;
 }
 
 void WebMachine::idle() {
@@ -116,8 +119,14 @@ void WebMachine::idle() {
     run_interrupt_hook();
 }
 
+void WebMachine::display_written() {
+    show_display();
+    written_shown_ = true;
+}
+
 void WebMachine::pump() {
-    show_if_waiting();
+    show_display();
+    page_sleep(PAINT_SLEEP_MS);
     run_interrupt_hook();
 }
 

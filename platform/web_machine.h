@@ -28,13 +28,18 @@ class WebMachine : public Machine {
     void dac_write_index(uint8_t index) override;
     void dac_write_data(uint8_t value) override;
     // Runs the interrupt hook, gives the page back to the browser until the next retrace
-    // start, then shows display memory as it stands.
+    // start, then shows display memory as it stands, unless a picture written since the last
+    // wait was shown already (display_written).
     void wait_retrace() override;
     // Gives the page back to the browser for about a millisecond, shows the display if the
     // program is busy-waiting and a retrace has begun since it was last shown, and runs the
     // interrupt hook.
     void idle() override;
+    // Shows display memory and gives the page back long enough to paint it: the work that
+    // follows (the timeline's preparation) holds the page without a wait for a long while.
     void pump() override;
+    // Shows the picture just copied: a frame copied at retrace n is on the canvas in period n.
+    void display_written() override;
     // True from the first key pressed in the page on (F11, Alt+Enter and lone modifier keys
     // are not key presses: they belong to the page).
     bool key_waiting() override;
@@ -45,9 +50,10 @@ class WebMachine : public Machine {
     void show_display();
     void show_if_waiting();
 
-    double start_ms_;            // the page's clock at the start, in ms
-    Ticks shown_retrace_ = -1;   // the retrace period whose start the canvas last showed
-    Ticks waited_retrace_ = -2;  // the retrace period that the last retrace wait ended in
+    double start_ms_;             // the page's clock at the start, in ms
+    Ticks shown_retrace_ = -1;    // the retrace period whose start the canvas last showed
+    Ticks waited_retrace_ = -2;   // the retrace period that the last retrace wait ended in
+    bool written_shown_ = false;  // a picture written since the last retrace wait was shown
     int mode_ = MODE_TEXT;
     int window_position_ = 0;
     std::vector<uint8_t> memory_;

@@ -220,9 +220,9 @@ TEST_F(SdlWindow, Mode13PictureShowsThroughTheDac) {
               expected);
 }
 
-// A frame copied in retrace n is on the screen during period n: once the program is back from
-// its copy (here the one call a scene makes next, the read of the song position, which is
-// idle), the window shows it without another retrace wait.
+// A frame copied in retrace n is on the screen during period n: the window is drawn as the
+// copy ends, with no further call into the machine (a scene may compute its next frame for a
+// long while before it makes one).
 TEST_F(SdlWindow, APresentedFrameIsShownInItsOwnPeriod) {
     ASSERT_EQ(set_hicolor_mode(), 0);
     const struct {
@@ -231,7 +231,6 @@ TEST_F(SdlWindow, APresentedFrameIsShownInItsOwnPeriod) {
     } frames[] = {{0xF800, {255, 0, 0}}, {0x07E0, {0, 255, 0}}, {0x001F, {0, 0, 255}}};
     for (const auto& frame : frames) {
         present_colour(frame.rgb565);
-        machine_->idle();
         EXPECT_EQ(untouched_centre(frame.rgb), frame.rgb);
     }
 }

@@ -107,6 +107,34 @@ export function nativePictures(runner, assets, { first, count }) {
   }
 }
 
+// The SHA-1 of the precalculating picture as the screen shows it: data/precatxt.pcx of
+// `assets` (320x200, run-length encoded, its 8-bit palette behind the marker 12 at the end),
+// the palette cut to the DAC's 6 bits and widened again as the screen does (v << 2 | v >> 4).
+// The runners cannot give it: preparing takes no virtual time, so no frame of theirs shows it.
+export function precalculatingPicture(assets) {
+  const file = readFileSync(join(assets, 'data', 'precatxt.pcx'));
+  const lineBytes = file.readUInt16LE(66);
+  const indices = Buffer.alloc(lineBytes * 200);
+  for (let at = 128, out = 0; out < indices.length;) {
+    const byte = file[at++];
+    const count = byte >= 0xc0 ? byte & 0x3f : 1;
+    const value = byte >= 0xc0 ? file[at++] : byte;
+    indices.fill(value, out, Math.min(out + count, indices.length));
+    out += count;
+  }
+  const palette = file.subarray(file.length - 768);
+  const rgb = Buffer.alloc(320 * 200 * 3);
+  for (let y = 0; y < 200; ++y) {
+    for (let x = 0; x < 320; ++x) {
+      for (let c = 0; c < 3; ++c) {
+        const v = palette[3 * indices[y * lineBytes + x] + c] >> 2;
+        rgb[3 * (y * 320 + x) + c] = (v << 2) | (v >> 4);
+      }
+    }
+  }
+  return createHash('sha1').update(rgb).digest('hex');
+}
+
 // The title scene's first frame and number of frames, from the golden frame list.
 export function titleFrames(goldenList) {
   const line = readFileSync(goldenList, 'utf8').split('\n').find((l) => l.startsWith('title_scene '));
