@@ -103,6 +103,77 @@ TEST(SetupDialog, EndingSignalsGiveTheTerminalBack) {
     }
 }
 
+// Ctrl-Z on the dialog: the terminal goes back to the shell as the dialog found it (modes and
+// cursor) and the dialog stops; continued, it takes the terminal again, is drawn anew, and Enter
+// confirms the entry that was selected before. A small shell of the test's own does the job
+// control: the dialog in a process group of its own, in the terminal's foreground.
+TEST(SetupDialog, CtrlZStopsItAndGivesTheTerminalBackUntilContinued) {
+    int terminal;
+    const pid_t shell = forkpty(&terminal, nullptr, nullptr, nullptr);
+    if (shell == 0) {
+        signal(SIGTTOU, SIG_IGN);  // the shell hands the terminal over from the background
+        const pid_t dialog = fork();
+        if (dialog == 0) {
+            setpgid(0, 0);
+            tcsetpgrp(STDIN_FILENO, getpid());
+            signal(SIGTTOU, SIG_DFL);
+            const int chosen = run_setup_dialog(LABELS, 0);
+            std::_Exit(chosen < 0 ? 255 : chosen);
+        }
+        setpgid(dialog, dialog);
+        tcsetpgrp(STDIN_FILENO, dialog);
+        int status = 0;
+        waitpid(dialog, &status, WUNTRACED);
+        if (!WIFSTOPPED(status)) std::_Exit(101);
+        tcsetpgrp(STDIN_FILENO, getpgrp());
+        termios modes;
+        tcgetattr(STDIN_FILENO, &modes);
+        const tcflag_t cooked = ECHO | ICANON | ISIG;
+        std::printf("[stopped; terminal %s]\n",
+                    (modes.c_lflag & cooked) == cooked ? "given back" : "still raw");
+        std::fflush(stdout);
+        tcsetpgrp(STDIN_FILENO, dialog);
+        kill(dialog, SIGCONT);
+        waitpid(dialog, &status, 0);
+        std::_Exit(WIFEXITED(status) ? WEXITSTATUS(status) : 102);
+    }
+    std::string seen;
+    const auto drain_until = [&](const std::string& text, size_t count) {
+        const auto found = [&] {
+            size_t n = 0;
+            for (size_t at = seen.find(text); at != std::string::npos; at = seen.find(text, at + 1))
+                ++n;
+            return n >= count;
+        };
+        pollfd p{terminal, POLLIN, 0};
+        char buffer[4096];
+        ssize_t n;
+        for (int i = 0; i < 100 && !found(); ++i) {
+            if (poll(&p, 1, 50) > 0 && (n = read(terminal, buffer, sizeof buffer)) > 0)
+                seen.append(buffer, static_cast<size_t>(n));
+        }
+        return found();
+    };
+    const std::string header = "Greytide sound set-up";
+    ASSERT_TRUE(drain_until(LABELS.back(), 1)) << seen;
+    ASSERT_EQ(write(terminal, "\x1b[B", 3), 3);  // Down: the second entry
+    ASSERT_TRUE(drain_until(LABELS.back(), 2)) << seen;
+    ASSERT_EQ(write(terminal, "\x1a", 1), 1);  // Ctrl-Z
+    ASSERT_TRUE(drain_until("[stopped", 1)) << seen;
+    const std::string before_stop = seen.substr(0, seen.find("[stopped"));
+    EXPECT_TRUE(seen.substr(before_stop.size()).starts_with("[stopped; terminal given back]"))
+        << seen;
+    EXPECT_EQ(before_stop.substr(before_stop.rfind("\x1b[?25")), "\x1b[?25h\r\n");  // cursor
+    ASSERT_TRUE(drain_until(header, 2)) << "not drawn anew: " << seen;
+    EXPECT_TRUE(drain_until(LABELS.back(), 3));
+    ASSERT_EQ(write(terminal, "\r", 1), 1);
+    int status = 0;
+    waitpid(shell, &status, 0);
+    close(terminal);
+    EXPECT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << "the selection before the stop: " << seen;
+}
+
 TEST(SetupDialog, WithoutATerminalTakesThePreselectedEntry) {
     // The test runs without a terminal on standard input.
     if (isatty(STDIN_FILENO)) GTEST_SKIP() << "standard input is a terminal";
