@@ -1,14 +1,17 @@
 // The page in Debian's headless Chromium, once with "Play without sound" and once with "Play"
 // (Chromium's fake sound output plays it): the show starts on the click, the canvas shows the
 // title scene's pictures (each one a picture that the native runner shows in that scene; with
-// sound, the syncs that change them come from the output's clock; before them, the
-// precalculating picture while the show prepares), a key press ends the show
+// sound, the syncs that change them come from the output's clock), the browser painted the
+// precalculating picture before them, a key press ends the show
 // with the end line and the break line in the text panel after the device's sound-card line,
 // and nothing reaches the console as an error.
 //   node page_test.mjs SITE NATIVE_RUNNER ASSETS GOLDEN_LIST
 // Prints one line per check and "N passed, N failed"; exit status 1 when a check failed.
 import { resolve } from 'node:path';
-import { canvasPicture, launch, nativePictures, precalculatingPicture, serve, titleFrames } from './page.mjs';
+import {
+  canvasPicture, launch, nativePictures, paintedPictures, precalculatingPicture, recordPaintedPictures,
+  serve, titleFrames,
+} from './page.mjs';
 
 const [site, runner, assets, golden] = process.argv.slice(2).map((p) => resolve(p));
 const results = [];
@@ -25,23 +28,24 @@ async function play(browser, url, title, precalculating, button, device) {
   });
   page.on('pageerror', (error) => errors.push(String(error)));
 
+  await page.addInitScript(recordPaintedPictures);
   await page.goto(url);
   await page.waitForSelector(`#${button}:not([disabled])`, { timeout: 60000 });
   await page.click(`#${button}`);
 
   // The title scene: wait for its first picture, then read the canvas back every 100 ms for
-  // four seconds by the clock (the scene lasts 7.6; a loaded machine reads back slowly). Before
-  // it the canvas shows the precalculating picture while the show prepares: the page is held
-  // then, but given back long enough to paint it, when this read can come in.
-  let seen = null, prepared = false;
+  // four seconds by the clock (the scene lasts 7.6; a loaded machine reads back slowly).
+  let seen = null;
   for (const deadline = Date.now() + 120000; Date.now() < deadline && seen === null;) {
     const picture = await canvasPicture(page);
-    if (picture === precalculating) prepared = true;
     if (title.has(picture)) seen = picture;
     else await page.waitForTimeout(20);
   }
-  check(`${button}-precalculating-picture`, prepared,
-        prepared ? '' : 'not on the canvas before the title');
+  // Before the title the browser painted the precalculating picture: the show prepares without
+  // a wait, but gives the page back first, long enough for a paint.
+  const painted = await paintedPictures(page);
+  check(`${button}-precalculating-picture`, painted.includes(precalculating),
+        `${painted.length} different pictures painted up to the title`);
   check(`${button}-title-starts`, seen !== null, seen === null ? 'no picture of the title' : '');
   const distinct = new Set(), strangers = new Set();
   for (const end = Date.now() + 4000; seen !== null && Date.now() < end;) {
