@@ -11,9 +11,11 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -87,9 +89,21 @@ TEST(SetupDialog, EndingSignalsGiveTheTerminalBack) {
         ASSERT_EQ(tcgetattr(own_side, &raw), 0);
         EXPECT_EQ(raw.c_lflag & ECHO, 0u);
 
-        kill(child, signal_number);
+        // Sent again each second until the child ends: under ThreadSanitizer a signal that comes
+        // while the child is in the sanitizer's own code is held back for its next call, and
+        // the child may be blocked in read() by then (seen in CI: alive after 9 minutes, nothing
+        // pending in the kernel, and gone at a second SIGTERM).
         int status = 0;
-        waitpid(child, &status, 0);
+        bool ended = false;
+        for (int tenth = 0; tenth < 200 && !ended; ++tenth) {
+            if (tenth % 10 == 0) kill(child, signal_number);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            ended = waitpid(child, &status, WNOHANG) == child;
+        }
+        if (!ended) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+        }
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << status;
         while (poll(&p, 1, 50) > 0 && (n = read(terminal, buffer, sizeof buffer)) > 0)
             seen.append(buffer, static_cast<size_t>(n));
