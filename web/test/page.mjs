@@ -37,64 +37,71 @@ export function launch() {
   });
 }
 
-// Put into the page before its own scripts (page.addInitScript): at every animation frame, that
-// is each time the browser paints, the canvas is read back as 320x200 RGB (one pixel of each
-// enlarged block) and kept when it differs from the last one kept, until window.paintedStop is
-// set or 300 are kept. A picture that the program shows and replaces without giving the page
-// back is never painted, and never kept. paintedPictures gives their SHA-1s.
-export function recordPaintedPictures() {
+// Runs in the page (its source is sent there): the picture on the page's canvas as 320x200
+// RGB, or null before the canvas is laid out. The canvas holds it enlarged by a whole number
+// with nearest neighbour: one pixel of each block is it.
+function canvasRgb() {
+  const canvas = document.getElementById('screen');
+  if (!canvas || canvas.width < 320) return null;
+  const scale = canvas.width / 320;
+  const rgba = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+  const rgb = new Uint8Array(320 * 200 * 3);
+  for (let y = 0; y < 200; ++y) {
+    for (let x = 0; x < 320; ++x) {
+      const from = 4 * (y * scale * canvas.width + x * scale);
+      rgb.set(rgba.subarray(from, from + 3), 3 * (y * 320 + x));
+    }
+  }
+  return rgb;
+}
+
+// Runs in the page: the SHA-1 of `bytes` in hex.
+async function sha1Hex(bytes) {
+  const digest = new Uint8Array(await crypto.subtle.digest('SHA-1', bytes));
+  return Array.from(digest, (b) => b.toString(16).padStart(2, '0')).join('');
+}
+
+// Runs in the page before its own scripts: at every animation frame, that is each time the
+// browser paints, the canvas is read back and kept when it differs from the last one kept,
+// until window.paintedStop is set or 300 are kept. A picture that the program shows and
+// replaces without giving the page back is never painted, and never kept.
+function recordPainted() {
   window.paintedPictures = [];
   window.paintedStop = false;
   const record = () => {
-    const canvas = document.getElementById('screen');
-    if (canvas && canvas.width >= 320) {
-      const scale = canvas.width / 320;
-      const rgba = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-      const rgb = new Uint8Array(320 * 200 * 3);
-      for (let y = 0; y < 200; ++y) {
-        for (let x = 0; x < 320; ++x) {
-          const from = 4 * (y * scale * canvas.width + x * scale);
-          rgb.set(rgba.subarray(from, from + 3), 3 * (y * 320 + x));
-        }
-      }
-      const kept = window.paintedPictures;
-      const last = kept[kept.length - 1];
-      if (!last || last.some((v, i) => v !== rgb[i])) kept.push(rgb);
-    }
-    if (!window.paintedStop && window.paintedPictures.length < 300) requestAnimationFrame(record);
+    const rgb = canvasRgb();
+    const kept = window.paintedPictures;
+    const last = kept[kept.length - 1];
+    if (rgb && (!last || last.some((v, i) => v !== rgb[i]))) kept.push(rgb);
+    if (!window.paintedStop && kept.length < 300) requestAnimationFrame(record);
   };
   requestAnimationFrame(record);
 }
 
-export async function paintedPictures(page) {
-  return page.evaluate(async () => {
-    window.paintedStop = true;
-    const sums = [];
-    for (const rgb of window.paintedPictures) {
-      const digest = new Uint8Array(await crypto.subtle.digest('SHA-1', rgb));
-      sums.push(Array.from(digest, (b) => b.toString(16).padStart(2, '0')).join(''));
-    }
-    return sums;
-  });
+// Sets `page` up, before it loads, to keep the pictures the browser paints (see recordPainted).
+export function recordPaintedPictures(page) {
+  return page.addInitScript({ content: `${canvasRgb}\n(${recordPainted})();` });
 }
 
-// The picture on the page's canvas as 320x200 RGB, summed up as a SHA-1 in hex. The canvas
-// holds it enlarged by a whole number with nearest neighbour: one pixel of each block is it.
-export async function canvasPicture(page) {
-  return page.evaluate(async () => {
-    const canvas = document.getElementById('screen');
-    const scale = canvas.width / 320;
-    const rgba = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-    const rgb = new Uint8Array(320 * 200 * 3);
-    for (let y = 0; y < 200; ++y) {
-      for (let x = 0; x < 320; ++x) {
-        const from = 4 * (y * scale * canvas.width + x * scale);
-        rgb.set(rgba.subarray(from, from + 3), 3 * (y * 320 + x));
-      }
-    }
-    const digest = new Uint8Array(await crypto.subtle.digest('SHA-1', rgb));
-    return Array.from(digest, (b) => b.toString(16).padStart(2, '0')).join('');
-  });
+// Stops the recording; the SHA-1s of the pictures painted so far, in order.
+export function paintedPictures(page) {
+  return page.evaluate(`(async () => {
+    ${sha1Hex}
+    window.paintedStop = true;
+    const sums = [];
+    for (const rgb of window.paintedPictures) sums.push(await sha1Hex(rgb));
+    return sums;
+  })()`);
+}
+
+// The picture on the page's canvas, summed up as a SHA-1 in hex.
+export function canvasPicture(page) {
+  return page.evaluate(`(async () => {
+    ${canvasRgb}
+    ${sha1Hex}
+    const rgb = canvasRgb();
+    return rgb && sha1Hex(rgb);
+  })()`);
 }
 
 // Reads an 8-bit RGB PNG (the runner's) into its raw rows.

@@ -28,7 +28,7 @@ async function play(browser, url, title, precalculating, button, device) {
   });
   page.on('pageerror', (error) => errors.push(String(error)));
 
-  await page.addInitScript(recordPaintedPictures);
+  await recordPaintedPictures(page);
   await page.goto(url);
   await page.waitForSelector(`#${button}:not([disabled])`, { timeout: 60000 });
   await page.click(`#${button}`);
