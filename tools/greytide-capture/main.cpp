@@ -7,7 +7,6 @@
 // 128 + the signal after SIGINT or SIGTERM (the recording is finished first); STATUS_TOOL_FAILED
 // when the recording cannot be written; STATUS_USAGE on bad options, and when the range lies
 // after the end of the show.
-#include <signal.h>
 #include <stdio.h>
 #include <unistd.h>
 
@@ -28,6 +27,7 @@
 #include "tools/lib/headless_run.h"
 #include "tools/lib/run_options.h"
 #include "tools/lib/show_length.h"
+#include "tools/lib/stop_signals.h"
 #include "tools/lib/video_encoder.h"
 
 namespace {
@@ -48,7 +48,6 @@ struct Capture {
 };
 
 Capture capture;
-volatile sig_atomic_t stop_signal = 0;
 
 // One line on standard error, on a line of its own.
 void say(const std::string& line) {
@@ -69,14 +68,6 @@ ssize_t write_stdout(void*, const char* data, size_t size) {
         done += static_cast<size_t>(n);
     }
     return static_cast<ssize_t>(done);
-}
-
-void on_stop_signal(int signal) {
-    if (stop_signal != 0) {  // a second one: end at once
-        ::signal(signal, SIG_DFL);
-        raise(signal);
-    }
-    stop_signal = signal;
 }
 
 // The frames the recording will hold, as far as it is known: the range's end, or the show's
@@ -121,9 +112,9 @@ bool finish_capture() {
 }
 
 [[noreturn]] void stop_by_signal() {
-    const int signal = stop_signal;
+    const int signal = stop_signal();
     if (!finish_capture()) std::_Exit(STATUS_TOOL_FAILED);
-    say(std::string("stopped by ") + sigabbrev_np(signal) + "; the recording up to there is " +
+    say(std::string("stopped by ") + stop_signal_name(signal) + "; the recording up to there is " +
         capture.path);
     std::_Exit(128 + signal);
 }
@@ -131,7 +122,7 @@ bool finish_capture() {
 // After every frame and every piece of sound: the range may have ended, or a signal come.
 void after_taking(bool taken) {
     if (!taken) fail_capture();
-    if (stop_signal != 0) stop_by_signal();
+    if (stop_signal() != 0) stop_by_signal();
     if (capture.session->complete()) {
         std::_Exit(finish_capture() ? 0 : STATUS_TOOL_FAILED);
     }
@@ -193,11 +184,7 @@ int main(int argc, char** argv) {
     }
     if (!enter_run_directory(HeadlessTool::capture, options)) return STATUS_USAGE;
 
-    struct sigaction action {};
-    action.sa_handler = on_stop_signal;  // no SA_RESTART: waits on ffmpeg wake up
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    catch_stop_signals();
 
     if (isatty(STDERR_FILENO)) {
         capture.progress.emplace(stderr);

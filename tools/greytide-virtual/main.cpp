@@ -4,8 +4,6 @@
 // the presentation does; STATUS_TIME_LIMIT when the time limit ends the run; 128 + the signal
 // after SIGINT or SIGTERM (the outputs are written out up to the last whole frame first);
 // STATUS_TOOL_FAILED when an output cannot be written; STATUS_USAGE on bad options.
-#include <signal.h>
-
 #include <cstdio>
 #include <cstdlib>
 
@@ -13,20 +11,12 @@
 #include "tools/lib/command_line.h"
 #include "tools/lib/headless_run.h"
 #include "tools/lib/run_options.h"
+#include "tools/lib/stop_signals.h"
 
 namespace {
 
 RunOptions options;
 FrameOutput frame_output;
-volatile sig_atomic_t stop_signal = 0;
-
-void on_stop_signal(int signal) {
-    if (stop_signal != 0) {  // a second one: end at once
-        ::signal(signal, SIG_DFL);
-        raise(signal);
-    }
-    stop_signal = signal;
-}
 
 // Ends the run from inside the machine with `status`, or STATUS_TOOL_FAILED when the outputs
 // cannot be written out.
@@ -49,8 +39,7 @@ int main(int argc, char** argv) {
     if (!enter_run_directory(HeadlessTool::runner, options)) return STATUS_USAGE;
     std::atexit(finish_at_exit);
     // Taken between frames, so that no hash line or picture is left half-written.
-    signal(SIGINT, on_stop_signal);
-    signal(SIGTERM, on_stop_signal);
+    catch_stop_signals();
 
     const int status = run_headless(
         options, frame_output,
@@ -58,15 +47,13 @@ int main(int argc, char** argv) {
             // The run ends at the first retrace start past the limit.
             if (options.time_limit && frame.time > *options.time_limit) end_run(STATUS_TIME_LIMIT);
             if (!frame_output.take(frame)) std::exit(STATUS_TOOL_FAILED);
-            if (stop_signal != 0) {
-                const int signal = stop_signal;
+            if (const int signal = stop_signal(); signal != 0) {
                 if (!frame_output.finish()) std::_Exit(STATUS_TOOL_FAILED);
                 std::fflush(stdout);
                 std::fprintf(stderr,
                              "greytide-virtual: stopped by %s at frame %lld; the output up to "
                              "there is complete\n",
-                             signal == SIGINT ? "INT" : "TERM",
-                             static_cast<long long>(frame.number));
+                             stop_signal_name(signal), static_cast<long long>(frame.number));
                 std::exit(128 + signal);
             }
             if (frame_output.range_ended()) end_run(0);
