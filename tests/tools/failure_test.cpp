@@ -11,7 +11,6 @@
 #include <fstream>
 #include <functional>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -53,29 +52,29 @@ void fill(const fs::path& disk) {
     std::fclose(f);
 }
 
-std::string read_bytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 uint32_t le32(const std::string& bytes, size_t at) {
     uint32_t v = 0;
     for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(bytes[at + i]);
     return v;
 }
 
-// The PNG frames of `folder` are frame-000000.png up to some frame-N.png with no gap, each a
-// whole file (it ends with the IEND chunk); at least `at_least` of them.
-void expect_whole_frames(const fs::path& folder, size_t at_least) {
+size_t png_count(const fs::path& folder) {
     size_t count = 0;
     for (const auto& entry : fs::directory_iterator(folder))
         count += entry.path().extension() == ".png";
+    return count;
+}
+
+// The PNG frames of `folder` are frame-000000.png up to some frame-N.png with no gap, each a
+// whole file (it ends with the IEND chunk); at least `at_least` of them.
+void expect_whole_frames(const fs::path& folder, size_t at_least) {
+    const size_t count = png_count(folder);
     EXPECT_GE(count, at_least) << folder;
     static const std::string IEND("IEND\xae\x42\x60\x82", 8);
     for (size_t n = 0; n < count; ++n) {
         char name[32];
         std::snprintf(name, sizeof name, "frame-%06zu.png", n);
-        const std::string bytes = read_bytes(folder / name);
+        const std::string bytes = read_text(folder / name);
         ASSERT_GE(bytes.size(), IEND.size()) << name << ": missing or cut (a gap in the frames)";
         EXPECT_EQ(bytes.substr(bytes.size() - IEND.size()), IEND) << name << " is cut";
     }
@@ -84,7 +83,7 @@ void expect_whole_frames(const fs::path& folder, size_t at_least) {
 // audio.wav's header tells the length the file has; with `frames` pictures beside it, the
 // sound is exactly as long as they are.
 void expect_true_wav(const fs::path& folder, std::optional<int64_t> frames = std::nullopt) {
-    const std::string wav = read_bytes(folder / "audio.wav");
+    const std::string wav = read_text(folder / "audio.wav");
     ASSERT_GE(wav.size(), 44u);
     EXPECT_EQ(le32(wav, 4), wav.size() - 8) << "RIFF size";
     EXPECT_EQ(le32(wav, 40), wav.size() - 44) << "data size";
@@ -97,26 +96,18 @@ void expect_true_wav(const fs::path& folder, std::optional<int64_t> frames = std
 // Every line of the hash file is whole ("frame hash"), numbered from 0 with no gap; returns
 // how many there are.
 size_t whole_hash_lines(const fs::path& file) {
-    const std::string text = read_bytes(file);
+    const std::string text = read_text(file);
     EXPECT_TRUE(!text.empty() && text.back() == '\n') << file << " ends mid-line";
     static const std::regex LINE("(\\d+) [0-9a-f]{16}");
-    size_t count = 0;
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line); ++count) {
+    const std::vector<std::string> lines = lines_of(text);
+    for (size_t n = 0; n < lines.size(); ++n) {
         std::smatch match;
-        if (!std::regex_match(line, match, LINE) || std::stoul(match[1]) != count) {
-            ADD_FAILURE() << "line " << count << " of " << file << ": " << line;
-            break;
+        if (!std::regex_match(lines[n], match, LINE) || std::stoul(match[1]) != n) {
+            ADD_FAILURE() << "line " << n << " of " << file << ": " << lines[n];
+            return n;
         }
     }
-    return count;
-}
-
-size_t png_count(const fs::path& folder) {
-    size_t count = 0;
-    for (const auto& entry : fs::directory_iterator(folder))
-        count += entry.path().extension() == ".png";
-    return count;
+    return lines.size();
 }
 
 std::string probe(const fs::path& file, const std::string& entries) {

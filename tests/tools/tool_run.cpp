@@ -13,16 +13,12 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
 std::string read_text(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
 }
-
-}  // namespace
 
 fs::path new_scratch_folder() {
     char pattern[] = "/tmp/greytide-tools-XXXXXX";

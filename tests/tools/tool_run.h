@@ -34,6 +34,8 @@ ToolRun run_tool(const std::string& tool, const std::vector<std::string>& argume
 
 // The lines of `text`, each without its newline.
 std::vector<std::string> lines_of(const std::string& text);
+// The whole file, byte for byte; empty when it cannot be read.
+std::string read_text(const std::filesystem::path& path);
 // A new empty folder under /tmp.
 std::filesystem::path new_scratch_folder();
 // The names in `folder` (recursively, relative to it), sorted; empty when it does not exist.
