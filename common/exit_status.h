@@ -2,6 +2,8 @@
 // status where the program has always given them one; the comments list them.
 #pragma once
 
+#include <csignal>
+
 // The presentation ran to its end (and a tool did its work).
 constexpr int STATUS_DONE = 0;
 // An object file cannot be opened (no message) or lies outside the R3D format (one line).
@@ -17,6 +19,17 @@ constexpr int STATUS_TIME_LIMIT = 124;
 // Ended by SIGINT or SIGTERM: 128 plus the signal's number, as the shell reports it.
 constexpr int STATUS_INTERRUPTED = 130;
 constexpr int STATUS_TERMINATED = 143;
+static_assert(STATUS_INTERRUPTED == 128 + SIGINT && STATUS_TERMINATED == 128 + SIGTERM);
 // An early end of the presentation: the hi-colour mode missing, a music-kit failure or a
 // cancelled sound set-up, a key break or the window closed.
 constexpr int STATUS_BREAK = 255;
+
+// The status of a program that a stop signal ended, by name: STATUS_INTERRUPTED for SIGINT,
+// STATUS_TERMINATED for SIGTERM (any other signal: 128 plus its number, as the shell says).
+constexpr int signal_status(int signal) {
+    switch (signal) {
+        case SIGINT: return STATUS_INTERRUPTED;
+        case SIGTERM: return STATUS_TERMINATED;
+        default: return 128 + signal;
+    }
+}

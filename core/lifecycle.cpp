@@ -29,7 +29,7 @@ void start_up() {
     set_hicolor_mode();
     if (vesa_status != 0) {
         std::fputs(" vesamode 320x200x16b NOT found \n", stdout);
-        std::exit(STATUS_BREAK);
+        platform::end_program(STATUS_BREAK);
     }
 
     setup_music();
@@ -63,7 +63,7 @@ void key_break() {
     release_object_working_set();
     end_screen();
     std::fputs("grey break deluxe\n", stdout);
-    std::exit(STATUS_BREAK);
+    platform::end_program(STATUS_BREAK);
 }
 
 int run_presentation() {

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <thread>
+#include <utility>
 
 #include "common/buffers.h"
 #include "core/sync.h"
@@ -59,7 +60,7 @@ void build_tunnel_tables() {
     type_5.join();
 }
 
-SceneObserver scene_observer = nullptr;
+SceneObserver scene_observer;
 
 void run_scenes() {
     static constexpr void (*SCENES[SCENE_COUNT])() = {
@@ -67,7 +68,7 @@ void run_scenes() {
         sphere_scene_2, minicupi_scene_2,    window_scene,     asteroid_scene,
         tube_scene,     gear_scroller_scene, gauge_scene};
     for (int scene = 1; scene <= SCENE_COUNT; ++scene) {
-        if (scene_observer != nullptr) scene_observer(scene);
+        if (scene_observer) scene_observer(scene);
         SCENES[scene - 1]();
     }
 }
@@ -75,7 +76,7 @@ void run_scenes() {
 }  // namespace
 
 void set_scene_observer(SceneObserver observer) {
-    scene_observer = observer;
+    scene_observer = std::move(observer);
 }
 
 void prepare_timeline() {

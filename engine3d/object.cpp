@@ -10,6 +10,7 @@
 
 #include "common/exit_status.h"
 #include "platform/files.h"
+#include "platform/machine.h"
 
 SceneObject scene_object;
 uint64_t object_generation = 0;
@@ -137,7 +138,7 @@ void load_object(const char* path) {
     // An object that cannot be opened ends the program silently; one outside the format says why.
     if (result.fault() != FileFault::cannot_open)
         std::fprintf(stderr, "%s\n", result.text().c_str());
-    std::exit(STATUS_OBJECT_FILE);
+    platform::end_program(STATUS_OBJECT_FILE);
 }
 
 void compute_normals() {

@@ -212,7 +212,7 @@ MusicDeviceChoice choose_in_dialog(bool& asked) {
     const int chosen = run_setup_dialog(labels, 0);
     if (chosen < 0) {
         std::fputs("Sound set-up cancelled\n", stderr);
-        std::exit(STATUS_BREAK);  // a cancelled set-up ends the program as a kit failure does
+        platform::end_program(STATUS_BREAK);  // a cancelled set-up ends the program as a kit failure does
     }
     return choices[static_cast<size_t>(chosen)];
 }
@@ -412,5 +412,5 @@ void stop_music() {
 void music_error(const char* text) {
     close_kit();
     std::fprintf(stderr, "MIDAS Error: %s\n", text);
-    std::exit(STATUS_BREAK);
+    platform::end_program(STATUS_BREAK);
 }

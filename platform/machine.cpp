@@ -23,6 +23,15 @@ void set_machine(Machine* m) {
     current_machine = m;
 }
 
+void Machine::end_program(int status) {
+    std::exit(status);
+}
+
+void end_program(int status) {
+    if (current_machine != nullptr) current_machine->end_program(status);
+    std::exit(status);
+}
+
 void set_interrupt_hook(InterruptHook hook) {
     interrupt_hook = hook;
 }

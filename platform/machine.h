@@ -59,6 +59,9 @@ class Machine {
 
     // Now, on the machine's one clock; 0 when the machine was made.
     virtual Ticks now() = 0;
+    // The program ends with `status`: the PC's return to DOS. Ends the process; a machine that
+    // runs the program inside a tool (the virtual one) lets the tool end its run there.
+    [[noreturn]] virtual void end_program(int status);
 };
 
 // The current machine. Exactly one is current while the presentation runs.
@@ -71,6 +74,11 @@ void set_machine(Machine* m);
 using InterruptHook = void (*)();
 void set_interrupt_hook(InterruptHook hook);
 void run_interrupt_hook();
+
+// Ends the program with `status` on the current machine (without one: ends the process). Every
+// early end of the presentation (a key break, a missing mode, a file that cannot be read) comes
+// here, never to std::exit.
+[[noreturn]] void end_program(int status);
 
 // Called when the viewer closes the window: ends the program as a key break does.
 using QuitHandler = void (*)();

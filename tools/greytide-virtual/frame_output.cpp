@@ -8,7 +8,8 @@
 #include "platform/screen.h"
 #include "tools/formats/png_writer.h"
 #include "tools/headless/frame_hash.h"
-#include "tools/recording/capture_output.h"
+#include "tools/headless/stop_signals.h"
+#include "tools/formats/frame_folder.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ bool FrameOutput::open(const RunOptions& options) {
 }
 
 FrameOutput::~FrameOutput() {
-    finish();
+    write_out();
 }
 
 bool FrameOutput::hash_failed() {
@@ -69,6 +70,12 @@ bool FrameOutput::hash_failed() {
     }
     hashes_ = nullptr;
     return false;
+}
+
+Taken FrameOutput::take_frame(const platform::Frame& frame) {
+    if (!take(frame)) return Taken::failed;
+    const bool range_ended = range_.end() && next_frame_ >= *range_.end();
+    return range_ended ? Taken::complete : Taken::more;
 }
 
 bool FrameOutput::take(const platform::Frame& frame) {
@@ -93,7 +100,18 @@ bool FrameOutput::take(const platform::Frame& frame) {
     return true;
 }
 
-bool FrameOutput::finish() {
+int FrameOutput::finish(const RunEnd& end) {
+    if (!write_out()) return STATUS_TOOL_FAILED;
+    if (end.cause == RunEndCause::signal) {
+        std::fflush(stdout);
+        std::fprintf(stderr,
+                     "%s: stopped by %s at frame %lld; the output up to there is complete\n",
+                     NAME, stop_signal_name(end.signal), static_cast<long long>(end.frame));
+    }
+    return end.status;
+}
+
+bool FrameOutput::write_out() {
     if (hashes_ == nullptr) return true;
     if (std::fflush(hashes_) != 0) return hash_failed();
     if (hashes_ != stdout && std::fclose(hashes_) != 0) {

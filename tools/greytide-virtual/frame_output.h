@@ -11,7 +11,7 @@
 #include "tools/headless/headless_run.h"
 #include "tools/headless/run_options.h"
 
-class FrameOutput : public RangeTarget {
+class FrameOutput : public RunOutput {
   public:
     // Opens the hash file and makes the PNG folder, by names as given (before --dir is
     // entered); false after one line on standard error.
@@ -21,17 +21,20 @@ class FrameOutput : public RangeTarget {
     void set_first_frame(int64_t first) override { range_.set_first(first, next_frame_); }
     void set_end_frame(int64_t end) override { range_.set_end(end); }
 
-    // Every frame the machine hands over; takes those the options ask for. False after one
+    // Every frame the machine hands over; takes those the options ask for. Failed after one
     // line on standard error when an output cannot be written: the hash file is then removed
     // (standard output cannot be), and the PNG files before the failing one are complete.
-    bool take(const platform::Frame& frame);
-    // Whether the range has ended: no frame to come will be taken.
-    bool range_ended() const { return range_.end() && next_frame_ >= *range_.end(); }
-    // Writes out what is buffered; safe to call more than once. False as take().
-    bool finish();
+    // Complete once the range has ended: no frame to come would be taken.
+    Taken take_frame(const platform::Frame& frame) override;
+    // Writes out what is buffered (a failure as take_frame's), and after a stop signal says
+    // up to which frame the output is complete.
+    int finish(const RunEnd& end) override;
 
   private:
+    bool take(const platform::Frame& frame);
     bool hash_failed();
+    // Writes out what is buffered; safe to call more than once. False as take_frame().
+    bool write_out();
 
     RunOptions options_;
     std::string hash_path_;   // absolute, or "-"

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "platform/machine.h"
-#include "tools/recording/capture_output.h"
 
 enum class HeadlessTool { runner, capture };
 
@@ -34,15 +33,19 @@ struct RunOptions {
 
     // greytide-capture
     std::string output;  // the file or folder to write, as given
-    CaptureFormat format = CaptureFormat::png;
-    PictureScale scale;
+    long scale = 1;      // --scale: each pixel becomes scale x scale (1..MAX_PICTURE_SIDE)
+    bool aspect = false;  // --aspect: each pixel 5 wide and 6 high, times the scale
     std::string ffmpeg = "ffmpeg";  // the program that encodes the file formats
 };
 
 // The name the program goes by in its messages.
 const char* tool_name(HeadlessTool tool);
 
+// A picture at most this many pixels a side, which encoders and players still take.
+constexpr long MAX_PICTURE_SIDE = 8192;
+
 // Reads the command line. Nothing when the program is to run; else the status to exit with at
 // once: 0 after --help or --version (printed on standard output), STATUS_USAGE after a bad
-// option or value (one line and a hint on standard error).
+// option or value (one line and a hint on standard error). The recorder's output and picture
+// size are checked by the recorder (tools/recording/capture_options.h).
 std::optional<int> parse_run_options(HeadlessTool tool, int argc, char** argv, RunOptions& options);

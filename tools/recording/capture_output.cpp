@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <vector>
 
 #include "platform/screen.h"
+#include "tools/formats/frame_folder.h"
 
 namespace {
 
@@ -80,34 +80,8 @@ std::optional<CaptureFormat> format_of_path(const std::string& path) {
     return std::nullopt;
 }
 
-bool make_frame_folder(const std::string& path, std::string& error) {
-    namespace fs = std::filesystem;
-    std::error_code code;
-    if (fs::exists(path, code) && !fs::is_directory(path, code)) {
-        error = "cannot write " + path + ": it is a file, not a folder";
-        return false;
-    }
-    if (fs::is_directory(path, code) && !fs::is_empty(path, code)) {
-        error = "cannot write " + path +
-                ": the folder already holds files (name a new or empty folder)";
-        return false;
-    }
-    fs::create_directories(path, code);
-    if (code) {
-        error = "cannot write " + path + ": " + code.message();
-        return false;
-    }
-    return true;
-}
-
 bool format_needs_ffmpeg(CaptureFormat format) {
     return format != CaptureFormat::png;
-}
-
-std::string png_name(int64_t frame) {
-    char name[32];
-    std::snprintf(name, sizeof name, "frame-%06" PRId64 ".png", frame);
-    return name;
 }
 
 int CaptureOutput::width() const {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "music/wav_file.h"
+#include "tools/formats/frame_folder.h"
 #include "tools/recording/capture_png_writers.h"
 #include "tools/recording/video_encoder.h"
 #include "tools/recording/video_picture.h"
@@ -26,16 +27,11 @@ constexpr const char* WRITTEN_FORMATS =
     "the names written are OUT.mp4, OUT.mkv, or a folder (a name without an extension)";
 bool format_needs_ffmpeg(CaptureFormat format);
 
-// Makes `path` as a frame folder: a new folder, or one that exists and is empty (frames of an
-// earlier run beside the new ones would pass for one recording). False with a one-line `error`.
-bool make_frame_folder(const std::string& path, std::string& error);
-
 // The name the frame rate has on ffmpeg's command line: exact, as a fraction.
 constexpr const char* FRAME_RATE_FRACTION = "25175000/359200";
 
 // The folder format's file names.
 constexpr const char* WAV_NAME = "audio.wav";
-std::string png_name(int64_t frame);  // "frame-000042.png"
 
 struct CaptureTarget {
     std::string path;
