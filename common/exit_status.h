@@ -12,6 +12,10 @@ constexpr int STATUS_OBJECT_FILE = 1;
 // Not 1: the recorder passes the presentation's statuses on, and a recording that cannot be
 // written must be told from an object file that cannot be opened.
 constexpr int STATUS_TOOL_FAILED = 3;
+// The asset generator or the sync tool could not do its work: a file that cannot be read or
+// written, a bad module or cue file; for the sync tool's check also a show that would not reach
+// its end. 1, as they have always said; the headless tools say STATUS_TOOL_FAILED instead.
+constexpr int STATUS_FILES_FAILED = 1;
 // A tool's command line is wrong (one line of usage on standard error).
 constexpr int STATUS_USAGE = 2;
 // The headless runner stopped the presentation at its time limit.

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "common/file_result.h"
+#include "common/result.h"
 
 constexpr int PCX_HEADER_SIZE = 128;
 constexpr int PCX_PALETTE_SIZE = 768;

@@ -175,7 +175,7 @@ bool close_kit() {
     platform::close_audio();
     platform::set_interrupt_hook(nullptr);
     release_player(k->player);
-    const bool written = close_wav(k->wav);
+    const bool written = close_wav(k->wav).ok();
     delete k;
     kit = nullptr;
     ++kit_generation;
@@ -327,7 +327,7 @@ void setup_music() {
             kit->device = {MusicDevice::no_sound, "", nullptr, nullptr};
         }
     } else if (choice.device == MusicDevice::virtual_audio && !choice.output.empty()) {
-        if (!open_wav(kit->wav, choice.output))
+        if (!open_wav(kit->wav, choice.output).ok())
             fail("Unable to create the audio file " + choice.output);
     }
     fill_sound_card(*kit, outputs);
@@ -349,8 +349,8 @@ void load_music(const char* file_name) {
             const FileResult read = read_xm(bytes.data(), bytes.size(), kit->song);
             if (!read.ok()) fail(read.text());
         }
-        const std::string player_fault = load_player(kit->player, kit->song);
-        if (!player_fault.empty()) fail(player_fault);
+        const Result<> loaded = load_player(kit->player, kit->song);
+        if (!loaded.ok()) fail(loaded.text());
     } catch (const std::bad_alloc&) {
         fail("Not enough memory for the module");
     }
@@ -360,8 +360,8 @@ void load_music(const char* file_name) {
 void start_music() {
     if (kit == nullptr || !kit->loaded) fail("No module loaded");
     if (kit->playing) return;
-    const std::string fault = start_player(kit->player);
-    if (!fault.empty()) fail(fault);
+    const Result<> started = start_player(kit->player);
+    if (!started.ok()) fail(started.text());
     // No Sound, and the virtual output with neither a file nor a sink: the mix goes nowhere.
     if (!kit->device_open && kit->wav.file == nullptr && kit->device.sink == nullptr)
         silence_player(kit->player);

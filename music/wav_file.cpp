@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -40,16 +41,22 @@ void make_header(uint8_t* h, uint64_t data_bytes) {
     put32(h + 40, data);
 }
 
+// The writers' failure text for the file, with the system's reason as errno stands.
+FileResult cannot_write(const std::string& path) {
+    return {FileFault::cannot_write, "cannot write " + path + ": " + std::strerror(errno)};
+}
+
 }  // namespace
 
-bool open_wav(WavFile& wav, const std::string& path) {
+FileResult open_wav(WavFile& wav, const std::string& path) {
     wav = WavFile{};
+    wav.path = path;
     wav.file = std::fopen(path.c_str(), "wb");
-    if (wav.file == nullptr) return false;
+    if (wav.file == nullptr) return cannot_write(path);
     uint8_t header[HEADER_BYTES];
     make_header(header, 0);
     wav.failed = std::fwrite(header, 1, HEADER_BYTES, wav.file) != HEADER_BYTES;
-    return true;
+    return {};
 }
 
 void write_wav(WavFile& wav, const int16_t* frames, int count) {
@@ -70,8 +77,8 @@ void write_wav(WavFile& wav, const int16_t* frames, int count) {
     wav.frames += static_cast<uint64_t>(count);
 }
 
-bool close_wav(WavFile& wav) {
-    if (wav.file == nullptr) return true;
+FileResult close_wav(WavFile& wav) {
+    if (wav.file == nullptr) return {};
     const bool written = !wav.failed && std::fflush(wav.file) == 0;
     uint64_t frames = wav.frames;
     const int fd = fileno(wav.file);
@@ -94,5 +101,6 @@ bool close_wav(WavFile& wav) {
     ok = std::fclose(wav.file) == 0 && ok && written;
     if (!written) errno = saved_errno;
     wav.file = nullptr;
-    return ok;
+    if (!ok) return cannot_write(wav.path);
+    return {};
 }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "common/file_result.h"
+#include "common/result.h"
 
 // Writes `bytes` to `path` (a host path), replacing what was there. On failure the text is
 // "cannot write PATH: REASON" (the system's reason), and a plain file cut short by the failure

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "common/file_result.h"
+#include "common/result.h"
 
 struct R3dVertex {
     int32_t x, y, z;  // whole object units

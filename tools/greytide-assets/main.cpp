@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "common/exit_status.h"
 #include "tools/command_line/command_line.h"
 #include "tools/formats/pcx_writer.h"
 #include "tools/formats/png_writer.h"
@@ -48,7 +49,7 @@ int make_assets(const std::filesystem::path& folder) {
     if (error) {
         std::fprintf(stderr, "greytide-assets: cannot make %s: %s\n", data.c_str(),
                      error.message().c_str());
-        return EXIT_FAILURE;
+        return STATUS_FILES_FAILED;
     }
 
     std::vector<Picture> pictures = make_screen_pictures();
@@ -57,11 +58,11 @@ int make_assets(const std::filesystem::path& folder) {
     for (const Picture& p : pictures) {
         const std::string path = (data / p.name).string();
         if (!written(write_pcx(path, p.pixels.data(), p.width, p.height, p.palette)))
-            return EXIT_FAILURE;
+            return STATUS_FILES_FAILED;
     }
     for (const Mesh& m : make_objects())
-        if (!written(write_r3d((data / m.name).string(), m.vertices, m.faces))) return EXIT_FAILURE;
-    if (!written(write_xm_file(make_song(), (folder / "vyssa.xm").string()))) return EXIT_FAILURE;
+        if (!written(write_r3d((data / m.name).string(), m.vertices, m.faces))) return STATUS_FILES_FAILED;
+    if (!written(write_xm_file(make_song(), (folder / "vyssa.xm").string()))) return STATUS_FILES_FAILED;
     return 0;
 }
 
@@ -72,7 +73,7 @@ int make_icon_file(const std::string& path) {
     rgb.reserve(icon.pixels.size() * 3);
     for (uint8_t index : icon.pixels)
         for (int c = 0; c < 3; ++c) rgb.push_back(icon.palette[index * 3 + c] * 255 / 63);
-    return written(write_png(path, rgb.data(), icon.width, icon.height, 9)) ? 0 : EXIT_FAILURE;
+    return written(write_png(path, rgb.data(), icon.width, icon.height, 9)) ? 0 : STATUS_FILES_FAILED;
 }
 
 bool looks_like_option(const char* argument) {
@@ -110,6 +111,6 @@ int main(int argc, char** argv) {
         return icon ? make_icon_file(argv[first]) : make_assets(argv[first]);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "greytide-assets: %s\n", e.what());
-        return EXIT_FAILURE;
+        return STATUS_FILES_FAILED;
     }
 }

@@ -119,13 +119,13 @@ struct Checker {
 
 int check_command(const std::string& module_path, double seconds) {
     std::vector<uint8_t> bytes;
-    if (!read_file(module_path, bytes)) return EXIT_FAILURE;
+    if (!read_file(module_path, bytes)) return STATUS_FILES_FAILED;
     XmSong song;
     const std::string fault = read_xm(bytes.data(), bytes.size(), song).text();
     if (!fault.empty()) return fail(module_path, fault);
     SongPlay play;
-    const std::string play_fault = play_song(song, seconds, play);
-    if (!play_fault.empty()) return fail(module_path, play_fault);
+    const Result<> played = play_song(song, seconds, play);
+    if (!played.ok()) return fail(module_path, played.text());
     if (play.rows.empty()) return fail(module_path, "the song plays no row");
 
     std::printf("%s: %d positions, %d channels; the first %g s of the song played\n",
@@ -209,7 +209,7 @@ int check_command(const std::string& module_path, double seconds) {
         std::printf("problem: %s\n", problem.c_str());
     if (!reaches_end) {
         std::printf("The show would not reach its end.\n");
-        return EXIT_FAILURE;
+        return STATUS_FILES_FAILED;
     }
     std::printf(checker.problems.empty() ? "The module carries the show to its end.\n"
                                          : "The module carries the show to its end, with the "

@@ -154,21 +154,21 @@ bool open_module(const std::string& path, XmEdit& module) {
 int write_command(const std::string& cues_path, const std::string& module_path,
                   const std::string& out_path) {
     std::vector<uint8_t> text;
-    if (!read_file(cues_path, text)) return EXIT_FAILURE;
+    if (!read_file(cues_path, text)) return STATUS_FILES_FAILED;
     std::vector<SyncCue> cues;
     std::string fault =
         parse_cues(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()), cues);
     if (!fault.empty()) return fail(cues_path, fault);
     XmEdit module;
-    if (!open_module(module_path, module)) return EXIT_FAILURE;
+    if (!open_module(module_path, module)) return STATUS_FILES_FAILED;
     fault = place_cues(module, cues);
     if (!fault.empty()) return fail(cues_path, fault);
-    return write_file(out_path, save_xm_edit(module)) ? EXIT_SUCCESS : EXIT_FAILURE;
+    return write_file(out_path, save_xm_edit(module)) ? STATUS_DONE : STATUS_FILES_FAILED;
 }
 
 int strip_command(const std::string& module_path, const std::string& out_path) {
     XmEdit module;
-    if (!open_module(module_path, module)) return EXIT_FAILURE;
+    if (!open_module(module_path, module)) return STATUS_FILES_FAILED;
     strip_sync_values(module);
-    return write_file(out_path, save_xm_edit(module)) ? EXIT_SUCCESS : EXIT_FAILURE;
+    return write_file(out_path, save_xm_edit(module)) ? STATUS_DONE : STATUS_FILES_FAILED;
 }

@@ -8,7 +8,7 @@
 
 int fail(const std::string& where, const std::string& what) {
     std::fprintf(stderr, "%s: %s: %s\n", PROGRAM, where.c_str(), what.c_str());
-    return EXIT_FAILURE;
+    return STATUS_FILES_FAILED;
 }
 
 bool read_file(const std::string& path, std::vector<uint8_t>& bytes) {

@@ -11,13 +11,13 @@
 
 int list_command(const std::string& module_path, const ListOptions& options) {
     std::vector<uint8_t> bytes;
-    if (!read_file(module_path, bytes)) return EXIT_FAILURE;
+    if (!read_file(module_path, bytes)) return STATUS_FILES_FAILED;
     XmSong song;
     const std::string fault = read_xm(bytes.data(), bytes.size(), song).text();
     if (!fault.empty()) return fail(module_path, fault);
     SongPlay play;
-    const std::string play_fault = play_song(song, options.seconds, play);
-    if (!play_fault.empty()) return fail(module_path, play_fault);
+    const Result<> played = play_song(song, options.seconds, play);
+    if (!played.ok()) return fail(module_path, played.text());
 
     // The first time each position and row starts.
     std::map<std::pair<int, int>, double> first_start;

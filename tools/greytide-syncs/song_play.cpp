@@ -2,14 +2,13 @@
 
 #include "music/xm_player.h"
 
-std::string play_song(const XmSong& song, double seconds, SongPlay& play) {
+Result<> play_song(const XmSong& song, double seconds, SongPlay& play) {
     play = SongPlay{};
     XmPlayer player;
-    std::string fault = load_player(player, song);
-    if (fault.empty()) fault = start_player(player);
-    if (!fault.empty()) {
+    TRY(load_player(player, song));
+    if (const Result<> started = start_player(player); !started.ok()) {
         release_player(player);
-        return fault;
+        return started;
     }
     silence_player(player);
     const int64_t last_frame = static_cast<int64_t>(seconds * MUSIC_RATE);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/result.h"
 #include "music/xm_reader.h"
 
 struct RowStart {
@@ -27,5 +28,5 @@ struct SongPlay {
     std::vector<SoundedValue> values;
 };
 
-// Plays the first `seconds` of `song`. Returns an empty text, or the kit's text for a failure.
-std::string play_song(const XmSong& song, double seconds, SongPlay& play);
+// Plays the first `seconds` of `song`; a failure carries the kit's text.
+[[nodiscard]] Result<> play_song(const XmSong& song, double seconds, SongPlay& play);

@@ -1,4 +1,5 @@
-// The commands of greytide-syncs. Each returns the program's exit status: 0, or 1 after one
+// The commands of greytide-syncs. Each returns the program's exit status: STATUS_DONE, or
+// STATUS_FILES_FAILED after one
 // line on standard error (a file that cannot be read or written, a bad module or cue file), or,
 // for check, when the show would not reach its end.
 #pragma once
@@ -7,6 +8,8 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "common/exit_status.h"
 
 constexpr const char* PROGRAM = "greytide-syncs";
 constexpr double DEFAULT_SECONDS = 600;  // of the song played to time values and follow scenes
@@ -25,7 +28,7 @@ int check_command(const std::string& module_path, double seconds);
 // Helpers shared by the commands. Each reports its failure on standard error itself.
 bool read_file(const std::string& path, std::vector<uint8_t>& bytes);
 bool write_file(const std::string& path, const std::vector<uint8_t>& bytes);
-// One line "greytide-syncs: <where>: <what>" on standard error; returns EXIT_FAILURE.
+// One line "greytide-syncs: <where>: <what>" on standard error; returns STATUS_FILES_FAILED.
 int fail(const std::string& where, const std::string& what);
 // "m:ss.sss"
 std::string clock_time(double seconds);

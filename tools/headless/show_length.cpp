@@ -37,9 +37,9 @@ std::optional<int64_t> show_end_sample() {
     XmSong song;
     if (!read_xm(bytes.data(), bytes.size(), song).ok()) return std::nullopt;
     XmPlayer player;
-    if (!load_player(player, song).empty()) return std::nullopt;
+    if (!load_player(player, song).ok()) return std::nullopt;
     std::optional<int64_t> end;
-    if (start_player(player).empty()) {
+    if (start_player(player).ok()) {
         silence_player(player);
         std::vector<int16_t> mix(2 * SCAN_FRAMES);
         while (!end && player.frames_out < SCAN_LIMIT) {

@@ -99,8 +99,9 @@ bool CaptureOutput::open(const CaptureTarget& target, std::string& error) {
     if (target.format == CaptureFormat::png) {
         if (!make_frame_folder(target.path, error)) return false;
         const std::string wav_path = target.path + "/" + WAV_NAME;
-        if (!open_wav(wav_, wav_path)) {
-            error = "cannot write " + wav_path + ": " + std::strerror(errno);
+        const FileResult opened = open_wav(wav_, wav_path);
+        if (!opened.ok()) {
+            error = opened.text();
             return false;
         }
         png_writers_ = std::make_unique<PngWriters>(target.path, picture_bytes);
@@ -208,13 +209,13 @@ bool CaptureOutput::finish(std::string& error) {
         const bool pictures_written = png_writers_->finish(pictures_error);
         png_writers_.reset();
         // The header tells the sound that reached the file, even after a failed write.
-        const bool sound_closed = close_wav(wav_);
+        const FileResult sound_closed = close_wav(wav_);
         if (!pictures_written) {
             error = pictures_error;
             return false;
         }
-        if (!sound_closed && error_.empty()) {
-            error = "cannot write " + target_.path + "/" + WAV_NAME + ": " + std::strerror(errno);
+        if (!sound_closed.ok() && error_.empty()) {
+            error = sound_closed.text();
             return false;
         }
     }
