@@ -32,8 +32,11 @@ constexpr int STATUS_BREAK = 255;
 // STATUS_TERMINATED for SIGTERM (any other signal: 128 plus its number, as the shell says).
 constexpr int signal_status(int signal) {
     switch (signal) {
-        case SIGINT: return STATUS_INTERRUPTED;
-        case SIGTERM: return STATUS_TERMINATED;
-        default: return 128 + signal;
+        case SIGINT:
+            return STATUS_INTERRUPTED;
+        case SIGTERM:
+            return STATUS_TERMINATED;
+        default:
+            return 128 + signal;
     }
 }

@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "common/byte_order.h"
 #include "common/exit_status.h"
 #include "platform/files.h"
 #include "platform/machine.h"
@@ -35,17 +36,8 @@ FileResult reject(std::FILE* file, const char* path, const char* fault) {
     return {FileFault::bad_content, std::string(path) + ": " + fault};
 }
 
-uint32_t read_u32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
 int32_t read_i32(const uint8_t* p) {
-    return static_cast<int32_t>(read_u32(p));
-}
-
-uint16_t read_u16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
+    return static_cast<int32_t>(get_le32(p));
 }
 
 // Reads exactly count bytes; false when the file ends first.
@@ -78,8 +70,8 @@ FileResult read_object(const char* path) {
 
     uint8_t counts[8];
     if (!read_block(file, counts, sizeof counts)) return reject(file, path, ENDS_EARLY);
-    const uint32_t vertex_count = read_u32(counts);
-    const uint32_t face_count = read_u32(counts + 4);
+    const uint32_t vertex_count = get_le32(counts);
+    const uint32_t face_count = get_le32(counts + 4);
     if (vertex_count > MAX_VERTICES) return reject(file, path, "more than 11000 vertices");
     if (face_count > MAX_FACES) return reject(file, path, "more than 11000 faces");
 
@@ -109,7 +101,7 @@ FileResult read_object(const char* path) {
         const uint8_t* entry = entries + j * FACE_ENTRY_BYTES;
         Face& face = scene_object.faces[j];
         for (int k = 0; k < 3; ++k) {
-            const uint16_t n = read_u16(entry + 2 * k);
+            const uint16_t n = get_le16(entry + 2 * k);
             if (n >= vertex_count) {
                 return reject(file, path, "face corner index not below vertex count");
             }

@@ -212,7 +212,8 @@ MusicDeviceChoice choose_in_dialog(bool& asked) {
     const int chosen = run_setup_dialog(labels, 0);
     if (chosen < 0) {
         std::fputs("Sound set-up cancelled\n", stderr);
-        platform::end_program(STATUS_BREAK);  // a cancelled set-up ends the program as a kit failure does
+        platform::end_program(
+            STATUS_BREAK);  // a cancelled set-up ends the program as a kit failure does
     }
     return choices[static_cast<size_t>(chosen)];
 }

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "common/byte_order.h"
+
 namespace {
 
 constexpr uint32_t RATE = 44100;
@@ -14,31 +16,22 @@ constexpr uint32_t CHANNELS = 2;
 constexpr uint32_t BYTES_PER_FRAME = CHANNELS * 2;
 constexpr uint32_t HEADER_BYTES = 44;
 
-void put16(uint8_t* p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-void put32(uint8_t* p, uint32_t v) {
-    put16(p, v);
-    put16(p + 2, v >> 16);
-}
-
 // The RIFF header for `data_bytes` bytes of frames; sizes past 4 GB are cut to the maximum.
 void make_header(uint8_t* h, uint64_t data_bytes) {
     const uint32_t data =
         data_bytes > 0xFFFFFFFFu - 36 ? 0xFFFFFFFFu - 36 : static_cast<uint32_t>(data_bytes);
     std::memcpy(h, "RIFF", 4);
-    put32(h + 4, 36 + data);
+    put_le32(h + 4, 36 + data);
     std::memcpy(h + 8, "WAVEfmt ", 8);
-    put32(h + 16, 16);  // fmt chunk size
-    put16(h + 20, 1);   // PCM
-    put16(h + 22, CHANNELS);
-    put32(h + 24, RATE);
-    put32(h + 28, RATE * BYTES_PER_FRAME);
-    put16(h + 32, BYTES_PER_FRAME);
-    put16(h + 34, 16);
+    put_le32(h + 16, 16);  // fmt chunk size
+    put_le16(h + 20, 1);   // PCM
+    put_le16(h + 22, CHANNELS);
+    put_le32(h + 24, RATE);
+    put_le32(h + 28, RATE * BYTES_PER_FRAME);
+    put_le16(h + 32, BYTES_PER_FRAME);
+    put_le16(h + 34, 16);
     std::memcpy(h + 36, "data", 4);
-    put32(h + 40, data);
+    put_le32(h + 40, data);
 }
 
 // The writers' failure text for the file, with the system's reason as errno stands.
@@ -67,7 +60,7 @@ void write_wav(WavFile& wav, const int16_t* frames, int count) {
     while (done < count) {
         const int n = count - done < 1024 ? count - done : 1024;
         for (int i = 0; i < n * 2; ++i)
-            put16(bytes + 2 * i, static_cast<uint16_t>(frames[2 * done + i]));
+            put_le16(bytes + 2 * i, static_cast<uint16_t>(frames[2 * done + i]));
         if (std::fwrite(bytes, BYTES_PER_FRAME, static_cast<size_t>(n), wav.file) !=
             static_cast<size_t>(n)) {
             wav.failed = true;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "common/byte_order.h"
 #include "music/xm_format.h"
 
 namespace {
@@ -28,8 +29,8 @@ struct FileView {
 
     bool has(uint64_t at, uint64_t n) const { return at <= size && n <= size - at; }
     uint32_t u8(uint64_t at) const { return data[at]; }
-    uint32_t u16(uint64_t at) const { return data[at] | data[at + 1] << 8; }
-    uint32_t u32(uint64_t at) const { return u16(at) | u16(at + 2) << 16; }
+    uint32_t u16(uint64_t at) const { return get_le16(data + at); }
+    uint32_t u32(uint64_t at) const { return get_le32(data + at); }
 };
 
 // Walks the packed cells of one pattern (`rows` x `channels`, data at [at, end)). Collects its

@@ -81,8 +81,9 @@ class ChildOutput : public RunOutput {
         // The song starts before the first scene.
         if (scene == 1)
             std::fprintf(trace, "song %lld\n", static_cast<long long>(music_start_ticks()));
-        std::fprintf(trace, "%s %lld\n", SCENE_NAMES[scene - 1],
-                     static_cast<long long>(headless.machine().now() / platform::TICKS_PER_RETRACE));
+        std::fprintf(
+            trace, "%s %lld\n", SCENE_NAMES[scene - 1],
+            static_cast<long long>(headless.machine().now() / platform::TICKS_PER_RETRACE));
         std::fflush(trace);
     });
     ChildOutput output(run, hashes, pictures);

@@ -1,16 +1,17 @@
 // The result type's early return: TRY hands the first failure on unchanged, kind and text, and
 // nothing after it runs; a success runs on to the end.
+#include "common/result.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "common/result.h"
-
 namespace {
 
 Result<int> parse_digit(char c) {
-    if (c < '0' || c > '9') return Failure{FileFault::bad_content, std::string("not a digit: ") + c};
+    if (c < '0' || c > '9')
+        return Failure{FileFault::bad_content, std::string("not a digit: ") + c};
     return c - '0';
 }
 

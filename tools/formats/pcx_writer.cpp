@@ -2,17 +2,13 @@
 
 #include <algorithm>
 
+#include "common/byte_order.h"
 #include "tools/formats/file_writer.h"
 
 namespace {
 
 constexpr int HEADER_SIZE = 128;
 constexpr int MAX_RUN = 63;  // the six count bits of a run marker
-
-void put16(std::vector<uint8_t>& out, size_t at, int value) {
-    out[at] = static_cast<uint8_t>(value & 0xFF);
-    out[at + 1] = static_cast<uint8_t>((value >> 8) & 0xFF);
-}
 
 // Runs stay within their scan line, as readers that decode line by line expect.
 void encode_line(const uint8_t* line, int bytes, std::vector<uint8_t>& out) {
@@ -38,15 +34,15 @@ std::vector<uint8_t> encode_pcx(const uint8_t* pixels, int width, int height,
     out[1] = 5;   // version 5: 256-colour palette at the end
     out[2] = 1;   // run-length encoding
     out[3] = 8;   // bits per pixel and plane
-    put16(out, 4, 0);
-    put16(out, 6, 0);
-    put16(out, 8, width - 1);
-    put16(out, 10, height - 1);
-    put16(out, 12, 72);  // resolution in dots per inch
-    put16(out, 14, 72);
+    put_le16(&out[4], 0);
+    put_le16(&out[6], 0);
+    put_le16(&out[8], width - 1);
+    put_le16(&out[10], height - 1);
+    put_le16(&out[12], 72);  // resolution in dots per inch
+    put_le16(&out[14], 72);
     out[65] = 1;  // planes
-    put16(out, 66, bytes_per_line);
-    put16(out, 68, 1);  // palette of colours
+    put_le16(&out[66], bytes_per_line);
+    put_le16(&out[68], 1);  // palette of colours
 
     std::vector<uint8_t> line(bytes_per_line, 0);
     for (int y = 0; y < height; ++y) {

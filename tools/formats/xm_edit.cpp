@@ -1,5 +1,6 @@
 #include "tools/formats/xm_edit.h"
 
+#include "common/byte_order.h"
 #include "music/xm_format.h"
 #include "music/xm_reader.h"
 
@@ -11,14 +12,13 @@ constexpr size_t PATTERNS_AT = 70;     // u16
 constexpr size_t ORDER_AT = 80;        // the order table, one byte a position
 
 uint32_t u16(const std::vector<uint8_t>& b, size_t at) {
-    return b[at] | b[at + 1] << 8;
+    return get_le16(&b[at]);
 }
 uint32_t u32(const std::vector<uint8_t>& b, size_t at) {
-    return u16(b, at) | u16(b, at + 2) << 16;
+    return get_le32(&b[at]);
 }
 void put_u16(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-    b[at] = static_cast<uint8_t>(v);
-    b[at + 1] = static_cast<uint8_t>(v >> 8);
+    put_le16(&b[at], v);
 }
 
 // Unpacks `rows` x `channels` cells from [at, end). False when the cells run past `end`.

@@ -61,8 +61,10 @@ int make_assets(const std::filesystem::path& folder) {
             return STATUS_FILES_FAILED;
     }
     for (const Mesh& m : make_objects())
-        if (!written(write_r3d((data / m.name).string(), m.vertices, m.faces))) return STATUS_FILES_FAILED;
-    if (!written(write_xm_file(make_song(), (folder / "vyssa.xm").string()))) return STATUS_FILES_FAILED;
+        if (!written(write_r3d((data / m.name).string(), m.vertices, m.faces)))
+            return STATUS_FILES_FAILED;
+    if (!written(write_xm_file(make_song(), (folder / "vyssa.xm").string())))
+        return STATUS_FILES_FAILED;
     return 0;
 }
 
@@ -73,7 +75,8 @@ int make_icon_file(const std::string& path) {
     rgb.reserve(icon.pixels.size() * 3);
     for (uint8_t index : icon.pixels)
         for (int c = 0; c < 3; ++c) rgb.push_back(icon.palette[index * 3 + c] * 255 / 63);
-    return written(write_png(path, rgb.data(), icon.width, icon.height, 9)) ? 0 : STATUS_FILES_FAILED;
+    return written(write_png(path, rgb.data(), icon.width, icon.height, 9)) ? 0
+                                                                            : STATUS_FILES_FAILED;
 }
 
 bool looks_like_option(const char* argument) {

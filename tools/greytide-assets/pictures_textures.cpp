@@ -114,7 +114,8 @@ double floor_level(const World& w, const Direction& d, const PeriodicNoise& ripp
         const double wave = ripples.at(fx * 1.5 + 64.0, fz * 4.0 + 64.0);
         pattern = w.floor_dark + (w.floor_light - w.floor_dark) * wave * wave;
     } else {
-        const int tile = static_cast<int>(std::floor(fx * 1.2)) + static_cast<int>(std::floor(fz * 1.2));
+        const int tile =
+            static_cast<int>(std::floor(fx * 1.2)) + static_cast<int>(std::floor(fz * 1.2));
         const double sx = fx * 1.2 - std::floor(fx * 1.2), sz = fz * 1.2 - std::floor(fz * 1.2);
         const bool seam = sx < 0.06 || sz < 0.06;
         pattern = seam ? w.floor_light + 0.15 : (tile & 1) ? w.floor_light : w.floor_dark;

@@ -6,10 +6,10 @@
 #include <filesystem>
 
 #include "platform/screen.h"
+#include "tools/formats/frame_folder.h"
 #include "tools/formats/png_writer.h"
 #include "tools/headless/frame_hash.h"
 #include "tools/headless/stop_signals.h"
-#include "tools/formats/frame_folder.h"
 
 namespace {
 
@@ -105,8 +105,8 @@ int FrameOutput::finish(const RunEnd& end) {
     if (end.cause == RunEndCause::signal) {
         std::fflush(stdout);
         std::fprintf(stderr,
-                     "%s: stopped by %s at frame %lld; the output up to there is complete\n",
-                     NAME, stop_signal_name(end.signal), static_cast<long long>(end.frame));
+                     "%s: stopped by %s at frame %lld; the output up to there is complete\n", NAME,
+                     stop_signal_name(end.signal), static_cast<long long>(end.frame));
     }
     return end.status;
 }

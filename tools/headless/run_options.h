@@ -32,8 +32,8 @@ struct RunOptions {
     std::optional<platform::Ticks> time_limit;  // end the run when the clock passes this
 
     // greytide-capture
-    std::string output;  // the file or folder to write, as given
-    long scale = 1;      // --scale: each pixel becomes scale x scale (1..MAX_PICTURE_SIDE)
+    std::string output;   // the file or folder to write, as given
+    long scale = 1;       // --scale: each pixel becomes scale x scale (1..MAX_PICTURE_SIDE)
     bool aspect = false;  // --aspect: each pixel 5 wide and 6 high, times the scale
     std::string ffmpeg = "ffmpeg";  // the program that encodes the file formats
 };
