@@ -10,6 +10,7 @@
 
 #include "common/byte_order.h"
 #include "common/exit_status.h"
+#include "engine3d/r3d_format.h"
 #include "platform/files.h"
 #include "platform/machine.h"
 
@@ -17,9 +18,6 @@ SceneObject scene_object;
 uint64_t object_generation = 0;
 
 namespace {
-
-constexpr int VERTEX_ENTRY_BYTES = 20;
-constexpr int FACE_ENTRY_BYTES = 6;
 
 // The file's per-vertex texture coordinates, low 8 bits; needed only while faces are read.
 uint8_t file_u[MAX_VERTICES];
@@ -68,37 +66,37 @@ FileResult read_object(const char* path) {
         return {FileFault::cannot_open, std::string(path) + ": " + std::strerror(errno)};
     }
 
-    uint8_t counts[8];
+    uint8_t counts[R3D_COUNTS_BYTES];
     if (!read_block(file, counts, sizeof counts)) return reject(file, path, ENDS_EARLY);
-    const uint32_t vertex_count = get_le32(counts);
-    const uint32_t face_count = get_le32(counts + 4);
+    const uint32_t vertex_count = get_le32(counts + R3D_VERTEX_COUNT_AT);
+    const uint32_t face_count = get_le32(counts + R3D_FACE_COUNT_AT);
     if (vertex_count > MAX_VERTICES) return reject(file, path, "more than 11000 vertices");
     if (face_count > MAX_FACES) return reject(file, path, "more than 11000 faces");
 
-    static uint8_t entries[MAX_VERTICES * VERTEX_ENTRY_BYTES];
-    if (!read_block(file, entries, vertex_count * VERTEX_ENTRY_BYTES)) {
+    static uint8_t entries[MAX_VERTICES * R3D_VERTEX_BYTES];
+    if (!read_block(file, entries, vertex_count * R3D_VERTEX_BYTES)) {
         return reject(file, path, ENDS_EARLY);
     }
     for (uint32_t i = 0; i < vertex_count; ++i) {
-        const uint8_t* entry = entries + i * VERTEX_ENTRY_BYTES;
+        const uint8_t* entry = entries + i * R3D_VERTEX_BYTES;
         Vertex& vertex = scene_object.vertices[i];
-        vertex.x = read_i32(entry);
-        vertex.y = read_i32(entry + 4);
-        vertex.z = read_i32(entry + 8);
+        vertex.x = read_i32(entry + R3D_VERTEX_X_AT);
+        vertex.y = read_i32(entry + R3D_VERTEX_Y_AT);
+        vertex.z = read_i32(entry + R3D_VERTEX_Z_AT);
         for (int32_t c : {vertex.x, vertex.y, vertex.z}) {
             if (c < MIN_COORDINATE || c > MAX_COORDINATE) {
                 return reject(file, path, "vertex coordinate outside -32768..32767");
             }
         }
-        file_u[i] = entry[12];  // little-endian: the low 8 bits are the first byte
-        file_v[i] = entry[16];
+        file_u[i] = entry[R3D_VERTEX_U_AT];  // little-endian: the low 8 bits are the first byte
+        file_v[i] = entry[R3D_VERTEX_V_AT];
     }
 
-    if (!read_block(file, entries, face_count * FACE_ENTRY_BYTES)) {
+    if (!read_block(file, entries, face_count * R3D_FACE_BYTES)) {
         return reject(file, path, ENDS_EARLY);
     }
     for (uint32_t j = 0; j < face_count; ++j) {
-        const uint8_t* entry = entries + j * FACE_ENTRY_BYTES;
+        const uint8_t* entry = entries + j * R3D_FACE_BYTES;
         Face& face = scene_object.faces[j];
         for (int k = 0; k < 3; ++k) {
             const uint16_t n = get_le16(entry + 2 * k);

@@ -1,12 +1,14 @@
 #include "tools/formats/r3d_writer.h"
 
 #include "common/byte_order.h"
+#include "engine3d/r3d_format.h"
 #include "tools/formats/file_writer.h"
 
 std::vector<uint8_t> encode_r3d(const std::vector<R3dVertex>& vertices,
                                 const std::vector<R3dFace>& faces) {
     std::vector<uint8_t> out;
-    out.reserve(8 + 20 * vertices.size() + 6 * faces.size());
+    out.reserve(R3D_COUNTS_BYTES + R3D_VERTEX_BYTES * vertices.size() +
+                R3D_FACE_BYTES * faces.size());
     append_le32(out, static_cast<uint32_t>(vertices.size()));
     append_le32(out, static_cast<uint32_t>(faces.size()));
     for (const R3dVertex& v : vertices) {
