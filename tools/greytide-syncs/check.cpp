@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "common/sync_commands.h"
 #include "music/xm_reader.h"
 #include "platform/machine.h"
 #include "scenes/song_marks.h"
@@ -16,7 +17,6 @@ namespace {
 
 constexpr double FRAME_SECONDS = static_cast<double>(platform::TICKS_PER_RETRACE) /
                                  static_cast<double>(platform::TICKS_PER_SECOND);
-constexpr int WINDOW_PICTURE_VALUE = 32;  // sync command: next window picture
 constexpr double KEY_GOAL_SECONDS = 0.5;  // a key should end the show within this
 
 std::string where(const RowStart& r) {
@@ -159,13 +159,14 @@ int check_command(const std::string& module_path, double seconds) {
     if (reaches_end) {
         const auto changes =
             std::count_if(play.values.begin(), play.values.end(), [&](const SoundedValue& v) {
-                return v.value == WINDOW_PICTURE_VALUE && v.seconds >= window_from &&
+                return v.value == SYNC_NEXT_WINDOW && v.seconds >= window_from &&
                        v.seconds <= window_to;
             });
         if (changes == 0) {
             checker.problems.push_back(
-                "the window picture never changes in window_scene: no value 32 between " +
-                clock_time(window_from) + " and " + clock_time(window_to));
+                "the window picture never changes in window_scene: no value " +
+                std::to_string(SYNC_NEXT_WINDOW) + " between " + clock_time(window_from) + " and " +
+                clock_time(window_to));
         }
         // A key is acted on at the next sync value: the longest stretch without one.
         double longest = 0, after = 0;
