@@ -49,9 +49,10 @@ TEST(FrameHash, EverySmallChangeOfWhatTheScreenShowsChangesTheHash) {
          [](Display& d) { flip(d, 0, 63), flip(d, DISPLAY_MEMORY_BYTES / 8 - 1, 63); }},
         {"top bit of one word", MODE_HICOLOR, [](Display& d) { flip(d, 77, 63); }},
         {"the same bit of four words", MODE_HICOLOR,
-         [](Display& d) { for (int w : {5, 6, 700, 15999}) flip(d, w, 62); }},
-        {"lowest bit of the last byte", MODE_HICOLOR,
-         [](Display& d) { d.memory.back() ^= 1; }},
+         [](Display& d) {
+             for (int w : {5, 6, 700, 15999}) flip(d, w, 62);
+         }},
+        {"lowest bit of the last byte", MODE_HICOLOR, [](Display& d) { d.memory.back() ^= 1; }},
         {"two words swapped", MODE_HICOLOR,
          [](Display& d) {
              uint8_t a[8];
