@@ -64,6 +64,8 @@ play)
     cd build/assets && exec ../greytide
     ;;
 test)
+    # Every include points down the layers of ARCHITECTURE.md.
+    tests/layers/check.sh
     install_packages "${packages[@]}" "${test_packages[@]}"
     build build -DBUILD_TESTING=ON
     (cd build && ctest --output-on-failure -j "$(nproc)")
