@@ -36,6 +36,14 @@ list(FILTER PLATFORM_SOURCES EXCLUDE REGEX ".*/platform/sdl_[^/]*$")
 add_library(greytide_platform STATIC ${PLATFORM_SOURCES})
 target_include_directories(greytide_platform PUBLIC ${CMAKE_SOURCE_DIR})
 
+# xxHash is one header (Debian's libxxhash-dev) compiled into common/hash.cpp: XXH_INLINE_ALL
+# makes its functions static there, so no library is built for the web.
+find_path(XXHASH_INCLUDE_DIR xxhash.h PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+set(XXHASH_WEB_INCLUDE ${CMAKE_BINARY_DIR}/xxhash)
+configure_file(${XXHASH_INCLUDE_DIR}/xxhash.h ${XXHASH_WEB_INCLUDE}/xxhash.h COPYONLY)
+set_source_files_properties(common/hash.cpp PROPERTIES COMPILE_DEFINITIONS XXH_INLINE_ALL
+  INCLUDE_DIRECTORIES ${XXHASH_WEB_INCLUDE})
+
 file(GLOB_RECURSE PRESENTATION_SOURCES CONFIGURE_DEPENDS
   common/*.cpp core/*.cpp display/*.cpp image/*.cpp engine3d/*.cpp scenes/*.cpp music/*.cpp)
 list(FILTER PRESENTATION_SOURCES EXCLUDE REGEX ".*/core/main\\.cpp$")
