@@ -40,7 +40,7 @@ Module.webMachine = (function () {
       (document.exitFullscreen || document.webkitExitFullscreen).call(document);
     } else {
       var request = stage.requestFullscreen || stage.webkitRequestFullscreen;
-      if (!request) return;  // no fullscreen here (an iPhone's browser): the page stays
+      if (!request) return;  // no fullscreen here (see attach)
       var result = request.call(stage);
       // A refusal (no user gesture, not allowed) leaves the page as it was.
       if (result && result.catch) result.catch(function () {});
@@ -137,6 +137,11 @@ Module.webMachine = (function () {
       document.addEventListener('keydown', onKeyDown);
       stage.addEventListener('pointerdown', onPointerDown);
       fullscreenButton.addEventListener('click', onFullscreenClick);
+      if (!stage.requestFullscreen && !stage.webkitRequestFullscreen) {
+        // Safari on an iPhone: no fullscreen for the page's elements.
+        fullscreenButton.disabled = true;
+        fullscreenButton.textContent = 'Fullscreen (not in this browser)';
+      }
       // The stage's size changes with the layout, the window and fullscreen; the ratio with
       // the browser's zoom and a move to another screen, which fire a resize too.
       if (window.ResizeObserver) {
