@@ -87,11 +87,15 @@ target_include_directories(greytide-mixer PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(greytide-mixer PRIVATE web_xmp)
 target_link_options(greytide-mixer PRIVATE -sSTANDALONE_WASM --no-entry -sALLOW_MEMORY_GROWTH=1)
 set_target_properties(greytide-mixer PROPERTIES SUFFIX .wasm RUNTIME_OUTPUT_DIRECTORY ${SITE})
-add_dependencies(greytide greytide-mixer)
 
+# The site's other files, whenever one of them or a program changes: the page's files, the
+# licence and the icon, then the service worker's stamp and the .gz copies (web/finish_site.sh).
 file(GLOB PAGE_FILES CONFIGURE_DEPENDS web/page/*)
-add_custom_command(TARGET greytide POST_BUILD
+add_custom_command(OUTPUT ${SITE}/sw.js.gz
   COMMAND ${CMAKE_COMMAND} -E copy ${PAGE_FILES} ${SITE}
   COMMAND ${CMAKE_COMMAND} -E copy ${GREYTIDE_WEB_DEPS}/share/libxmp/COPYING.LIB ${SITE}/libxmp-COPYING.LIB
   COMMAND ${CMAKE_COMMAND} -E copy ${GREYTIDE_WEB_ICON} ${SITE}/greytide.png
-  COMMAND ${CMAKE_SOURCE_DIR}/web/finish_site.sh ${SITE})
+  COMMAND ${CMAKE_SOURCE_DIR}/web/finish_site.sh ${SITE}
+  DEPENDS ${PAGE_FILES} ${GREYTIDE_WEB_ICON} ${CMAKE_SOURCE_DIR}/web/finish_site.sh
+    greytide greytide-mixer)
+add_custom_target(web-site ALL DEPENDS ${SITE}/sw.js.gz)

@@ -3,7 +3,8 @@
 // (128 frames, 2.9 ms) at a time, so it holds no sound of its own beyond the quantum it fills.
 //
 // Messages from the page (node.port): { module } the compiled mixer, { file } the module file's
-// bytes, { start: true } play from the next quantum on. To the page: { mixed, events, first,
+// bytes, { start: true } play from the next quantum on. To the page: { error } once, when the
+// mixer cannot play (it then stops), or { mixed, events, first,
 // short, skips }: the frames mixed so far (every event up to the frame before it is in this or
 // an earlier message), the new events (6 numbers each: frame, kind, value, position, pattern,
 // row), the context frame at which the song's frame 0 was played, the quanta in which the
@@ -40,12 +41,16 @@ class MixerProcessor extends AudioWorkletProcessor {
   }
 
   receive(message) {
-    if (message.module) {
-      this.mixer = new WebAssembly.Instance(message.module, wasiStubs(message.module)).exports;
-      if (this.mixer._initialize) this.mixer._initialize();
+    try {
+      if (message.module) {
+        this.mixer = new WebAssembly.Instance(message.module, wasiStubs(message.module)).exports;
+        if (this.mixer._initialize) this.mixer._initialize();
+      }
+      if (message.file) this.file = message.file;
+      if (message.start) this.start();
+    } catch (error) {
+      this.fail(`the mixer cannot start (${error.message})`);
     }
-    if (message.file) this.file = message.file;
-    if (message.start) this.start();
   }
 
   start() {

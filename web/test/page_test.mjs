@@ -55,11 +55,15 @@ async function click(page, button) {
   await page.click(`#${button}`);
 }
 
-// The first picture of the title scene on the canvas, or null within two minutes.
+// The first picture of the title scene on the canvas that is not black, or null within two
+// minutes. (The title's first frames are black, and so is the canvas before the program draws
+// and in the text mode after a show: a black canvas is no sign that the title has begun, and
+// the precalculating picture may still follow it.)
+const BLACK = createHash('sha1').update(Buffer.alloc(320 * 200 * 3)).digest('hex');
 async function titleStarts(page) {
   for (const deadline = Date.now() + 120000; Date.now() < deadline;) {
     const picture = await canvasPicture(page);
-    if (title.has(picture)) return picture;
+    if (picture !== BLACK && title.has(picture)) return picture;
     await page.waitForTimeout(20);
   }
   return null;
