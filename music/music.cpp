@@ -3,11 +3,11 @@
 //
 // The mixing side (the audio thread of the SDL device; the main flow itself for the others)
 // renders the module and posts stamped events; a device that mixes the song itself (the web
-// page's audio worklet, with its own copy of the player) hands its stamped events over instead. The delivery runs at the machine's interrupt
-// points: it takes the sample being heard at its entry and delivers, in order, every event
-// stamped at or before it. A row event moves the kit's position, pattern and row; a sync event
-// calls the sync callback. The delivery is not re-entrant, and the callback may stop the kit
-// (and end the program) from inside it.
+// page's audio worklet, with its own copy of the player) hands its stamped events over instead.
+// The delivery runs at the machine's interrupt points: it takes the sample being heard at its
+// entry and delivers, in order, every event stamped at or before it. A row event moves the
+// kit's position, pattern and row; a sync event calls the sync callback. The delivery is not
+// re-entrant, and the callback may stop the kit (and end the program) from inside it.
 #include "music/music.h"
 
 #include <sys/stat.h>

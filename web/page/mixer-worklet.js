@@ -86,7 +86,9 @@ class MixerProcessor extends AudioWorkletProcessor {
     // Fresh views each time: the module's memory may have grown and moved.
     const memory = this.mixer.memory.buffer;
     output[0].set(new Float32Array(memory, this.mixer.mixer_left(), frames));
-    if (output.length > 1) output[1].set(new Float32Array(memory, this.mixer.mixer_right(), frames));
+    if (output.length > 1) {
+      output[1].set(new Float32Array(memory, this.mixer.mixer_right(), frames));
+    }
 
     const count = this.mixer.mixer_take_events();
     if (count > 0 || ++this.sinceReport >= REPORT_QUANTA) {

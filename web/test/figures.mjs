@@ -51,9 +51,12 @@ function chromiumCpuSeconds() {
 
 const size = (name) => statSync(join(site, name)).size;
 const plain = VISIT_FILES.reduce((sum, name) => sum + size(name), 0);
-const packed = VISIT_FILES.reduce((sum, name) => sum + size(name.endsWith('.png') ? name : `${name}.gz`), 0);
-console.log(`load size: ${(plain / 1e6).toFixed(2)} MB, ${(packed / 1e6).toFixed(2)} MB precompressed ` +
-            `(${VISIT_FILES.map((n) => `${n} ${(size(n.endsWith('.png') ? n : `${n}.gz`) / 1e3).toFixed(0)} KB`).join(', ')})`);
+// What a server that sends the .gz copies sends (the icon has none: it is compressed already).
+const sent = (name) => size(name.endsWith('.png') ? name : `${name}.gz`);
+const packed = VISIT_FILES.reduce((sum, name) => sum + sent(name), 0);
+const each = VISIT_FILES.map((name) => `${name} ${(sent(name) / 1e3).toFixed(0)} KB`);
+console.log(`load size: ${(plain / 1e6).toFixed(2)} MB, ${(packed / 1e6).toFixed(2)} MB ` +
+            `precompressed (${each.join(', ')})`);
 
 const precalculating = precalculatingPicture(assets);
 const server = await serve(site);
@@ -72,8 +75,9 @@ async function visit(page, label) {
   await page.waitForTimeout(3000);
   const { sums, times } = await paintedPicturesAndTimes(page);
   const at = sums.indexOf(precalculating);
+  const first = at < 0 ? 'never' : `${(times[at] - clicked).toFixed(0)} ms`;
   console.log(`${label}: page start to the buttons ${ready.toFixed(0)} ms, click to the ` +
-              `precalculating picture ${at < 0 ? 'never' : `${(times[at] - clicked).toFixed(0)} ms`}`);
+              `precalculating picture ${first}`);
 }
 
 try {
@@ -94,8 +98,10 @@ try {
               `context baseLatency ${(sound.base * 1000).toFixed(1)} ms, outputLatency ` +
               `${(sound.output * 1000).toFixed(1)} ms)`);
 
-  const gaps = () => page.evaluate(() => ({ ...window.greytide.running.webAudio.gaps(),
-                                            mixed: window.greytide.running.webAudio.mixedFrames() }));
+  const gaps = () => page.evaluate(() => {
+    const audio = window.greytide.running.webAudio;
+    return { ...audio.gaps(), mixed: audio.mixedFrames() };
+  });
   const before = await gaps();
   const cpuBefore = chromiumCpuSeconds(), wallBefore = Date.now();
   await page.evaluate((ms) => {
@@ -116,7 +122,8 @@ try {
   const idleBefore = chromiumCpuSeconds(), idleWall = Date.now();
   await page.waitForTimeout(seconds * 1000);
   const idleCpu = chromiumCpuSeconds() - idleBefore, idleSeconds = (Date.now() - idleWall) / 1000;
-  console.log(`Chromium CPU while playing: ${idleCpu.toFixed(1)} s in ${idleSeconds.toFixed(1)} s ` +
+  console.log(`Chromium CPU while playing: ${idleCpu.toFixed(1)} s in ` +
+              `${idleSeconds.toFixed(1)} s ` +
               `(${(100 * idleCpu / idleSeconds).toFixed(0)} % of a core)`);
 } finally {
   await browser.close();

@@ -71,15 +71,18 @@ for (let done = 0; done < frames; done += QUANTUM) {
     }
   }
   const count = mixer.mixer_take_events();
-  const events = new Float64Array(mixer.memory.buffer, mixer.mixer_event_data(), count * EVENT_FIELDS);
+  const events = new Float64Array(mixer.memory.buffer, mixer.mixer_event_data(),
+                                  count * EVENT_FIELDS);
   for (let e = 0; e < count; ++e) {
-    const [frame, kind, value, position, , row] = events.subarray(e * EVENT_FIELDS, (e + 1) * EVENT_FIELDS);
+    const fields = events.subarray(e * EVENT_FIELDS, (e + 1) * EVENT_FIELDS);
+    const [frame, kind, value, position, , row] = fields;
     (kind === 0 ? rows : syncs).push({ frame, value, position, row });
   }
 }
 check('sound-as-native', differing === 0 && short === 0 && frames > RATE,
       `${frames} frames (${(frames / RATE).toFixed(1)} s), ${differing} differ` +
-      `${firstDifference >= 0 ? ` (first at frame ${firstDifference})` : ''}, ${short} short quanta`);
+      (firstDifference >= 0 ? ` (first at frame ${firstDifference})` : '') +
+      `, ${short} short quanta`);
 
 const rowsInOrder = rows.length > 0 && rows[0].frame === 0 && rows[0].position === 0 &&
   rows[0].row === 0 && rows.every((r, i) => i === 0 || r.frame > rows[i - 1].frame);
@@ -97,7 +100,8 @@ for (let i = 0; i < Math.max(listed.length, syncs.length); ++i) {
 check('syncs-as-listed', listed.length > 0 && mismatches.length === 0,
       `${syncs.length} sync events, ${listed.length} cues listed` +
       (mismatches.length ? `, first mismatch at ${mismatches[0]}: ` +
-       `${JSON.stringify(listed[mismatches[0]])} against ${JSON.stringify(syncs[mismatches[0]])}` : ''));
+       `${JSON.stringify(listed[mismatches[0]])} against ` +
+       `${JSON.stringify(syncs[mismatches[0]])}` : ''));
 
 const failed = results.filter((ok) => !ok).length;
 console.log(`${results.length - failed} passed, ${failed} failed`);

@@ -69,6 +69,11 @@ async function titleStarts(page) {
   return null;
 }
 
+function titleDetail(seen) {
+  return `${seen.distinct.size} different pictures of the title scene, ` +
+         `${seen.strangers.size} others`;
+}
+
 // Reads the canvas back every 100 ms for four seconds by the clock (the scene lasts 7.6; a
 // loaded machine reads back slowly): the title's pictures seen and the others.
 async function titlePictures(page) {
@@ -109,8 +114,7 @@ async function withoutSound(browser, url) {
   check('play-silent-title-starts', seen !== null, seen === null ? 'no picture of the title' : '');
   const first = seen === null ? { ok: false, distinct: [], strangers: [] } :
     await titlePictures(page);
-  check('play-silent-title-pictures', first.ok,
-        `${first.distinct.size} different pictures of the title scene, ${first.strangers.size} others`);
+  check('play-silent-title-pictures', first.ok, titleDetail(first));
   await endsWithBreak('play-silent-key-break', page, 'No Sound', () => page.keyboard.press('x'));
 
   // The start screen is back, and plays the show again from its start.
@@ -141,11 +145,13 @@ async function withSound(browser, url) {
   check('play-title-starts', seen !== null, seen === null ? 'no picture of the title' : '');
   const first = seen === null ? { ok: false, distinct: [], strangers: [] } :
     await titlePictures(page);
-  check('play-title-pictures', first.ok,
-        `${first.distinct.size} different pictures of the title scene, ${first.strangers.size} others`);
+  check('play-title-pictures', first.ok, titleDetail(first));
 
-  const before = await page.evaluate(() => ({ ...window.greytide.running.webAudio.gaps(),
-                                              mixed: window.greytide.running.webAudio.mixedFrames() }));
+  const sound = () => page.evaluate(() => {
+    const audio = window.greytide.running.webAudio;
+    return { ...audio.gaps(), mixed: audio.mixedFrames(), latency: audio.latencyFrames() / 44100 };
+  });
+  const before = await sound();
   await page.evaluate((ms) => {
     window.busyTimer = setInterval(() => {
       for (const end = performance.now() + ms; performance.now() < end;);
@@ -153,15 +159,13 @@ async function withSound(browser, url) {
   }, BUSY_MS);
   await page.waitForTimeout(BUSY_SECONDS * 1000);
   await page.evaluate(() => clearInterval(window.busyTimer));
-  const after = await page.evaluate(() => ({ ...window.greytide.running.webAudio.gaps(),
-                                             mixed: window.greytide.running.webAudio.mixedFrames() }));
+  const after = await sound();
   const seconds = (after.mixed - before.mixed) / 44100;
   check('sound-no-gaps-under-busy-thread',
         after.short === 0 && seconds > BUSY_SECONDS * 0.8,
         `${after.short} quanta without mixed sound, ${after.skips - before.skips} skipped by ` +
         `the audio thread, ${seconds.toFixed(1)} s mixed in ${BUSY_SECONDS} s`);
-  const latency = await page.evaluate(() => window.greytide.running.webAudio.latencyFrames() / 44100);
-  check('sound-latency', latency <= MAX_LATENCY_S, `${(latency * 1000).toFixed(1)} ms`);
+  check('sound-latency', after.latency <= MAX_LATENCY_S, `${(after.latency * 1000).toFixed(1)} ms`);
   await endsWithBreak('play-key-break', page, 'Web Audio', () => page.keyboard.press('x'));
   check('play-no-console-errors', errors.length === 0, errors.join(' | '));
   await context.close();
