@@ -32,6 +32,13 @@ void end_program(int status) {
     std::exit(status);
 }
 
+void Machine::take_over(Machine& from) {
+    vga_ = from.vga_;
+    set_clock(from.now());
+    vga_replaced();
+    set_machine(this);
+}
+
 void set_interrupt_hook(InterruptHook hook) {
     interrupt_hook = hook;
 }

@@ -77,13 +77,17 @@ class ChildOutput : public RunOutput {
     for (const VirtualRun::Stall& stall : run.stalls) {
         headless.machine().add_stall(stall.at, stall.length);
     }
-    headless.on_scene([&headless, trace](int scene) {
+    // Static: the program ends the process from inside itself, and a machine must outlive
+    // every static that still talks to it.
+    static platform::VirtualMachine second;
+    headless.on_scene([&headless, &run, trace](int scene) {
+        if (scene == run.hand_over_scene) headless.hand_over(second);
         // The song starts before the first scene.
         if (scene == 1)
             std::fprintf(trace, "song %lld\n", static_cast<long long>(music_start_ticks()));
         std::fprintf(
             trace, "%s %lld\n", SCENE_NAMES[scene - 1],
-            static_cast<long long>(headless.machine().now() / platform::TICKS_PER_RETRACE));
+            static_cast<long long>(platform::machine().now() / platform::TICKS_PER_RETRACE));
         std::fflush(trace);
     });
     ChildOutput output(run, hashes, pictures);

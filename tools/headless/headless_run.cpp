@@ -27,8 +27,21 @@ bool enter_run_directory(HeadlessTool tool, const RunOptions& options) {
 HeadlessRun::HeadlessRun(const RunOptions& options) : options_(options) {
     // Taken between frames, so that no output is left half-written.
     catch_stop_signals();
-    machine_.set_hicolor_missing(options.hicolor_missing);
-    for (platform::Ticks t : options.key_presses) machine_.add_key_press(t);
+    set_up(machine_);
+}
+
+void HeadlessRun::set_up(platform::VirtualMachine& machine) {
+    machine.set_hicolor_missing(options_.hicolor_missing);
+    for (platform::Ticks t : options_.key_presses) machine.add_key_press(t);
+    machine.set_frame_sink([this](const platform::Frame& frame) { take_frame(frame); });
+    machine.set_end_handler([this](int status) {
+        end_from_inside({RunEndCause::program, status, 0, last_frame_, true});
+    });
+}
+
+void HeadlessRun::hand_over(platform::VirtualMachine& next) {
+    set_up(next);
+    next.take_over(platform::machine());
 }
 
 HeadlessRun::~HeadlessRun() {
@@ -43,10 +56,6 @@ int HeadlessRun::run(RunOutput& output) {
         if (options_.to) output.set_end_frame(frame_at(*options_.to));
     }
     set_scene_observer([this](int scene) { observe_scene(scene); });
-    machine_.set_frame_sink([this](const platform::Frame& frame) { take_frame(frame); });
-    machine_.set_end_handler([this](int status) {
-        end_from_inside({RunEndCause::program, status, 0, last_frame_, true});
-    });
     platform::set_machine(&machine_);
     MusicDeviceChoice device{MusicDevice::virtual_audio, "", nullptr, nullptr};
     if (output.hears_song()) {
@@ -62,7 +71,7 @@ int HeadlessRun::run(RunOutput& output) {
 
 void HeadlessRun::observe_scene(int scene) {
     if (options_.first_scene != 0) {
-        const int64_t frame = frame_at(machine_.now());
+        const int64_t frame = frame_at(platform::machine().now());
         if (scene == options_.first_scene) output_->set_first_frame(frame);
         if (scene == options_.last_scene + 1) output_->set_end_frame(frame);
     }

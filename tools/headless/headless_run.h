@@ -75,8 +75,12 @@ class HeadlessRun {
     HeadlessRun& operator=(const HeadlessRun&) = delete;
     ~HeadlessRun();
 
-    // The machine, for what the options do not say (stalls, in the tests).
+    // The machine the run starts on, for what the options do not say (stalls, in the tests).
     platform::VirtualMachine& machine() { return machine_; }
+    // Hands the show over to `next` in the middle of the run (Machine::take_over, between two
+    // calls into the machine): `next` gets the run's key presses, missing mode, frames and end,
+    // and the run goes on there.
+    void hand_over(platform::VirtualMachine& next);
     // Also told the number of each scene as it begins (the tests' trace).
     void on_scene(std::function<void(int scene)> observer) { scene_watcher_ = std::move(observer); }
 
@@ -91,6 +95,8 @@ class HeadlessRun {
     // After a frame or a piece of sound: ends the run when the output says so or a signal came.
     void after_taking(Taken taken);
     void observe_scene(int scene);
+    // Sets `machine` up as the options ask, its frames and its end going to this run.
+    void set_up(platform::VirtualMachine& machine);
     [[noreturn]] void end_from_inside(RunEnd end);
 
     RunOptions options_;
