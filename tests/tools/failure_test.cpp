@@ -4,7 +4,6 @@
 // case states the status, the one line on standard error, and what may remain on disk.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -22,35 +21,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* NO_SPACE = "No space left on device";
-
-// A 2 MB tmpfs of the test's own. CI runs as root and can mount one; where it cannot, the
-// cases that need it fail rather than pass unseen.
-class SmallDisk {
-  public:
-    SmallDisk() : path_(new_scratch_folder()) {
-        mounted_ = mount("tmpfs", path_.c_str(), "tmpfs", 0, "size=2m") == 0;
-    }
-    ~SmallDisk() {
-        if (mounted_) umount(path_.c_str());
-        fs::remove_all(path_);
-    }
-    bool mounted() const { return mounted_; }
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-    bool mounted_ = false;
-};
-
-// Fills `disk` up: a file named filler takes every free byte.
-void fill(const fs::path& disk) {
-    std::FILE* f = std::fopen((disk / "filler").c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    const std::vector<char> block(65536, 'x');
-    while (std::fwrite(block.data(), 1, block.size(), f) == block.size()) {
-    }
-    std::fclose(f);
-}
 
 uint32_t le32(const std::string& bytes, size_t at) {
     uint32_t v = 0;
