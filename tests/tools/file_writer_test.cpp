@@ -93,15 +93,27 @@ TEST(FileWriter, AFullDiskKeepsTheOldFileWhole) {
     }
 }
 
-// A link is followed: the file it names gets the new contents, and the link stays a link.
-TEST(FileWriter, ALinkedFileIsReplacedThroughItsLink) {
+// A name relative to the current folder makes its file there; a link is followed, so that the
+// file it names gets the new contents and the link stays a link; a file made new gets the
+// permissions fopen would give it.
+TEST(FileWriter, ReplacesTheFileANameMeans) {
     const fs::path folder = new_scratch_folder();
+    const fs::path before = fs::current_path();
+    fs::current_path(folder);
+    const FileResult relative = write_whole_file("new", {'n', 'e', 'w'});
+    fs::current_path(before);
+    ASSERT_TRUE(relative.ok()) << relative.text();
+    EXPECT_EQ(read_text(folder / "new"), "new");
+    const mode_t mask = umask(0);
+    umask(mask);
+    EXPECT_EQ(fs::status(folder / "new").permissions(), static_cast<fs::perms>(0666 & ~mask));
+
     std::ofstream(folder / "real") << "old";
     fs::create_symlink(folder / "real", folder / "link");
     ASSERT_TRUE(write_whole_file((folder / "link").string(), {'n', 'e', 'w'}).ok());
     EXPECT_TRUE(fs::is_symlink(folder / "link"));
     EXPECT_EQ(read_text(folder / "real"), "new");
-    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 3);
     fs::remove_all(folder);
 }
 

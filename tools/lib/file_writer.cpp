@@ -54,11 +54,13 @@ FileResult write_in_place(const std::string& path, const std::vector<uint8_t>& b
 FileResult write_whole_file(const std::string& path, const std::vector<uint8_t>& bytes) {
     new_file_mode();
     // A link is followed: the file it names is the one replaced, and the link stays.
-    std::error_code code;
-    const std::filesystem::path target =
-        std::filesystem::is_symlink(path, code) ? std::filesystem::canonical(path, code)
-                                                : std::filesystem::path(path);
-    if (code) return cannot_write(path, code.value());
+    struct stat link;
+    std::filesystem::path target = path;
+    if (lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        std::error_code code;
+        target = std::filesystem::canonical(path, code);
+        if (code) return cannot_write(path, code.value());
+    }
     struct stat status;
     const bool exists = stat(target.c_str(), &status) == 0;
     if (exists && !S_ISREG(status.st_mode)) return write_in_place(path, bytes);
