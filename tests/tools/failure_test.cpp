@@ -1,4 +1,6 @@
 // The tools under faults: a full disk (a 2 MB tmpfs mounted for the test, and /dev/full),
+// a module written onto itself there, files past the read limit, a module only the player
+// refuses, standard output that cannot be written or must hold hashes only,
 // outputs that cannot be made, an ffmpeg that fails, hangs or is slow, signals at chosen
 // moments, option values past the show, and an object file missing under the recorder. Every
 // case states the status, the one line on standard error, and what may remain on disk.
@@ -124,10 +126,33 @@ struct FailureCase {
     std::string stdout_path = {};
     int signal = 0;
     std::function<bool(const Places&)> send_when = {};  // the moment the signal goes
+    std::function<void(const Places&)> setup = {};      // files made before the disk is filled
+    // Standard error carries the presentation's own lines too: only the tool's are counted.
+    bool presentation_text = false;
 };
 
 void nothing_on(const fs::path& folder, const std::vector<std::string>& but = {}) {
     EXPECT_EQ(contents_of(folder), but) << folder;
+}
+
+fs::path default_module(const Places& p) {
+    return p.assets / "vyssa.xm";
+}
+
+// Twelve cues on the first row: more than its free effect cells, so the module grows by two
+// channels.
+const char* const GROWING_CUES = "0 0 1\n0 0 2\n0 0 3\n0 0 4\n0 0 5\n0 0 6\n"
+                                 "0 0 7\n0 0 8\n0 0 9\n0 0 10\n0 0 11\n0 0 12\n";
+
+// The default module with a song header 100 bytes longer (376): the kit's reader takes it, the
+// player does not.
+void write_long_header_module(const fs::path& to, const Places& p) {
+    std::string bytes = read_text(default_module(p));
+    constexpr size_t SIZE_AT = 60;
+    const uint32_t size = le32(bytes, SIZE_AT);
+    bytes.insert(SIZE_AT + size, 100, '\0');
+    for (int k = 0; k < 4; ++k) bytes[SIZE_AT + k] = static_cast<char>((size + 100) >> (8 * k));
+    std::ofstream(to, std::ios::binary) << bytes;
 }
 
 // Fake ffmpeg programs: their last argument is the output file.
@@ -203,6 +228,76 @@ const std::vector<FailureCase>& cases() {
          [](const Places& p) { nothing_on(p.here, {"a-file"}); },
          false,
          "/dev/full"},
+        {"ModuleWrittenOntoItselfOnAFullDisk",
+         "greytide-syncs",
+         {"write", "{here}/grow.cues", "{disk}/mod.xm", "{disk}/mod.xm"},
+         1,
+         "greytide-syncs: cannot write {disk}/mod.xm: " + std::string(NO_SPACE),
+         [](const Places& p) {
+             EXPECT_EQ(read_text(p.disk / "mod.xm"), read_text(default_module(p)))
+                 << "the only copy of the module";
+             nothing_on(p.disk, {"filler", "mod.xm"});
+         },
+         true,
+         "",
+         0,
+         {},
+         [](const Places& p) {
+             fs::copy_file(default_module(p), p.disk / "mod.xm");
+             std::ofstream(p.here / "grow.cues") << GROWING_CUES;
+         }},
+        {"ListToAFullStandardOutput",
+         "greytide-syncs",
+         {"list", "{assets}/vyssa.xm"},
+         1,
+         "greytide-syncs: cannot write standard output: " + std::string(NO_SPACE),
+         [](const Places& p) { nothing_on(p.here, {"a-file"}); },
+         false,
+         "/dev/full"},
+        // Reads bounded as the player bounds a module.
+        {"CueFileLargerThanAModuleMayBe",
+         "greytide-syncs",
+         {"write", "{here}/huge.cues", "{assets}/vyssa.xm", "{here}/out.xm"},
+         1,
+         "greytide-syncs: {here}/huge.cues: file larger than 256 MB",
+         [](const Places& p) {
+             nothing_on(p.here, {"a-file", "huge.cues"});
+             fs::remove(p.here / "huge.cues");
+         },
+         false,
+         "",
+         0,
+         {},
+         [](const Places& p) {
+             std::ofstream(p.here / "huge.cues") << "0 0 1\n";
+             fs::resize_file(p.here / "huge.cues", (uintmax_t{256} << 20) + 1);  // sparse
+         }},
+        // One reader decides what a module is.
+        {"StripAModuleThePlayerRefuses",
+         "greytide-syncs",
+         {"strip", "{here}/long-header.xm", "{here}/out.xm"},
+         1,
+         "greytide-syncs: {here}/long-header.xm: Module could not be loaded",
+         [](const Places& p) { nothing_on(p.here, {"a-file", "long-header.xm"}); },
+         false,
+         "",
+         0,
+         {},
+         [](const Places& p) { write_long_header_module(p.here / "long-header.xm", p); }},
+        {"WriteIntoAModuleThePlayerRefuses",
+         "greytide-syncs",
+         {"write", "{here}/grow.cues", "{here}/long-header.xm", "{here}/out.xm"},
+         1,
+         "greytide-syncs: {here}/long-header.xm: Module could not be loaded",
+         [](const Places& p) { nothing_on(p.here, {"a-file", "grow.cues", "long-header.xm"}); },
+         false,
+         "",
+         0,
+         {},
+         [](const Places& p) {
+             write_long_header_module(p.here / "long-header.xm", p);
+             std::ofstream(p.here / "grow.cues") << GROWING_CUES;
+         }},
         // Outputs that cannot be made.
         {"CaptureFolderUnderAFile",
          "greytide-capture",
@@ -424,13 +519,14 @@ TEST_P(ToolFailures, OneLineAStatusAndNothingHalfWritten) {
         std::ofstream(places.here / name) << text;
         fs::permissions(places.here / name, fs::perms::owner_all);
     }
+    if (c.setup) c.setup(places);
     if (c.fill_disk) fill(disk.path());
 
     ToolCommand command;
     command.tool = c.tool;
     for (const std::string& a : c.arguments) command.arguments.push_back(places.expand(a));
     command.folder = places.here;
-    command.stdout_path = c.stdout_path;
+    command.stdout_path = places.expand(c.stdout_path);
     command.signal = c.signal;
     if (c.send_when) command.send_when = [&] { return c.send_when(places); };
     const ToolRun run = run_tool(command);
@@ -443,9 +539,13 @@ TEST_P(ToolFailures, OneLineAStatusAndNothingHalfWritten) {
     if (c.signal != 0) {
         EXPECT_TRUE(run.signal_sent);
     }
-    const std::vector<std::string> lines = lines_of(run.err);
+    std::vector<std::string> lines;
+    for (const std::string& line : lines_of(run.err)) {
+        if (!c.presentation_text || line.rfind(c.tool + std::string(":"), 0) == 0)
+            lines.push_back(line);
+    }
     if (c.line.empty()) {
-        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(lines, std::vector<std::string>{}) << run.err;
     } else {
         ASSERT_EQ(lines.size(), 1u) << run.err;
         EXPECT_TRUE(std::regex_match(lines[0], std::regex(places.expand(c.line)))) << lines[0];

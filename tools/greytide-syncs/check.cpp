@@ -119,10 +119,8 @@ struct Checker {
 
 int check_command(const std::string& module_path, double seconds) {
     std::vector<uint8_t> bytes;
-    if (!read_file(module_path, bytes)) return EXIT_FAILURE;
     XmSong song;
-    const std::string fault = read_xm(bytes.data(), bytes.size(), song).text();
-    if (!fault.empty()) return fail(module_path, fault);
+    if (!read_module(module_path, bytes, song)) return EXIT_FAILURE;
     SongPlay play;
     const std::string play_fault = play_song(song, seconds, play);
     if (!play_fault.empty()) return fail(module_path, play_fault);

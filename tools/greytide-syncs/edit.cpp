@@ -143,7 +143,8 @@ std::string place_cues(XmEdit& module, const std::vector<SyncCue>& cues) {
 
 bool open_module(const std::string& path, XmEdit& module) {
     std::vector<uint8_t> bytes;
-    if (!read_file(path, bytes)) return false;
+    XmSong song;
+    if (!read_module(path, bytes, song)) return false;
     const std::string fault = open_xm_edit(bytes, module);
     if (!fault.empty()) fail(path, fault);
     return fault.empty();

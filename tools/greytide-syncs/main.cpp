@@ -2,6 +2,7 @@
 // against what the show needs. See usage() and the README's guide for composers.
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -32,9 +33,7 @@ void usage() {
         DEFAULT_SECONDS);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     std::vector<std::string> operands;
     ListOptions list_options;
     bool no_zero_given = false;
@@ -94,4 +93,16 @@ int main(int argc, char** argv) {
         return strip_command(operands[1], operands[2]);
     }
     return usage_error(PROGRAM, "unknown command '" + command + "': list, write, strip or check");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    check_standard_output_at_exit(PROGRAM, EXIT_FAILURE);
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "%s: not enough memory\n", PROGRAM);
+        return EXIT_FAILURE;
+    }
 }

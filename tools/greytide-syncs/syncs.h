@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "music/xm_reader.h"
+
 constexpr const char* PROGRAM = "greytide-syncs";
 constexpr double DEFAULT_SECONDS = 600;  // of the song played to time values and follow scenes
 
@@ -23,7 +25,10 @@ int strip_command(const std::string& module_path, const std::string& out_path);
 int check_command(const std::string& module_path, double seconds);
 
 // Helpers shared by the commands. Each reports its failure on standard error itself.
+// A file is read whole, up to the music kit's limit for a module (XM_MAX_FILE_SIZE).
 bool read_file(const std::string& path, std::vector<uint8_t>& bytes);
+// Reads a module as the player does: what it cannot load, no command takes.
+bool read_module(const std::string& path, std::vector<uint8_t>& bytes, XmSong& song);
 bool write_file(const std::string& path, const std::vector<uint8_t>& bytes);
 // One line "greytide-syncs: <where>: <what>" on standard error; returns EXIT_FAILURE.
 int fail(const std::string& where, const std::string& what);
