@@ -82,6 +82,17 @@ size_t whole_hash_lines(const fs::path& file) {
     return lines.size();
 }
 
+// How far the runner has written its hash file `name` in `folder`: the new file it writes
+// beside the name until the run ends (.NAME.XXXXXX).
+uintmax_t hash_bytes_written(const fs::path& folder, const std::string& name = "hashes") {
+    std::error_code code;
+    for (const auto& entry : fs::directory_iterator(folder, code)) {
+        if (entry.path().filename().string().rfind("." + name + ".", 0) == 0)
+            return entry.file_size(code);
+    }
+    return 0;
+}
+
 std::string probe(const fs::path& file, const std::string& entries) {
     const std::string command =
         "ffprobe -v error -count_frames -select_streams v:0 -show_entries " + entries +
@@ -141,8 +152,9 @@ fs::path default_module(const Places& p) {
 
 // Twelve cues on the first row: more than its free effect cells, so the module grows by two
 // channels.
-const char* const GROWING_CUES = "0 0 1\n0 0 2\n0 0 3\n0 0 4\n0 0 5\n0 0 6\n"
-                                 "0 0 7\n0 0 8\n0 0 9\n0 0 10\n0 0 11\n0 0 12\n";
+const char* const GROWING_CUES =
+    "0 0 1\n0 0 2\n0 0 3\n0 0 4\n0 0 5\n0 0 6\n"
+    "0 0 7\n0 0 8\n0 0 9\n0 0 10\n0 0 11\n0 0 12\n";
 
 // The default module with a song header 100 bytes longer (376): the kit's reader takes it, the
 // player does not.
@@ -206,8 +218,7 @@ const std::vector<FailureCase>& cases() {
          "greytide-virtual",
          {"--hashes", "{disk}/hashes", "--to", "30", "--dir", "{assets}"},
          3,
-         "greytide-virtual: cannot write {disk}/hashes: " + std::string(NO_SPACE) +
-             " \\(removed\\)",
+         "greytide-virtual: cannot write {disk}/hashes: " + std::string(NO_SPACE),
          [](const Places& p) { nothing_on(p.disk, {"filler"}); },
          true},
         {"RunnerHashesToDevFull",
@@ -227,7 +238,37 @@ const std::vector<FailureCase>& cases() {
          "greytide-virtual: cannot write standard output: " + std::string(NO_SPACE),
          [](const Places& p) { nothing_on(p.here, {"a-file"}); },
          false,
-         "/dev/full"},
+         "/dev/full",
+         0,
+         {},
+         {},
+         true},
+        {"RunnerHashesToStandardOutputAlone",
+         "greytide-virtual",
+         {"--hashes", "-", "--to", "5", "--dir", "{assets}"},
+         0,
+         "",
+         [](const Places& p) {
+             // The frames shown within the first 5 s: 5 x 70.086.
+             EXPECT_EQ(whole_hash_lines(p.here / "out"), 350u) << read_text(p.here / "out");
+             fs::remove(p.here / "out");
+         },
+         false,
+         "{here}/out",
+         0,
+         {},
+         {},
+         true},
+        {"RunnerHashesAndPicturesOnAFullDisk",
+         "greytide-virtual",
+         {"--hashes", "{here}/hashes", "--png", "{disk}/frames", "--to", "30", "--dir", "{assets}"},
+         3,
+         "greytide-virtual: cannot write {disk}/frames/frame-\\d{6}\\.png: " +
+             std::string(NO_SPACE) + " \\(the frames before it are complete\\)",
+         [](const Places& p) {
+             expect_whole_frames(p.disk / "frames", 1);
+             EXPECT_EQ(whole_hash_lines(p.here / "hashes"), png_count(p.disk / "frames"));
+         }},
         {"ModuleWrittenOntoItselfOnAFullDisk",
          "greytide-syncs",
          {"write", "{here}/grow.cues", "{disk}/mod.xm", "{disk}/mod.xm"},
@@ -278,7 +319,9 @@ const std::vector<FailureCase>& cases() {
          {"strip", "{here}/long-header.xm", "{here}/out.xm"},
          1,
          "greytide-syncs: {here}/long-header.xm: Module could not be loaded",
-         [](const Places& p) { nothing_on(p.here, {"a-file", "long-header.xm"}); },
+         [](const Places& p) {
+             nothing_on(p.here, {"a-file", "long-header.xm"});
+         },
          false,
          "",
          0,
@@ -289,7 +332,9 @@ const std::vector<FailureCase>& cases() {
          {"write", "{here}/grow.cues", "{here}/long-header.xm", "{here}/out.xm"},
          1,
          "greytide-syncs: {here}/long-header.xm: Module could not be loaded",
-         [](const Places& p) { nothing_on(p.here, {"a-file", "grow.cues", "long-header.xm"}); },
+         [](const Places& p) {
+             nothing_on(p.here, {"a-file", "grow.cues", "long-header.xm"});
+         },
          false,
          "",
          0,
@@ -448,6 +493,29 @@ const std::vector<FailureCase>& cases() {
          "",
          SIGINT,
          [](const Places& p) { return fs::exists(p.here / "frames/frame-000100.png"); }},
+        {"SighupDuringRunnerHashes",
+         "greytide-virtual",
+         {"--hashes", "{here}/hashes", "--dir", "{assets}"},
+         129,
+         "greytide-virtual: stopped by HUP at frame \\d+; the output up to there is complete",
+         [](const Places& p) { EXPECT_GT(whole_hash_lines(p.here / "hashes"), 100u); },
+         false,
+         "",
+         SIGHUP,
+         [](const Places& p) { return hash_bytes_written(p.here) > 4096; }},
+        {"SighupDuringAFolder",
+         "greytide-capture",
+         {"rec", "--dir", "{assets}"},
+         129,
+         "greytide-capture: stopped by HUP; the recording up to there is {here}/rec",
+         [](const Places& p) {
+             expect_whole_frames(p.here / "rec", 30);
+             expect_true_wav(p.here / "rec", png_count(p.here / "rec"));
+         },
+         false,
+         "",
+         SIGHUP,
+         [](const Places& p) { return fs::exists(p.here / "rec/frame-000030.png"); }},
         {"SigtermDuringRunnerHashes",
          "greytide-virtual",
          {"--hashes", "{here}/hashes", "--dir", "{assets}"},
@@ -457,10 +525,7 @@ const std::vector<FailureCase>& cases() {
          false,
          "",
          SIGTERM,
-         [](const Places& p) {
-             std::error_code code;
-             return fs::file_size(p.here / "hashes", code) > 4096 && !code;
-         }},
+         [](const Places& p) { return hash_bytes_written(p.here) > 4096; }},
         // Values that pass the parser but lie past the show; an object file missing.
         {"FromPastTheShow",
          "greytide-capture",
@@ -476,6 +541,27 @@ const std::vector<FailureCase>& cases() {
          "greytide-capture: the show ended before the range began: nothing recorded, "
          "{here}/rec.mkv not made",
          [](const Places& p) { nothing_on(p.here, {"a-file"}); }},
+        {"ModuleCutShortUnderTheRecorder",
+         "greytide-capture",
+         {"rec.mp4", "--dir", "{here}/show"},
+         255,
+         "greytide-capture: the presentation ended with status 255 before anything was "
+         "recorded: {here}/rec.mp4 not made",
+         [](const Places& p) {
+             EXPECT_FALSE(fs::exists(p.here / "rec.mp4"));
+             fs::remove_all(p.here / "show");
+         },
+         false,
+         "",
+         0,
+         {},
+         [](const Places& p) {
+             // The default assets with the module cut to half its length.
+             fs::copy(p.assets, p.here / "show", fs::copy_options::recursive);
+             const fs::path module = p.here / "show/vyssa.xm";
+             fs::resize_file(module, fs::file_size(module) / 2);
+         },
+         true},
         {"ObjectFileMissing",
          "greytide-capture",
          {"rec", "--dir", "{broken}"},

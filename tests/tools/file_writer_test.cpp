@@ -4,7 +4,6 @@
 #include "tools/lib/file_writer.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <filesystem>

@@ -13,7 +13,8 @@
 namespace {
 
 FileResult cannot_write(const std::string& path, int error) {
-    return FileResult(FileFault::cannot_write, "cannot write " + path + ": " + std::strerror(error));
+    return FileResult(FileFault::cannot_write,
+                      "cannot write " + path + ": " + std::strerror(error));
 }
 
 // Writes all of `bytes` to `fd`; 0, or the system's error.
@@ -40,42 +41,67 @@ mode_t new_file_mode() {
     return mode;
 }
 
-FileResult write_in_place(const std::string& path, const std::vector<uint8_t>& bytes) {
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return cannot_write(path, errno);
-    const int written = write_all(fd, bytes);
-    const int closed = close(fd) == 0 ? 0 : errno;
-    if (written != 0 || closed != 0) return cannot_write(path, written != 0 ? written : closed);
-    return {};
-}
-
 }  // namespace
 
-FileResult write_whole_file(const std::string& path, const std::vector<uint8_t>& bytes) {
+FileResult FileReplacement::open(const std::string& path) {
+    abandon();
+    path_ = path;
     new_file_mode();
     // A link is followed: the file it names is the one replaced, and the link stays.
-    struct stat link;
     std::filesystem::path target = path;
-    if (lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    struct stat status;
+    if (lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
         std::error_code code;
         target = std::filesystem::canonical(path, code);
         if (code) return cannot_write(path, code.value());
     }
-    struct stat status;
-    const bool exists = stat(target.c_str(), &status) == 0;
-    if (exists && !S_ISREG(status.st_mode)) return write_in_place(path, bytes);
-
+    target_ = target.string();
+    replacing_ = stat(target_.c_str(), &status) == 0;
+    if (replacing_ && !S_ISREG(status.st_mode)) {
+        temporary_.clear();
+        replacing_ = false;
+        fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        return fd_ < 0 ? cannot_write(path, errno) : FileResult{};
+    }
+    mode_ = replacing_ ? status.st_mode & 07777 : new_file_mode();
     const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
-    std::string temporary = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-    const int fd = mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) return cannot_write(path, errno);
-    int error = write_all(fd, bytes);
-    if (error == 0 && fchmod(fd, exists ? status.st_mode & 07777 : new_file_mode()) != 0)
+    temporary_ = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    fd_ = mkostemp(temporary_.data(), O_CLOEXEC);
+    if (fd_ < 0) {
+        temporary_.clear();
+        return cannot_write(path, errno);
+    }
+    return {};
+}
+
+FileResult FileReplacement::finish(int error) {
+    if (fd_ < 0) return cannot_write(path_, error != 0 ? error : EBADF);
+    if (!temporary_.empty()) {
+        if (error == 0 && fchmod(fd_, mode_) != 0) error = errno;
+        if (error == 0 && replacing_ && fsync(fd_) != 0) error = errno;
+    }
+    if (close(fd_) != 0 && error == 0) error = errno;
+    fd_ = -1;
+    if (error == 0 && !temporary_.empty() && rename(temporary_.c_str(), target_.c_str()) != 0)
         error = errno;
-    if (error == 0 && exists && fsync(fd) != 0) error = errno;
-    if (close(fd) != 0 && error == 0) error = errno;
-    if (error == 0 && rename(temporary.c_str(), target.c_str()) != 0) error = errno;
-    if (error == 0) return {};
-    unlink(temporary.c_str());
-    return cannot_write(path, error);
+    if (error != 0) {
+        abandon();
+        return cannot_write(path_, error);
+    }
+    temporary_.clear();
+    return {};
+}
+
+void FileReplacement::abandon() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+    if (!temporary_.empty()) unlink(temporary_.c_str());
+    temporary_.clear();
+}
+
+FileResult write_whole_file(const std::string& path, const std::vector<uint8_t>& bytes) {
+    FileReplacement file;
+    const FileResult opened = file.open(path);
+    if (!opened.ok()) return opened;
+    return file.finish(write_all(file.fd(), bytes));
 }

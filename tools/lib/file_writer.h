@@ -1,4 +1,11 @@
-// Writing a file made whole in memory: the one place where the tools' writers meet the disk.
+// Writing files so that nothing is lost: the one place where the tools' writers meet the disk.
+//
+// A file is replaced whole or not at all. Its new contents go to a new file in the same folder,
+// which is renamed over the target only once it is complete (an existing file's permissions
+// are kept, and the new contents are flushed to the disk first, since the old file is what
+// would be lost). On any failure the new file is removed and whatever the target was stays as
+// it was. A path that names no plain file (a device such as /dev/full, a pipe) is written in
+// place, since it cannot be replaced.
 #pragma once
 
 #include <cstdint>
@@ -7,11 +14,36 @@
 
 #include "common/file_result.h"
 
-// Writes `bytes` to `path` (a host path), replacing what was there only once the new contents
-// are complete: they go to a new file in the same folder, which is renamed over `path` (an
-// existing file keeps its permissions, and is flushed to the disk first, since it is what
-// would be lost). On failure the text is "cannot write PATH: REASON" (the system's reason),
-// the new file is removed, and whatever `path` was stays as it was. A path that names no plain
-// file (a device such as /dev/full, a pipe) is written in place, since it cannot be replaced.
+// One file being replaced, for a writer that writes as it goes (a hash file).
+class FileReplacement {
+  public:
+    FileReplacement() = default;
+    FileReplacement(const FileReplacement&) = delete;
+    FileReplacement& operator=(const FileReplacement&) = delete;
+    // An open replacement left unfinished is abandoned.
+    ~FileReplacement() { abandon(); }
+
+    // Opens the file the contents go to: a new one beside `path`, or `path` itself when it is
+    // no plain file. Fails with "cannot write PATH: REASON".
+    [[nodiscard]] FileResult open(const std::string& path);
+    // The open file's descriptor (to write to, and to close only through finish or abandon).
+    int fd() const { return fd_; }
+    // Closes the file and puts it in the target's place; `error` is the system's errno for a
+    // failure that came before (a write), which then only abandons. Fails as open.
+    [[nodiscard]] FileResult finish(int error = 0);
+    // Closes and removes the new file; the target stays as it was. Safe to call again.
+    void abandon();
+
+  private:
+    std::string path_;       // as given, for the line
+    std::string target_;     // the file replaced (a link's own file)
+    std::string temporary_;  // the new file; empty when writing in place
+    bool replacing_ = false;
+    unsigned mode_ = 0;  // the permissions the file gets
+    int fd_ = -1;
+};
+
+// Writes `bytes` to `path` (a host path) as above. On failure the text is
+// "cannot write PATH: REASON" (the system's reason).
 [[nodiscard]] FileResult write_whole_file(const std::string& path,
                                           const std::vector<uint8_t>& bytes);
