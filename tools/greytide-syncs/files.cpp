@@ -79,3 +79,7 @@ std::string clock_time(double seconds) {
     std::snprintf(text, sizeof text, "%d:%06.3f", minutes, seconds - 60.0 * minutes);
     return text;
 }
+
+std::string counted(int count, const std::string& noun) {
+    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}

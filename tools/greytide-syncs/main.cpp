@@ -28,9 +28,9 @@ void usage() {
         "        and every way the show would stall or end early; status 1 if it would not\n"
         "        reach its end\n"
         "\n"
-        "--seconds N   play the first N seconds of the song (default %.0f)\n"
+        "--seconds N   play the first N seconds of the song (default %.0f, at most %d)\n"
         "--help        this text;  --version  the program's version\n",
-        DEFAULT_SECONDS);
+        DEFAULT_SECONDS, MAX_SECONDS);
 }
 
 int run(int argc, char** argv) {
@@ -54,8 +54,10 @@ int run(int argc, char** argv) {
         } else if (std::strcmp(arg, "--seconds") == 0) {
             if (i + 1 == argc) return usage_error(PROGRAM, "--seconds needs a number of seconds");
             platform::Ticks ticks = 0;
-            if (!parse_seconds(argv[++i], ticks)) {
-                return usage_error(PROGRAM, std::string("bad number of seconds '") + argv[i] + "'");
+            if (!parse_seconds(argv[++i], ticks) ||
+                ticks > static_cast<platform::Ticks>(MAX_SECONDS) * platform::TICKS_PER_SECOND) {
+                return usage_error(PROGRAM, std::string("bad number of seconds '") + argv[i] +
+                                                "' (0 to " + std::to_string(MAX_SECONDS) + ")");
             }
             list_options.seconds =
                 static_cast<double>(ticks) / static_cast<double>(platform::TICKS_PER_SECOND);

@@ -12,6 +12,9 @@
 
 constexpr const char* PROGRAM = "greytide-syncs";
 constexpr double DEFAULT_SECONDS = 600;  // of the song played to time values and follow scenes
+// The most that may be played: an hour, about 1 s of work and 1 MB of row starts, where a
+// million seconds took minutes and grew without bound.
+constexpr int MAX_SECONDS = 3600;
 
 struct ListOptions {
     double seconds = DEFAULT_SECONDS;
@@ -32,5 +35,7 @@ bool read_module(const std::string& path, std::vector<uint8_t>& bytes, XmSong& s
 bool write_file(const std::string& path, const std::vector<uint8_t>& bytes);
 // One line "greytide-syncs: <where>: <what>" on standard error; returns EXIT_FAILURE.
 int fail(const std::string& where, const std::string& what);
+// "1 row", "2 rows"
+std::string counted(int count, const std::string& noun);
 // "m:ss.sss"
 std::string clock_time(double seconds);
