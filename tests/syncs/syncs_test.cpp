@@ -13,8 +13,8 @@
 
 #include "music/xm_format.h"
 #include "music/xm_reader.h"
-#include "tools/lib/xm_edit.h"
-#include "tools/lib/xm_writer.h"
+#include "tools/formats/xm_edit.h"
+#include "tools/formats/xm_writer.h"
 
 namespace {
 

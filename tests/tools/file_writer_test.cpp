@@ -1,7 +1,7 @@
 // The tools' writers meet the disk in one function: a failure comes back as one line naming
 // the file and the system's reason, and nothing is printed; a file is replaced whole or not at
 // all.
-#include "tools/lib/file_writer.h"
+#include "tools/formats/file_writer.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "tests/tools/tool_run.h"
-#include "tools/lib/png_writer.h"
-#include "tools/lib/xm_writer.h"
+#include "tools/formats/png_writer.h"
+#include "tools/formats/xm_writer.h"
 
 namespace {
 
