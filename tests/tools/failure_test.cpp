@@ -82,9 +82,9 @@ size_t whole_hash_lines(const fs::path& file) {
     return lines.size();
 }
 
-// How far the runner has written its hash file `name` in `folder`: the new file it writes
-// beside the name until the run ends (.NAME.XXXXXX).
-uintmax_t hash_bytes_written(const fs::path& folder, const std::string& name = "hashes") {
+// How far a tool has written its file `name` in `folder` (a hash file, a video): the new file
+// it writes beside the name until the run ends (.NAME.XXXXXX).
+uintmax_t bytes_written(const fs::path& folder, const std::string& name) {
     std::error_code code;
     for (const auto& entry : fs::directory_iterator(folder, code)) {
         if (entry.path().filename().string().rfind("." + name + ".", 0) == 0)
@@ -207,6 +207,21 @@ const std::vector<FailureCase>& cases() {
          "greytide-capture: ffmpeg failed: .*" + std::string(NO_SPACE) +
              ".*; {disk}/rec.mkv removed",
          [](const Places& p) { nothing_on(p.disk); }},
+        {"Mp4OverAnOldOneOnAFullDisk",
+         "greytide-capture",
+         {"{disk}/rec.mp4", "--to", "30", "--dir", "{assets}"},
+         3,
+         "greytide-capture: ffmpeg failed: .*" + std::string(NO_SPACE) +
+             ".*; {disk}/rec.mp4 left as it was",
+         [](const Places& p) {
+             EXPECT_EQ(read_text(p.disk / "rec.mp4"), "an earlier recording");
+             nothing_on(p.disk, {"filler", "rec.mp4"});
+         },
+         true,
+         "",
+         0,
+         {},
+         [](const Places& p) { std::ofstream(p.disk / "rec.mp4") << "an earlier recording"; }},
         {"RunnerPngOnAFullDisk",
          "greytide-virtual",
          {"--png", "{disk}/frames", "--to", "30", "--dir", "{assets}"},
@@ -459,10 +474,7 @@ const std::vector<FailureCase>& cases() {
          false,
          "",
          SIGINT,
-         [](const Places& p) {
-             std::error_code code;
-             return fs::file_size(p.here / "rec.mkv", code) > 1'000'000 && !code;
-         }},
+         [](const Places& p) { return bytes_written(p.here, "rec.mkv") > 1'000'000; }},
         {"SigtermDuringAnMp4",
          "greytide-capture",
          {"rec.mp4", "--dir", "{assets}"},
@@ -476,10 +488,7 @@ const std::vector<FailureCase>& cases() {
          false,
          "",
          SIGTERM,
-         [](const Places& p) {
-             std::error_code code;
-             return fs::file_size(p.here / "rec.mp4", code) > 0 && !code;  // ffmpeg has begun
-         }},
+         [](const Places& p) { return bytes_written(p.here, "rec.mp4") > 0; }},  // ffmpeg began
         {"SigintDuringTheRunnersOutputs",
          "greytide-virtual",
          {"--hashes", "{here}/hashes", "--png", "{here}/frames", "--dir", "{assets}"},
@@ -502,7 +511,7 @@ const std::vector<FailureCase>& cases() {
          false,
          "",
          SIGHUP,
-         [](const Places& p) { return hash_bytes_written(p.here) > 4096; }},
+         [](const Places& p) { return bytes_written(p.here, "hashes") > 4096; }},
         {"SighupDuringAFolder",
          "greytide-capture",
          {"rec", "--dir", "{assets}"},
@@ -525,7 +534,7 @@ const std::vector<FailureCase>& cases() {
          false,
          "",
          SIGTERM,
-         [](const Places& p) { return hash_bytes_written(p.here) > 4096; }},
+         [](const Places& p) { return bytes_written(p.here, "hashes") > 4096; }},
         // Values that pass the parser but lie past the show; an object file missing.
         {"FromPastTheShow",
          "greytide-capture",
@@ -546,9 +555,10 @@ const std::vector<FailureCase>& cases() {
          {"rec.mp4", "--dir", "{here}/show"},
          255,
          "greytide-capture: the presentation ended with status 255 before anything was "
-         "recorded: {here}/rec.mp4 not made",
+         "recorded: {here}/rec.mp4 is empty",
          [](const Places& p) {
-             EXPECT_FALSE(fs::exists(p.here / "rec.mp4"));
+             EXPECT_TRUE(fs::exists(p.here / "rec.mp4"));
+             fs::remove(p.here / "rec.mp4");
              fs::remove_all(p.here / "show");
          },
          false,

@@ -28,6 +28,10 @@ class FileReplacement {
     [[nodiscard]] FileResult open(const std::string& path);
     // The open file's descriptor (to write to, and to close only through finish or abandon).
     int fd() const { return fd_; }
+    // The name the open file has until it is finished, for a program that writes it itself.
+    const std::string& written_path() const { return temporary_.empty() ? path_ : temporary_; }
+    // Whether a file of that name was there to be replaced.
+    bool replacing() const { return replacing_; }
     // Closes the file and puts it in the target's place; `error` is the system's errno for a
     // failure that came before (a write), which then only abandons. Fails as open.
     [[nodiscard]] FileResult finish(int error = 0);

@@ -151,6 +151,7 @@ void take_song(void*, const int16_t* frames, int count) {
 int check_range_reached(int status) {
     const bool range_asked = capture.options.from || capture.options.first_scene != 0;
     if (status != 0 || !range_asked || capture.session->frames_kept() > 0) return status;
+    capture.finished = true;  // nothing to finish: an earlier file of the name stays as it was
     capture.output.discard();
     say("the show ended before the range began: nothing recorded, " + capture.path + " not made");
     return STATUS_USAGE;
@@ -159,15 +160,15 @@ int check_range_reached(int status) {
 // The presentation ends the process with std::exit on a key break, a missing mode or an object
 // file that cannot be opened: the recording is finished on the way out.
 void finish_at_exit(int status, void*) {
-    // Ended before the first frame (a module the music kit refuses, say): nothing to keep.
-    if (!capture.finished && capture.session->frames_kept() == 0) {
-        capture.finished = true;
-        capture.output.discard();
+    const bool ended_by_presentation = !capture.finished;  // not by main's return
+    if (!finish_capture()) end_process(STATUS_TOOL_FAILED);
+    // Ended before the first frame (a module the music kit refuses, a missing mode): the
+    // recording is finished, and empty.
+    if (ended_by_presentation && status != 0 && capture.session->frames_kept() == 0) {
         say("the presentation ended with status " + std::to_string(status) +
-            " before anything was recorded: " + capture.path + " not made");
+            " before anything was recorded: " + capture.path + " is empty");
         return;
     }
-    if (!finish_capture()) end_process(STATUS_TOOL_FAILED);
     if (status == STATUS_OBJECT_FILE) {
         say("the presentation stopped with status 1 (an object file cannot be opened); the "
             "recording up to there is " +
@@ -219,6 +220,7 @@ int main(int argc, char** argv) {
     on_exit(finish_at_exit, nullptr);
 
     const int status = run_headless(options, *capture.session, take_frame, take_song);
+    const int range_status = check_range_reached(status);
     if (!finish_capture()) return STATUS_TOOL_FAILED;
-    return check_range_reached(status);
+    return range_status;
 }
