@@ -17,19 +17,6 @@ FileResult cannot_write(const std::string& path, int error) {
                       "cannot write " + path + ": " + std::strerror(error));
 }
 
-// Writes all of `bytes` to `fd`; 0, or the system's error.
-int write_all(int fd, const std::vector<uint8_t>& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return errno;
-        if (n == 0) return EIO;
-        done += static_cast<size_t>(n);
-    }
-    return 0;
-}
-
 // The permissions a new file gets: those fopen would give it (0666 less the umask). Read once,
 // before any writer thread starts, as reading the umask means setting it.
 mode_t new_file_mode() {
@@ -60,28 +47,32 @@ FileResult FileReplacement::open(const std::string& path) {
     if (replacing_ && !S_ISREG(status.st_mode)) {
         temporary_.clear();
         replacing_ = false;
-        fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        return fd_ < 0 ? cannot_write(path, errno) : FileResult{};
+        file_ = std::fopen(path.c_str(), "wb");
+        return file_ == nullptr ? cannot_write(path, errno) : FileResult{};
     }
     mode_ = replacing_ ? status.st_mode & 07777 : new_file_mode();
     const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
     temporary_ = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-    fd_ = mkostemp(temporary_.data(), O_CLOEXEC);
-    if (fd_ < 0) {
-        temporary_.clear();
-        return cannot_write(path, errno);
+    const int fd = mkostemp(temporary_.data(), O_CLOEXEC);
+    file_ = fd < 0 ? nullptr : fdopen(fd, "wb");
+    if (file_ == nullptr) {
+        const int error = errno;
+        if (fd >= 0) close(fd);
+        abandon();
+        return cannot_write(path, error);
     }
     return {};
 }
 
 FileResult FileReplacement::finish(int error) {
-    if (fd_ < 0) return cannot_write(path_, error != 0 ? error : EBADF);
+    if (file_ == nullptr) return cannot_write(path_, error != 0 ? error : EBADF);
+    if (error == 0 && std::fflush(file_) != 0) error = errno;
     if (!temporary_.empty()) {
-        if (error == 0 && fchmod(fd_, mode_) != 0) error = errno;
-        if (error == 0 && replacing_ && fsync(fd_) != 0) error = errno;
+        if (error == 0 && fchmod(fileno(file_), mode_) != 0) error = errno;
+        if (error == 0 && replacing_ && fsync(fileno(file_)) != 0) error = errno;
     }
-    if (close(fd_) != 0 && error == 0) error = errno;
-    fd_ = -1;
+    if (std::fclose(file_) != 0 && error == 0) error = errno;
+    file_ = nullptr;
     if (error == 0 && !temporary_.empty() && rename(temporary_.c_str(), target_.c_str()) != 0)
         error = errno;
     if (error != 0) {
@@ -93,8 +84,8 @@ FileResult FileReplacement::finish(int error) {
 }
 
 void FileReplacement::abandon() {
-    if (fd_ >= 0) close(fd_);
-    fd_ = -1;
+    if (file_ != nullptr) std::fclose(file_);
+    file_ = nullptr;
     if (!temporary_.empty()) unlink(temporary_.c_str());
     temporary_.clear();
 }
@@ -103,5 +94,6 @@ FileResult write_whole_file(const std::string& path, const std::vector<uint8_t>&
     FileReplacement file;
     const FileResult opened = file.open(path);
     if (!opened.ok()) return opened;
-    return file.finish(write_all(file.fd(), bytes));
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.file()) == bytes.size();
+    return file.finish(written ? 0 : errno);
 }

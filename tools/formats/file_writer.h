@@ -9,12 +9,13 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "common/file_result.h"
 
-// One file being replaced, for a writer that writes as it goes (a hash file).
+// One file being replaced, for a writer that writes as it goes (a hash file, a video).
 class FileReplacement {
   public:
     FileReplacement() = default;
@@ -26,14 +27,15 @@ class FileReplacement {
     // Opens the file the contents go to: a new one beside `path`, or `path` itself when it is
     // no plain file. Fails with "cannot write PATH: REASON".
     [[nodiscard]] FileResult open(const std::string& path);
-    // The open file's descriptor (to write to, and to close only through finish or abandon).
-    int fd() const { return fd_; }
+    // The open file, to write to (closed only by finish or abandon).
+    std::FILE* file() const { return file_; }
     // The name the open file has until it is finished, for a program that writes it itself.
     const std::string& written_path() const { return temporary_.empty() ? path_ : temporary_; }
     // Whether a file of that name was there to be replaced.
     bool replacing() const { return replacing_; }
-    // Closes the file and puts it in the target's place; `error` is the system's errno for a
-    // failure that came before (a write), which then only abandons. Fails as open.
+    // Writes out and closes the file and puts it in the target's place; `error` is the
+    // system's errno for a failure that came before (a write), which then only abandons. Fails
+    // as open.
     [[nodiscard]] FileResult finish(int error = 0);
     // Closes and removes the new file; the target stays as it was. Safe to call again.
     void abandon();
@@ -44,7 +46,7 @@ class FileReplacement {
     std::string temporary_;  // the new file; empty when writing in place
     bool replacing_ = false;
     unsigned mode_ = 0;  // the permissions the file gets
-    int fd_ = -1;
+    std::FILE* file_ = nullptr;
 };
 
 // Writes `bytes` to `path` (a host path) as above. On failure the text is

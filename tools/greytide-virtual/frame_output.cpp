@@ -27,8 +27,11 @@ bool FrameOutput::open(const RunOptions& options) {
     options_ = options;
     if (options.hash_file == "-") {
         hash_path_ = "-";
+        hashes_ = stdout;
+#ifndef __EMSCRIPTEN__
         // The hashes keep the standard output the runner was given, and the presentation's
-        // text goes to standard error, so that a pipe of hashes holds hash lines only.
+        // text goes to standard error, so that a pipe of hashes holds hash lines only. (The
+        // web build's C library cannot copy a descriptor: there both share standard output.)
         std::fflush(stdout);
         const int fd = dup(STDOUT_FILENO);
         hashes_ = fd < 0 ? nullptr : fdopen(fd, "w");
@@ -36,17 +39,15 @@ bool FrameOutput::open(const RunOptions& options) {
             say(std::string("cannot write standard output: ") + std::strerror(errno));
             return false;
         }
+#endif
     } else if (!options.hash_file.empty()) {
         hash_path_ = std::filesystem::absolute(options.hash_file).string();
         const FileResult opened = hash_file_.open(hash_path_);
-        const int fd = opened.ok() ? dup(hash_file_.fd()) : -1;
-        hashes_ = fd < 0 ? nullptr : fdopen(fd, "w");
-        if (hashes_ == nullptr) {
-            say(opened.ok() ? "cannot write " + hash_path_ + ": " + std::strerror(errno)
-                            : opened.text());
-            hash_file_.abandon();
+        if (!opened.ok()) {
+            say(opened.text());
             return false;
         }
+        hashes_ = hash_file_.file();
     }
     if (!options.png_folder.empty()) {
         png_folder_ = std::filesystem::absolute(options.png_folder).string();
@@ -65,7 +66,6 @@ FrameOutput::~FrameOutput() {
 
 bool FrameOutput::hash_failed() {
     const int error = errno;
-    std::fclose(hashes_);
     hashes_ = nullptr;
     if (hash_path_ == "-") {
         say(std::string("cannot write standard output: ") + std::strerror(error));
@@ -100,17 +100,20 @@ bool FrameOutput::take(const platform::Frame& frame) {
 
 bool FrameOutput::finish() {
     if (hashes_ == nullptr) return true;
+    if (hash_path_ != "-") {
+        hashes_ = nullptr;
+        const FileResult finished = hash_file_.finish();
+        if (!finished.ok()) say(finished.text());
+        return finished.ok();
+    }
     if (std::fflush(hashes_) != 0) return hash_failed();
+    // Standard output itself is closed with the process (and checked then); a copy of it is
+    // closed here.
     std::FILE* hashes = hashes_;
     hashes_ = nullptr;
-    if (std::fclose(hashes) != 0) {
-        const int error = errno;
-        say(hash_path_ == "-" ? std::string("cannot write standard output: ") + std::strerror(error)
-                              : hash_file_.finish(error).text());
+    if (hashes != stdout && std::fclose(hashes) != 0) {
+        say(std::string("cannot write standard output: ") + std::strerror(errno));
         return false;
     }
-    if (hash_path_ == "-") return true;
-    const FileResult finished = hash_file_.finish();
-    if (!finished.ok()) say(finished.text());
-    return finished.ok();
+    return true;
 }
