@@ -12,7 +12,7 @@
 
 #include "common/hash.h"
 #include "tests/e2e/virtual_run.h"
-#include "tools/lib/show_length.h"
+#include "tools/headless/show_length.h"
 
 namespace fs = std::filesystem;
 

@@ -1,6 +1,6 @@
 // The frame hash must tell apart every change to what the screen shows, the small ones a
 // multiplying hash carries only upward included, and nothing else.
-#include "tools/lib/frame_hash.h"
+#include "tools/headless/frame_hash.h"
 
 #include <gtest/gtest.h>
 
