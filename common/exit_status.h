@@ -20,16 +20,19 @@ constexpr int STATUS_FILES_FAILED = 1;
 constexpr int STATUS_USAGE = 2;
 // The headless runner stopped the presentation at its time limit.
 constexpr int STATUS_TIME_LIMIT = 124;
-// Ended by SIGINT or SIGTERM: 128 plus the signal's number, as the shell reports it.
+// Ended by SIGINT, SIGTERM or SIGHUP: 128 plus the signal's number, as the shell reports it.
 constexpr int STATUS_INTERRUPTED = 130;
 constexpr int STATUS_TERMINATED = 143;
-static_assert(STATUS_INTERRUPTED == 128 + SIGINT && STATUS_TERMINATED == 128 + SIGTERM);
+constexpr int STATUS_HUNG_UP = 129;
+static_assert(STATUS_INTERRUPTED == 128 + SIGINT && STATUS_TERMINATED == 128 + SIGTERM &&
+              STATUS_HUNG_UP == 128 + SIGHUP);
 // An early end of the presentation: the hi-colour mode missing, a music-kit failure or a
 // cancelled sound set-up, a key break or the window closed.
 constexpr int STATUS_BREAK = 255;
 
 // The status of a program that a stop signal ended, by name: STATUS_INTERRUPTED for SIGINT,
-// STATUS_TERMINATED for SIGTERM (any other signal: 128 plus its number, as the shell says).
+// STATUS_TERMINATED for SIGTERM, STATUS_HUNG_UP for SIGHUP (any other signal: 128 plus its
+// number, as the shell says).
 constexpr int signal_status(int signal) {
     switch (signal) {
         case SIGINT:

@@ -86,6 +86,7 @@ bool looks_like_option(const char* argument) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    check_standard_output_at_exit(PROGRAM, STATUS_FILES_FAILED);
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0) {
             std::fputs(USAGE, stdout);

@@ -4,9 +4,9 @@
 //
 // Exit status: the presentation's own (0; 1 when an object file cannot be opened; 255 for a
 // key break or a missing hi-colour mode); 0 when the range ends before the presentation does;
-// STATUS_INTERRUPTED or STATUS_TERMINATED after SIGINT or SIGTERM (the recording is finished
-// first); STATUS_TOOL_FAILED when the recording cannot be written; STATUS_USAGE on bad options,
-// and when the range lies after the end of the show.
+// STATUS_INTERRUPTED, STATUS_TERMINATED or STATUS_HUNG_UP after SIGINT, SIGTERM or SIGHUP (the
+// recording is finished first); STATUS_TOOL_FAILED when the recording or standard output cannot
+// be written; STATUS_USAGE on bad options, and when the range lies after the end of the show.
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "core/timeline.h"
+#include "tools/command_line/command_line.h"
 #include "tools/headless/headless_run.h"
 #include "tools/headless/run_options.h"
 #include "tools/headless/show_length.h"
@@ -80,6 +81,12 @@ class Recording : public RunOutput {
             say(finish_error.empty() ? error : finish_error);
             return STATUS_TOOL_FAILED;
         }
+        // The show ended before the range began: nothing to finish, and an earlier file of the
+        // name stays as it was.
+        if (end.cause == RunEndCause::program && !end.from_inside) {
+            const int range_status = check_range_reached(end.status);
+            if (range_status != end.status) return range_status;
+        }
         std::string error;
         const bool written = session_.finish(error);
         const int64_t frames = session_.frames_kept();
@@ -92,13 +99,17 @@ class Recording : public RunOutput {
         if (end.cause == RunEndCause::signal) {
             say(std::string("stopped by ") + stop_signal_name(end.signal) +
                 "; the recording up to there is " + path_);
+        } else if (end.cause == RunEndCause::program && end.from_inside && end.status != 0 &&
+                   frames == 0) {
+            // Ended before the first frame (a module the music kit refuses, a missing mode):
+            // the recording is finished, and empty.
+            say("the presentation ended with status " + std::to_string(end.status) +
+                " before anything was recorded: " + path_ + " is empty");
         } else if (end.cause == RunEndCause::program && end.from_inside &&
                    end.status == STATUS_OBJECT_FILE) {
             say("the presentation stopped with status 1 (an object file cannot be opened); the "
                 "recording up to there is " +
                 path_);
-        } else if (end.cause == RunEndCause::program && !end.from_inside) {
-            return check_range_reached(end.status);
         }
         return end.status;
     }
@@ -149,6 +160,7 @@ class Recording : public RunOutput {
 }  // namespace
 
 int main(int argc, char** argv) {
+    check_standard_output_at_exit(NAME, STATUS_TOOL_FAILED);
     RunOptions options;
     if (const auto status = parse_run_options(HeadlessTool::capture, argc, argv, options))
         return *status;

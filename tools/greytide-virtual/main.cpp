@@ -2,14 +2,16 @@
 // go to hashes or PNG files, keys are pressed at given times, and the hi-colour mode can be
 // made missing. Exit status: the presentation's own; 0 when the range of frames ends before
 // the presentation does; STATUS_TIME_LIMIT when the time limit ends the run;
-// STATUS_INTERRUPTED or STATUS_TERMINATED after SIGINT or SIGTERM (the outputs are written out
-// up to the last whole frame first); STATUS_TOOL_FAILED when an output cannot be written;
-// STATUS_USAGE on bad options.
+// STATUS_INTERRUPTED, STATUS_TERMINATED or STATUS_HUNG_UP after SIGINT, SIGTERM or SIGHUP (the
+// outputs are written out up to the last whole frame first); STATUS_TOOL_FAILED when an output
+// (standard output too) cannot be written; STATUS_USAGE on bad options.
 #include "frame_output.h"
+#include "tools/command_line/command_line.h"
 #include "tools/headless/headless_run.h"
 #include "tools/headless/run_options.h"
 
 int main(int argc, char** argv) {
+    check_standard_output_at_exit("greytide-virtual", STATUS_TOOL_FAILED);
     RunOptions options;
     if (const auto status = parse_run_options(HeadlessTool::runner, argc, argv, options))
         return *status;
