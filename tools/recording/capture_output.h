@@ -12,9 +12,9 @@
 #include <string>
 
 #include "music/wav_file.h"
-#include "tools/lib/capture_png_writers.h"
-#include "tools/lib/video_encoder.h"
-#include "tools/lib/video_picture.h"
+#include "tools/recording/capture_png_writers.h"
+#include "tools/recording/video_encoder.h"
+#include "tools/recording/video_picture.h"
 
 enum class CaptureFormat { mp4, mkv, png };
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/machine.h"
-#include "tools/lib/capture_output.h"
+#include "tools/recording/capture_output.h"
 
 enum class HeadlessTool { runner, capture };
 
