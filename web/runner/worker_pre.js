@@ -1,6 +1,6 @@
 // The runner's side of its Node launcher (greytide-virtual.js, beside it): run in the
 // launcher's worker thread, it finds there the word in which the launcher leaves a stop signal
-// (read between frames, tools/lib/stop_signals.cpp) and reports a write to a broken pipe, which
+// (read between frames, tools/headless/stop_signals.cpp) and reports a write to a broken pipe, which
 // ends the process by SIGPIPE, as it would end the native runner. Run directly, without the
 // launcher, the runner takes no signals and reports a broken pipe as a failed write.
 (function () {
