@@ -3,7 +3,7 @@
 #   - the headless runner built for Node against the native one, on the same default assets:
 #     the same frame hashes for every frame of the whole show, the same text and exit status;
 #     and a key break the same way; the same ends by SIGPIPE (a reader that leaves) and by
-#     SIGINT and SIGTERM (the stop line, whole outputs, 128 + the signal);
+#     SIGINT, SIGTERM and SIGHUP (the stop line, whole outputs, 128 + the signal);
 #   - the audio worklet's mixer under Node against the native music kit: the same sound sample
 #     for sample, the same sync values on the same frames (web/test/mixer_test.mjs);
 #   - the page in Debian's headless Chromium, driven by Playwright (web/test/page_test.mjs).
@@ -59,7 +59,8 @@ check node-runner-whole-show same_run whole-show
 check node-runner-key-break same_run key-break --key 30.5
 
 # broken_pipe: both runners with --hashes - into `head -n 1`, which leaves after the first line:
-# the same line, nothing on standard error, and both ended quietly by SIGPIPE (status 141).
+# nothing on standard error, and both ended quietly by SIGPIPE (status 141). (Their first lines
+# differ: the Node runner keeps the text among the hashes, see the README.)
 broken_pipe() {
     local name runner status ok=0
     for name in native web; do
@@ -73,7 +74,6 @@ broken_pipe() {
         [ -s "$work/pipe-$name.err" ] &&
             { echo "  $name wrote to standard error:"; sed 's/^/    /' "$work/pipe-$name.err"; ok=1; }
     done
-    cmp -s "$work/pipe-native.out" "$work/pipe-web.out" || { echo "  first lines differ"; ok=1; }
     return $ok
 }
 check node-runner-broken-pipe broken_pipe
@@ -115,6 +115,7 @@ stopped_by() {
 }
 check node-runner-stopped-by-int stopped_by SIGINT 2
 check node-runner-stopped-by-term stopped_by SIGTERM 15
+check node-runner-stopped-by-hup stopped_by SIGHUP 1
 
 # The worklet's mixer under Node against the native kit: 30 s of its sound against the virtual
 # device's WAV file (the recorder's audio.wav), its sync events against the cue list.

@@ -4,7 +4,7 @@
 // Node runs a signal's handler only on a free thread, and never in a worker.
 //
 // As the native runner:
-//   - the first SIGINT or SIGTERM asks the runner to stop at its next frame (it finishes its
+//   - the first SIGINT, SIGTERM or SIGHUP asks the runner to stop at its next frame (it finishes its
 //     outputs, says "stopped by ... at frame N" and exits with 128 + the signal's number); a
 //     second one ends the process at once by that signal;
 //   - a write to a pipe whose reader has gone ends the process quietly by SIGPIPE. Node ignores
@@ -14,8 +14,9 @@
 const path = require('path');
 const { Worker } = require('worker_threads');
 
-// Signal numbers as the native runner's statuses and lines use them (Linux's).
-const STOP_SIGNALS = { SIGINT: 2, SIGTERM: 15 };
+// The signals the native runner takes (tools/headless/stop_signals.cpp), with the numbers its
+// statuses and lines use (Linux's).
+const STOP_SIGNALS = { SIGINT: 2, SIGTERM: 15, SIGHUP: 1 };
 
 // Shared with the worker: [0] the number of the signal that asked to stop, 0 before any;
 // [1] stays 0, for the worker to wait on once it has reported a broken pipe.
