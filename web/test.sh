@@ -91,8 +91,9 @@ stopped_by() {
         (cd "$assets" && exec "${runner[@]}" --hashes "$base.hashes" >"$base.out" 2>"$base.err") &
         pid=$!
         # Frames come at hundreds a second: a minute is only a bound for a machine gone wrong.
+        # The hash file grows as a new file beside it (.NAME.XXXXXX), renamed when complete.
         for _ in $(seq 1200); do
-            [ -f "$base.hashes" ] && [ "$(wc -l <"$base.hashes")" -ge 100 ] && break
+            [ "$(cat "$work/.$signal-$name.hashes".?????? 2>/dev/null | wc -l)" -ge 100 ] && break
             sleep 0.05
         done
         kill -s "$signal" "$pid"
