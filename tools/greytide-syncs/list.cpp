@@ -5,8 +5,9 @@
 #include <utility>
 
 #include "music/xm_reader.h"
-#include "tools/greytide-syncs/song_play.h"
 #include "tools/greytide-syncs/syncs.h"
+#include "tools/lib/show_follow.h"
+#include "tools/lib/song_play.h"
 #include "tools/lib/sync_cues.h"
 
 int list_command(const std::string& module_path, const ListOptions& options) {
