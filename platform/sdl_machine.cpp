@@ -1,4 +1,5 @@
 #include "platform/sdl_machine.h"
+#include "platform/virtual_machine.h"
 
 #include <SDL.h>
 
@@ -26,6 +27,7 @@ constexpr auto IDLE_SLEEP = std::chrono::microseconds(100);
 constexpr int START_WIDTH = 960;
 constexpr int START_HEIGHT = 720;
 constexpr int MAX_PRESCALE = 8;
+constexpr const char* WINDOW_TITLE = "Greytide";
 
 // Only drivers that put a picture in front of someone: with no display, SDL would otherwise
 // fall back to one that draws into memory, and the hi-colour mode would seem to exist. Wayland
@@ -89,6 +91,17 @@ SdlMachine::~SdlMachine() {
     if (video_tried_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
+void SdlMachine::adopt(Machine& from) {  // SHIM
+    auto& v = dynamic_cast<VirtualMachine&>(from);
+    const auto st = v.display();
+    mode_ = st.mode; window_position_ = v.window_position();
+    std::copy(st.memory, st.memory + DISPLAY_MEMORY_BYTES, memory_.begin());
+    std::copy(st.dac, st.dac + DAC_BYTES, dac_.begin());
+    const Ticks t = v.now();
+    counter_start_ = SDL_GetPerformanceCounter() - static_cast<uint64_t>(static_cast<double>(t) / TICKS_PER_SECOND * counter_frequency_);
+    show_display();
+}
+
 Ticks SdlMachine::now() {
     const uint64_t elapsed = SDL_GetPerformanceCounter() - counter_start_;
     // Whole seconds exactly, the rest in double: the product of counter and ticks would not
@@ -105,7 +118,7 @@ bool SdlMachine::open_window() {
     video_tried_ = true;
     choose_video_drivers();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-    window_ = SDL_CreateWindow("Greytide", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+    window_ = SDL_CreateWindow(WINDOW_TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                START_WIDTH, START_HEIGHT, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
     if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_TARGETTEXTURE);
     if (renderer_ != nullptr) {
@@ -189,12 +202,23 @@ void SdlMachine::show_display() {
     shown_mode_ = mode_;
     shown_memory_ = memory_;
     shown_dac_ = dac_;
-    if (window_ == nullptr || mode_ == MODE_TEXT) return;
+    draw({mode_, dac_.data(), memory_.data()});
+}
+
+void SdlMachine::show_elsewhere(const DisplayState& display, const char* title) {
+    if (window_ == nullptr) return;
+    SDL_SetWindowTitle(window_, title != nullptr ? title : WINDOW_TITLE);
+    if (display.mode != MODE_TEXT) draw(display);
+    take_events();
+}
+
+void SdlMachine::draw(const DisplayState& display) {
+    if (window_ == nullptr || display.mode == MODE_TEXT) return;
     if (!window_on_screen_) {
         SDL_ShowWindow(window_);
         window_on_screen_ = true;
     }
-    screen_to_rgb({mode_, dac_.data(), memory_.data()}, rgb_.data());
+    screen_to_rgb(display, rgb_.data());
     SDL_UpdateTexture(picture_, nullptr, rgb_.data(), DISPLAY_WIDTH * 3);
 
     // The largest 4:3 rectangle that fits the window, centred.
