@@ -9,8 +9,7 @@
 #include "core/lifecycle.h"
 #include "core/run_ahead.h"
 #include "platform/sdl_machine.h"
-#include "tools/lib/player_options.h"
-#include "tools/lib/show_follow.h"
+#include "tools/headless/player_options.h"
 
 namespace {
 
@@ -18,8 +17,14 @@ using Clock = std::chrono::steady_clock;
 Clock::time_point launched;                      // when the program started
 platform::SdlMachine* window_machine = nullptr;  // where the progress is shown
 
-double seconds_of(platform::Ticks ticks) {
-    return static_cast<double>(ticks) / static_cast<double>(platform::TICKS_PER_SECOND);
+// "m:ss.sss"
+std::string clock_time(platform::Ticks ticks) {
+    const double seconds =
+        static_cast<double>(ticks) / static_cast<double>(platform::TICKS_PER_SECOND);
+    const int minutes = static_cast<int>(seconds / 60);
+    char text[32];
+    std::snprintf(text, sizeof text, "%d:%06.3f", minutes, seconds - 60.0 * minutes);
+    return text;
 }
 
 // The progress of running ahead: in the window (the show as it has got there, and the title),
@@ -29,15 +34,15 @@ void report_run_ahead(const RunAheadProgress& progress) {
     static Clock::time_point shown{};
     // Drawing a picture costs 8 to 25 ms under Xvfb: four a second keep running ahead fast.
     constexpr auto WINDOW_PACE = std::chrono::milliseconds(250);
-    const std::string goal = progress.start.time ? clock_time(seconds_of(*progress.start.time))
+    const std::string goal = progress.start.time ? clock_time(*progress.start.time)
                                                  : "scene " + std::to_string(progress.start.scene);
-    const std::string at = clock_time(seconds_of(progress.now)).substr(0, 4);
+    const std::string at = clock_time(progress.now).substr(0, 4);
     if (progress.done) {
         window_machine->show_elsewhere(progress.display, nullptr);
         if (isatty(STDERR_FILENO)) {
             const std::chrono::duration<double> took = Clock::now() - launched;
             std::fprintf(stderr, "\rgreytide: at %s (%s) %.2f s after the launch\033[K\n",
-                         clock_time(seconds_of(progress.now)).c_str(), goal.c_str(), took.count());
+                         clock_time(progress.now).c_str(), goal.c_str(), took.count());
         }
         return;
     }

@@ -25,8 +25,8 @@
 #include "core/timeline.h"
 #include "music/devices.h"
 #include "platform/virtual_machine.h"
-#include "tools/lib/frame_hash.h"
-#include "tools/lib/frame_range.h"
+#include "tools/headless/frame_hash.h"
+#include "tools/headless/frame_range.h"
 
 namespace fs = std::filesystem;
 

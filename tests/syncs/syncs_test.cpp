@@ -14,11 +14,11 @@
 
 #include "music/xm_format.h"
 #include "music/xm_reader.h"
-#include "tools/lib/show_follow.h"
-#include "tools/lib/song_play.h"
-#include "tools/lib/sync_chart.h"
-#include "tools/lib/xm_edit.h"
-#include "tools/lib/xm_writer.h"
+#include "tools/formats/xm_edit.h"
+#include "tools/formats/xm_writer.h"
+#include "tools/sync_plan/show_follow.h"
+#include "tools/sync_plan/song_play.h"
+#include "tools/sync_plan/sync_chart.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "platform/machine.h"
 #include "tests/tools/tool_run.h"
-#include "tools/lib/player_options.h"
+#include "tools/headless/player_options.h"
 
 namespace fs = std::filesystem;
 

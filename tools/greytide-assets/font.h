@@ -1,11 +1,11 @@
-// The show's own bitmap font (tools/lib/glyphs.h) drawn as blocks of `scale` x `scale` pixels
+// The show's own bitmap font (tools/formats/glyphs.h) drawn as blocks of `scale` x `scale` pixels
 // with a bevel, so one font serves the small window labels and the big title letters alike.
 #pragma once
 
 #include <string>
 
 #include "tools/greytide-assets/canvas.h"
-#include "tools/lib/glyphs.h"
+#include "tools/formats/glyphs.h"
 
 // Width in pixels of `text` at `scale`, without the space after the last glyph.
 int text_width(const std::string& text, int scale);

@@ -1,10 +1,10 @@
-// chart: the sync plan of a module as a picture (tools/lib/sync_chart.h), PNG or SVG by the
+// chart: the sync plan of a module as a picture (tools/sync_plan/sync_chart.h), PNG or SVG by the
 // output's name.
 #include <cstdio>
 
 #include "tools/greytide-syncs/syncs.h"
-#include "tools/lib/show_follow.h"
-#include "tools/lib/sync_chart.h"
+#include "tools/sync_plan/show_follow.h"
+#include "tools/sync_plan/sync_chart.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-// check: the show's scenes followed through a module (tools/lib/show_follow.h), printed as a
+// check: the show's scenes followed through a module (tools/sync_plan/show_follow.h), printed as a
 // table with every way the show would stall or end early.
 #include <cstdio>
 
 #include "music/xm_reader.h"
 #include "tools/greytide-syncs/syncs.h"
-#include "tools/lib/show_follow.h"
-#include "tools/lib/song_play.h"
+#include "tools/sync_plan/show_follow.h"
+#include "tools/sync_plan/song_play.h"
 
 int check_command(const std::string& module_path, double seconds) {
     XmSong song;

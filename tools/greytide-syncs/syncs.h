@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "music/xm_reader.h"
-#include "tools/lib/song_play.h"
+#include "tools/sync_plan/song_play.h"
 
 constexpr const char* PROGRAM = "greytide-syncs";
 constexpr double DEFAULT_SECONDS = 600;  // of the song played to time values and follow scenes

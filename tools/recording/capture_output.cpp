@@ -1,0 +1,252 @@
+#include "tools/recording/capture_output.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "platform/screen.h"
+
+namespace {
+
+constexpr int SOUND_CHANNELS = 2;
+constexpr int64_t SILENCE_FRAMES = 4096;
+// Pictures that may wait for ffmpeg: more than the sound of one of its sound packets (4096
+// samples, 6.5 frames), which it reads before a second picture while it starts ...
+constexpr size_t PICTURES_WAITING = 16;
+// ... but large pictures no more than this many bytes of them, so that memory stays bounded.
+constexpr size_t BYTES_WAITING = 128u << 20;
+
+bool ends_with(std::string text, const char* ending) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const size_t n = std::strlen(ending);
+    return text.size() >= n && text.compare(text.size() - n, n, ending) == 0;
+}
+
+// ffmpeg's command line: raw RGB pictures from descriptor 3 and raw sound from descriptor 4.
+std::vector<std::string> ffmpeg_arguments(const CaptureTarget& target, int width, int height) {
+    // Both inputs are described in full, so ffmpeg need not look ahead into them before it
+    // starts: looking seconds ahead into one pipe while the other fills would stall both
+    // programs. A deep input queue lets sound and pictures arrive side by side.
+    const std::vector<std::string> input = {"-probesize",         "32", "-analyzeduration", "0",
+                                            "-thread_queue_size", "64"};
+    std::vector<std::string> a = {"-hide_banner", "-nostdin", "-loglevel", "error", "-y"};
+    a.insert(a.end(), input.begin(), input.end());
+    a.insert(a.end(), {"-f", "rawvideo", "-pix_fmt", "rgb24", "-video_size",
+                       std::to_string(width) + "x" + std::to_string(height), "-framerate",
+                       FRAME_RATE_FRACTION, "-i", "pipe:3"});
+    a.insert(a.end(), input.begin(), input.end());
+    a.insert(a.end(), {"-f", "s16le", "-ar", "44100", "-ac", "2", "-i", "pipe:4", "-map", "0:v",
+                       "-map", "1:a"});
+    // The screen's 320x200 filled a 4:3 tube, so its pixels were 5 wide to 6 high; a picture
+    // scaled by (x, y) has pixels of 5y:6x, which players read from the file to show it 4:3.
+    a.insert(a.end(), {"-vf", "setsar=" + std::to_string(5 * target.scale.y_factor) + "/" +
+                                  std::to_string(6 * target.scale.x_factor)});
+    if (target.format == CaptureFormat::mp4) {
+        // 4:2:0 is what every player takes; a high quality keeps the sharp edges clean. The
+        // fast settings keep encoding well ahead of real time on two cores: the superfast preset
+        // costs half of veryfast for a file a tenth larger, CAVLC in place of CABAC takes
+        // another eighth off the whole recording for a file a tenth larger again, and the fast
+        // AAC coder costs half the default.
+        a.insert(a.end(), {"-c:v",    "libx264",   "-preset",    "superfast", "-x264-params",
+                           "cabac=0", "-crf",      "18",         "-pix_fmt",  "yuv420p",
+                           "-c:a",    "aac",       "-aac_coder", "fast",      "-b:a",
+                           "192k",    "-movflags", "+faststart", "-f",        "mp4"});
+    } else {
+        // PNG pictures at the fastest level: on these frames two and a half times as fast as
+        // FFV1, and smaller.
+        a.insert(a.end(),
+                 {"-c:v", "png", "-compression_level", "1", "-c:a", "flac", "-f", "matroska"});
+    }
+    a.push_back(target.path);
+    return a;
+}
+
+}  // namespace
+
+std::optional<CaptureFormat> format_of_path(const std::string& path) {
+    if (ends_with(path, ".mp4")) return CaptureFormat::mp4;
+    if (ends_with(path, ".mkv")) return CaptureFormat::mkv;
+    if (!path.empty() && path.back() == '/') return CaptureFormat::png;
+    const size_t slash = path.rfind('/');
+    const std::string last = slash == std::string::npos ? path : path.substr(slash + 1);
+    const size_t dot = last.rfind('.');
+    // ".frames", "." and ".." have no extension; "x.avi" and "x." have one.
+    if (dot == std::string::npos || dot == 0 || last == "..") return CaptureFormat::png;
+    return std::nullopt;
+}
+
+bool make_frame_folder(const std::string& path, std::string& error) {
+    namespace fs = std::filesystem;
+    std::error_code code;
+    if (fs::exists(path, code) && !fs::is_directory(path, code)) {
+        error = "cannot write " + path + ": it is a file, not a folder";
+        return false;
+    }
+    if (fs::is_directory(path, code) && !fs::is_empty(path, code)) {
+        error = "cannot write " + path +
+                ": the folder already holds files (name a new or empty folder)";
+        return false;
+    }
+    fs::create_directories(path, code);
+    if (code) {
+        error = "cannot write " + path + ": " + code.message();
+        return false;
+    }
+    return true;
+}
+
+bool format_needs_ffmpeg(CaptureFormat format) {
+    return format != CaptureFormat::png;
+}
+
+std::string png_name(int64_t frame) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%06" PRId64 ".png", frame);
+    return name;
+}
+
+int CaptureOutput::width() const {
+    return platform::DISPLAY_WIDTH * target_.scale.x_factor;
+}
+
+int CaptureOutput::height() const {
+    return platform::DISPLAY_HEIGHT * target_.scale.y_factor;
+}
+
+bool CaptureOutput::open(const CaptureTarget& target, std::string& error) {
+    target_ = target;
+    const size_t picture_bytes = static_cast<size_t>(width()) * height() * 3;
+    enlarged_ = std::make_unique<uint8_t[]>(picture_bytes);
+    if (target.format == CaptureFormat::png) {
+        if (!make_frame_folder(target.path, error)) return false;
+        const std::string wav_path = target.path + "/" + WAV_NAME;
+        if (!open_wav(wav_, wav_path)) {
+            error = "cannot write " + wav_path + ": " + std::strerror(errno);
+            return false;
+        }
+        png_writers_ = std::make_unique<PngWriters>(target.path, picture_bytes);
+        return true;
+    }
+    // Made here, so that an unwritable name is told plainly before anything runs.
+    std::FILE* file = std::fopen(target.path.c_str(), "wb");
+    if (file == nullptr) {
+        error = "cannot write " + target.path + ": " + std::strerror(errno);
+        return false;
+    }
+    std::fclose(file);
+    encoder_ = std::make_unique<VideoEncoder>();
+    const size_t waiting =
+        std::max(2 * picture_bytes, std::min(PICTURES_WAITING * picture_bytes, BYTES_WAITING));
+    if (!encoder_->start(target.ffmpeg, ffmpeg_arguments(target, width(), height()), waiting,
+                         error)) {
+        encoder_.reset();
+        std::filesystem::remove(target.path);
+        return false;
+    }
+    return true;
+}
+
+void CaptureOutput::discard() {
+    std::string ignored;
+    finish(ignored);
+    std::error_code code;
+    if (target_.format == CaptureFormat::png) {
+        // The folder was new or empty: what this run put there goes.
+        for (const auto& entry : std::filesystem::directory_iterator(target_.path, code))
+            std::filesystem::remove(entry.path(), code);
+    }
+    std::filesystem::remove(target_.path, code);
+}
+
+bool CaptureOutput::add_picture(const uint8_t* rgb) {
+    const uint8_t* picture = rgb;
+    if (target_.scale.x_factor != 1 || target_.scale.y_factor != 1) {
+        enlarge_picture(rgb, platform::DISPLAY_WIDTH, platform::DISPLAY_HEIGHT, target_.scale,
+                        enlarged_.get());
+        picture = enlarged_.get();
+    }
+    const size_t bytes = static_cast<size_t>(width()) * height() * 3;
+    if (encoder_) {
+        if (!encoder_->write_pictures(picture, bytes)) {
+            error_ = "ffmpeg stopped taking pictures";
+            return false;
+        }
+    } else {
+        if (!png_writers_->add(pictures_, picture, width(), height())) {
+            png_writers_->finish(error_);
+            return false;
+        }
+    }
+    ++pictures_;
+    return true;
+}
+
+bool CaptureOutput::write_sound_bytes(const int16_t* frames, int64_t count) {
+    if (encoder_) {
+        // Raw sound for ffmpeg is little-endian, as this machine's samples are.
+        const size_t bytes = static_cast<size_t>(count) * SOUND_CHANNELS * sizeof(int16_t);
+        if (!encoder_->write_sound(reinterpret_cast<const uint8_t*>(frames), bytes)) {
+            error_ = "ffmpeg stopped taking sound";
+            return false;
+        }
+        return true;
+    }
+    write_wav(wav_, frames, static_cast<int>(count));
+    if (wav_.failed) {
+        error_ = "cannot write " + target_.path + "/" + WAV_NAME + ": " + std::strerror(errno) +
+                 "; the sound and the pictures before the fault are complete";
+        return false;
+    }
+    return true;
+}
+
+bool CaptureOutput::add_sound(const int16_t* frames, int64_t count) {
+    static const int16_t silence[SILENCE_FRAMES * SOUND_CHANNELS] = {};
+    while (count > 0) {
+        const int64_t n = frames != nullptr ? count : std::min(count, SILENCE_FRAMES);
+        if (!write_sound_bytes(frames != nullptr ? frames : silence, n)) return false;
+        sound_frames_ += n;
+        count -= n;
+    }
+    return true;
+}
+
+bool CaptureOutput::finish(std::string& error) {
+    if (encoder_) {
+        const bool finished = encoder_->finish(error);
+        encoder_.reset();
+        // ffmpeg's own message says more than "stopped taking pictures". What it left is cut
+        // short, and an MP4 cut short does not play: it goes.
+        if (!finished) {
+            std::error_code code;
+            if (std::filesystem::is_regular_file(target_.path, code) &&
+                std::filesystem::remove(target_.path, code))
+                error += "; " + target_.path + " removed";
+            return false;
+        }
+    } else if (png_writers_) {
+        std::string pictures_error;
+        const bool pictures_written = png_writers_->finish(pictures_error);
+        png_writers_.reset();
+        // The header tells the sound that reached the file, even after a failed write.
+        const bool sound_closed = close_wav(wav_);
+        if (!pictures_written) {
+            error = pictures_error;
+            return false;
+        }
+        if (!sound_closed && error_.empty()) {
+            error = "cannot write " + target_.path + "/" + WAV_NAME + ": " + std::strerror(errno);
+            return false;
+        }
+    }
+    if (!error_.empty()) {
+        error = error_;
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,80 @@
+// Where a recording goes, picture by picture and sound as it comes:
+//   mp4  H.264 video and AAC sound in an MP4 file, through ffmpeg
+//   mkv  lossless: PNG pictures and FLAC sound in a Matroska file, through ffmpeg
+//   png  a folder of PNG pictures (frame-000000.png, ...) and the sound as audio.wav
+// Pictures come in at the screen's 320x200 and go out enlarged by the scale. Sound is 44100 Hz
+// 16-bit stereo. The picture rate is the VGA refresh, 25175000 / (800 * 449) = 70.086 Hz.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "music/wav_file.h"
+#include "tools/recording/capture_png_writers.h"
+#include "tools/recording/video_encoder.h"
+#include "tools/recording/video_picture.h"
+
+enum class CaptureFormat { mp4, mkv, png };
+
+// The format a path asks for: names ending in .mp4 or .mkv (any case) are those files; a name
+// whose last part has no extension, or that ends in "/", is a folder of PNG pictures and a WAV
+// file. Nothing for any other extension (WRITTEN_FORMATS says what is written).
+std::optional<CaptureFormat> format_of_path(const std::string& path);
+constexpr const char* WRITTEN_FORMATS =
+    "the names written are OUT.mp4, OUT.mkv, or a folder (a name without an extension)";
+bool format_needs_ffmpeg(CaptureFormat format);
+
+// Makes `path` as a frame folder: a new folder, or one that exists and is empty (frames of an
+// earlier run beside the new ones would pass for one recording). False with a one-line `error`.
+bool make_frame_folder(const std::string& path, std::string& error);
+
+// The name the frame rate has on ffmpeg's command line: exact, as a fraction.
+constexpr const char* FRAME_RATE_FRACTION = "25175000/359200";
+
+// The folder format's file names.
+constexpr const char* WAV_NAME = "audio.wav";
+std::string png_name(int64_t frame);  // "frame-000042.png"
+
+struct CaptureTarget {
+    std::string path;
+    CaptureFormat format = CaptureFormat::png;
+    PictureScale scale;
+    std::string ffmpeg;  // the program, found (mp4, mkv)
+};
+
+class CaptureOutput {
+  public:
+    // Makes the file or folder (starting ffmpeg for the file formats); false with a one-line
+    // `error` when it cannot.
+    bool open(const CaptureTarget& target, std::string& error);
+    // The next picture: 320x200 RGB. False with error() when it cannot be written.
+    bool add_picture(const uint8_t* rgb);
+    // The next `count` stereo frames of sound; nullptr: that many frames of silence.
+    bool add_sound(const int16_t* frames, int64_t count);
+    // Finishes the file or folder; false with a one-line `error`. A file that failed is
+    // removed (the line says so); a folder keeps the frames before the first that failed and
+    // a WAV file whose header is true to the sound it holds.
+    bool finish(std::string& error);
+    // Finishes and removes what open() made, for a recording that holds nothing.
+    void discard();
+
+    int width() const;
+    int height() const;
+    int64_t pictures() const { return pictures_; }
+    int64_t sound_frames() const { return sound_frames_; }
+    const std::string& error() const { return error_; }
+
+  private:
+    bool write_sound_bytes(const int16_t* frames, int64_t count);
+
+    CaptureTarget target_;
+    std::unique_ptr<VideoEncoder> encoder_;
+    std::unique_ptr<PngWriters> png_writers_;
+    WavFile wav_;
+    std::unique_ptr<uint8_t[]> enlarged_;
+    int64_t pictures_ = 0;
+    int64_t sound_frames_ = 0;
+    std::string error_;
+};
