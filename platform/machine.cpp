@@ -39,10 +39,6 @@ Machine& machine() {
     return *current_machine;
 }
 
-void Machine::take_over(Machine& from) {
-    adopt(from);
-    set_machine(this);
-}  // SHIM
 void set_machine(Machine* m) {
     current_machine = m;
 }

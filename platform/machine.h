@@ -59,8 +59,6 @@ class Machine {
 
     // Now, on the machine's one clock; 0 when the machine was made.
     virtual Ticks now() = 0;
-    void take_over(Machine& from);  // SHIM
-    virtual void adopt(Machine&) {}  // SHIM
 };
 
 // The current machine. Exactly one is current while the presentation runs.

@@ -1,5 +1,4 @@
 #include "platform/sdl_machine.h"
-#include "platform/virtual_machine.h"
 
 #include <SDL.h>
 
@@ -89,17 +88,6 @@ SdlMachine::~SdlMachine() {
     if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
     if (window_ != nullptr) SDL_DestroyWindow(window_);
     if (video_tried_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-}
-
-void SdlMachine::adopt(Machine& from) {  // SHIM
-    auto& v = dynamic_cast<VirtualMachine&>(from);
-    const auto st = v.display();
-    mode_ = st.mode; window_position_ = v.window_position();
-    std::copy(st.memory, st.memory + DISPLAY_MEMORY_BYTES, memory_.begin());
-    std::copy(st.dac, st.dac + DAC_BYTES, dac_.begin());
-    const Ticks t = v.now();
-    counter_start_ = SDL_GetPerformanceCounter() - static_cast<uint64_t>(static_cast<double>(t) / TICKS_PER_SECOND * counter_frequency_);
-    show_display();
 }
 
 Ticks SdlMachine::now() {

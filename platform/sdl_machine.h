@@ -57,7 +57,6 @@ class SdlMachine : public Machine {
     // window's events. This machine's own display stays as it is.
     void show_elsewhere(const DisplayState& display, const char* title);
     Ticks now() override;
-    void adopt(Machine& from) override;  // SHIM
 
   private:
     bool open_window();

@@ -57,11 +57,6 @@ class VirtualMachine : public Machine {
     void display_written() override {}
     bool key_waiting() override;
     Ticks now() override { return now_; }
-    void adopt(Machine& from) override {  // SHIM
-        auto& v = dynamic_cast<VirtualMachine&>(from);
-        now_ = v.now_; next_retrace_ = v.next_retrace_; mode_ = v.mode_; window_position_ = v.window_position_;
-        memory_ = v.memory_; dac_ = v.dac_; dac_position_ = v.dac_position_;
-    }
 
   private:
     // Moves the clock to `time`, handing the display to the sink at each retrace start passed.
