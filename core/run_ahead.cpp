@@ -37,7 +37,8 @@ void taken_over() {
     release_music_output();
     ahead.set_frame_sink(nullptr);
     if (run_ahead.report != nullptr) {
-        run_ahead.report({run_ahead.start, ahead.now(), run_ahead.scene, ahead.display(), true});
+        run_ahead.report(
+            {run_ahead.start, ahead.now(), run_ahead.scene, run_ahead.real->vga().display(), true});
     }
 }
 

@@ -47,6 +47,13 @@ void schedule_take_over(Machine& next, TakeOverDue due, TakeOverDone taken) {
     scheduled = {&next, due, taken};
 }
 
+void Machine::take_over(Machine& from) {
+    vga_ = from.vga_;
+    set_clock(from.now());
+    vga_replaced();
+    set_machine(this);
+}
+
 void set_interrupt_hook(InterruptHook hook) {
     interrupt_hook = hook;
 }

@@ -214,6 +214,32 @@ TEST(Presentation, RunsEverySceneOnceInOrderWithTheGoldenFrames) {
     }
 }
 
+// The show run ahead on one virtual machine and handed to another at the start of the window
+// scene (mid-song, in the hi-colour mode, objects and pictures loaded): the second machine
+// carries it to the same end with the same frames, frame for frame, as the golden list has
+// them.
+TEST(Presentation, HandedToAnotherMachineMidShowItEndsWithTheGoldenFrames) {
+    VirtualRun handed{GREYTIDE_ASSET_DIR, {}, true};
+    handed.hand_over_scene = 7;
+    const RunResult run = run_virtual(handed);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    const std::vector<std::string> out = lines_of(run.out);
+    ASSERT_FALSE(out.empty());
+    EXPECT_TRUE(is_end_line(out.back())) << out.back();
+
+    const GoldenList list = read_golden();
+    ASSERT_EQ(list.fault, "") << REFRESH;
+    const std::vector<SceneFrames> scenes = scene_frames(run);
+    ASSERT_EQ(scenes.size(), list.scenes.size());
+    for (size_t s = 0; s < scenes.size(); ++s) {
+        SCOPED_TRACE(scenes[s].name);
+        EXPECT_EQ(scenes[s].start, list.scenes[s].start);
+        EXPECT_EQ(scenes[s].count, list.scenes[s].count);
+        EXPECT_EQ(scenes[s].hash, list.scenes[s].hash);
+    }
+}
+
 class KeyBreak : public ::testing::TestWithParam<int> {};
 
 // A key pressed halfway through a scene ends the run there, at the next sync value.
