@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <string>
 
 #include "core/lifecycle.h"
@@ -41,8 +42,11 @@ void report_run_ahead(const RunAheadProgress& progress) {
         window_machine->show_elsewhere(progress.display, nullptr);
         if (isatty(STDERR_FILENO)) {
             const std::chrono::duration<double> took = Clock::now() - launched;
-            std::fprintf(stderr, "\rgreytide: at %s (%s) %.2f s after the launch\033[K\n",
-                         clock_time(progress.now).c_str(), goal.c_str(), took.count());
+            const double cpu = static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+            std::fprintf(
+                stderr,
+                "\rgreytide: at %s (%s) %.2f s after the launch, %.2f s of CPU time\033[K\n",
+                clock_time(progress.now).c_str(), goal.c_str(), took.count(), cpu);
         }
         return;
     }
