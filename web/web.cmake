@@ -63,7 +63,7 @@ target_link_options(greytide-virtual PRIVATE ${WEB_LINK_OPTIONS} -sENVIRONMENT=n
 # the start screen's click (callMain); the default assets are packed into greytide.data.
 set(SITE ${CMAKE_BINARY_DIR}/site)
 add_executable(greytide web/main.cpp)
-target_link_libraries(greytide PRIVATE greytide_presentation)
+target_link_libraries(greytide PRIVATE greytide_presentation greytide_headless)
 target_link_options(greytide PRIVATE ${WEB_LINK_OPTIONS} -sENVIRONMENT=web -sASYNCIFY
   -sASYNCIFY_STACK_SIZE=65536 -sINVOKE_RUN=0 -sEXPORTED_RUNTIME_METHODS=callMain
   --pre-js ${CMAKE_SOURCE_DIR}/platform/web_machine.js

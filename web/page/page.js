@@ -6,6 +6,17 @@
   var start = document.getElementById('start');
   var status = document.getElementById('status');
   var buttons = [document.getElementById('play'), document.getElementById('play-silent')];
+  var note = document.getElementById('note');
+
+  // A link to a moment of the show: #t=1:47 (or #t=107.5) and #scene=9 start it there after
+  // Play, running ahead to it first. Anything else in the fragment plays the whole show.
+  function startArguments() {
+    var at = /^#t=([0-9:.]+)$/.exec(window.location.hash);
+    if (at) return ['--from', at[1]];
+    var scene = /^#scene=([0-9]+)$/.exec(window.location.hash);
+    if (scene) return ['--scene', scene[1]];
+    return [];
+  }
 
   function write(line) {
     text.textContent += line + '\n';
@@ -33,7 +44,11 @@
     }
     start.hidden = true;
     document.body.dataset.state = 'playing';
-    window.Module.callMain([]);
+    var args = startArguments();
+    if (args.length > 0) {
+      window.Module.showNote('Running ahead to ' + (args[0] === '--from' ? args[1] : 'scene ' + args[1]));
+    }
+    window.Module.callMain(args);
   }
 
   window.Module = {
@@ -43,6 +58,11 @@
     setStatus: function (message) {
       if (message) status.textContent = message;
     },
+    // The note over the picture while the show runs ahead to a later start.
+    showNote: function (message) {
+      note.textContent = message;
+      note.hidden = !message;
+    },
     onRuntimeInitialized: function () {
       status.textContent = 'Greytide';
       buttons.forEach(function (button) { button.disabled = false; });
@@ -50,6 +70,7 @@
       document.body.dataset.state = 'ready';
     },
     onExit: function (code) {
+      note.hidden = true;
       document.body.dataset.state = 'ended';
       document.body.dataset.status = String(code);
     }

@@ -2,11 +2,15 @@
 //   - the time from the click on "Play without sound" to the first frame of the title scene on
 //     the canvas (a picture that the native runner shows there): the show's first frame, since
 //     the preparation before it gives the page no time to draw;
-//   - the CPU time of all of Chromium's processes while the show plays, over SECONDS.
+//   - the CPU time of all of Chromium's processes while the show plays, over SECONDS;
+//   - the time from the click on "Play without sound" on the link #t=3:00 to the show's frame at
+//     3:00 (a picture that the native runner shows in the second from there) on the canvas.
 //   node figures.mjs SITE NATIVE_RUNNER ASSETS GOLDEN_LIST [SECONDS]
 import { readFileSync, readdirSync } from 'node:fs';
 import { resolve } from 'node:path';
-import { canvasPicture, launch, nativePictures, serve, titleFrames } from './page.mjs';
+import {
+  RETRACES_PER_SECOND, canvasPicture, launch, nativePictures, serve, titleFrames,
+} from './page.mjs';
 
 const args = process.argv.slice(2);
 const [site, runner, assets, golden] = args.slice(0, 4).map((p) => resolve(p));
@@ -58,6 +62,20 @@ try {
   const cpu = chromiumCpuSeconds() - cpuBefore, wall = (Date.now() - wallBefore) / 1000;
   console.log(`Chromium CPU while playing: ${cpu.toFixed(1)} s in ${wall.toFixed(1)} s ` +
               `(${(100 * cpu / wall).toFixed(0)} % of a core)`);
+  await page.close();
+
+  const at = Math.floor(180 * RETRACES_PER_SECOND);
+  const late = nativePictures(runner, assets, { first: at, count: Math.ceil(RETRACES_PER_SECOND) });
+  const ahead = await browser.newPage({ viewport: { width: 1000, height: 1100 } });
+  await ahead.goto(`${server.url}#t=3:00`);
+  await ahead.waitForSelector('#play-silent:not([disabled])', { timeout: 60000 });
+  const started = Date.now();
+  await ahead.click('#play-silent');
+  let shown = null;
+  while (shown === null && Date.now() - started < 120000) {
+    if (late.has(await canvasPicture(ahead))) shown = Date.now() - started;
+  }
+  console.log(`click on #t=3:00 to the show's frame at 3:00: ${shown} ms`);
 } finally {
   await browser.close();
   server.stop();

@@ -4,13 +4,13 @@
 // sound, the syncs that change them come from the output's clock), the browser painted the
 // precalculating picture before them, a key press ends the show
 // with the end line and the break line in the text panel after the device's sound-card line,
-// and nothing reaches the console as an error.
+// and nothing reaches the console as an error; and a link to scene 9 runs ahead to the tube.
 //   node page_test.mjs SITE NATIVE_RUNNER ASSETS GOLDEN_LIST
 // Prints one line per check and "N passed, N failed"; exit status 1 when a check failed.
 import { resolve } from 'node:path';
 import {
   canvasPicture, launch, nativePictures, paintedPictures, precalculatingPicture, recordPaintedPictures,
-  serve, titleFrames,
+  sceneFrames, serve, titleFrames,
 } from './page.mjs';
 
 const [site, runner, assets, golden] = process.argv.slice(2).map((p) => resolve(p));
@@ -69,13 +69,52 @@ async function play(browser, url, title, precalculating, button, device) {
   await page.close();
 }
 
+// A link to a later scene (#scene=9): after the click the page says that it runs ahead, then
+// shows the tube scene's pictures (ones that the native runner shows there), the note gone. The
+// tube's pictures follow its frames and sync values, which the page's clock places within a
+// frame of the virtual machine's: a few pictures may differ, most must be the runner's.
+async function lateStart(browser, url, tube) {
+  const page = await browser.newPage({ viewport: { width: 1000, height: 1100 } });
+  const errors = [];
+  page.on('console', (message) => {
+    if (message.type() === 'error') errors.push(message.text());
+  });
+  page.on('pageerror', (error) => errors.push(String(error)));
+  await page.goto(`${url}#scene=9`);
+  await page.waitForSelector('#play-silent:not([disabled])', { timeout: 60000 });
+  await page.click('#play-silent');
+  const note = await page.textContent('#note');
+  check('late-start-note', note.startsWith('Running ahead to scene 9'), JSON.stringify(note));
+  let seen = null;
+  for (const deadline = Date.now() + 120000; Date.now() < deadline && seen === null;) {
+    const picture = await canvasPicture(page);
+    if (tube.has(picture)) seen = picture;
+    else await page.waitForTimeout(20);
+  }
+  const distinct = new Set(), strangers = new Set();
+  for (const end = Date.now() + 3000; seen !== null && Date.now() < end;) {
+    const picture = await canvasPicture(page);
+    (tube.has(picture) ? distinct : strangers).add(picture);
+    await page.waitForTimeout(100);
+  }
+  const hidden = await page.evaluate(() => document.getElementById('note').hidden);
+  check('late-start-pictures', seen !== null && distinct.size >= 3 && strangers.size < distinct.size &&
+        hidden,
+        `${distinct.size} different pictures of the tube scene, ${strangers.size} others, ` +
+        `note ${hidden ? 'gone' : 'still shown'}`);
+  check('late-start-no-console-errors', errors.length === 0, errors.join(' | '));
+  await page.close();
+}
+
 const title = nativePictures(runner, assets, titleFrames(golden));
+const tube = nativePictures(runner, assets, sceneFrames(golden, 'tube_scene'));
 const precalculating = precalculatingPicture(assets);
 const server = await serve(site);
 const browser = await launch();
 try {
   await play(browser, server.url, title, precalculating, 'play-silent', 'No Sound');
   await play(browser, server.url, title, precalculating, 'play', 'Web Audio');
+  await lateStart(browser, server.url, tube);
 } finally {
   await browser.close();
   server.stop();
