@@ -61,6 +61,8 @@ constexpr int64_t SOUND_BLOCK = 441;  // samples a hash of the sound covers (10 
 // the start point on and is the whole run's, sample for sample, once the ramp is over (40 ms
 // at most in the default song).
 constexpr int64_t FADE_IN = 2205;  // 50 ms
+// FNV-1a, 64 bits, over each stereo frame as one word.
+constexpr uint64_t SOUND_HASH_START = 0xcbf29ce484222325ULL;
 
 struct Result {
     int status = -1;
@@ -83,7 +85,7 @@ int64_t loud_before = 0;
 
 void take_sound(void*, const int16_t* frames, int count) {
     for (int i = 0; i < count; ++i, ++samples_seen) {
-        if (samples_seen % SOUND_BLOCK == 0) sound_hashes.push_back(HASH_START);
+        if (samples_seen % SOUND_BLOCK == 0) sound_hashes.push_back(SOUND_HASH_START);
         // A stereo frame is 4 bytes: half a hash word, so left and right go in as one word.
         const uint64_t word = static_cast<uint16_t>(frames[2 * i]) |
                               static_cast<uint64_t>(static_cast<uint16_t>(frames[2 * i + 1])) << 16;

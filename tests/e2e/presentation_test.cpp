@@ -10,8 +10,8 @@
 #include <optional>
 #include <sstream>
 
+#include "common/hash.h"
 #include "tests/e2e/virtual_run.h"
-#include "tools/headless/frame_hash.h"
 #include "tools/headless/show_length.h"
 
 namespace fs = std::filesystem;
@@ -54,10 +54,8 @@ std::vector<SceneFrames> scene_frames(const RunResult& run) {
         const int64_t end = s + 1 < run.scenes.size() ? run.scenes[s + 1].frame : frame_count;
         const int64_t count = std::min(end, frame_count) - first;
         const uint64_t hash =
-            count <= 0
-                ? HASH_START
-                : hash_words(HASH_START, reinterpret_cast<const uint8_t*>(&run.frame_hashes[first]),
-                             static_cast<size_t>(count) * sizeof(uint64_t));
+            hash64(run.frame_hashes.data() + std::clamp<int64_t>(first, 0, frame_count),
+                   static_cast<size_t>(std::max<int64_t>(count, 0)) * sizeof(uint64_t));
         scenes.push_back({run.scenes[s].name, first, end - first, hash});
     }
     return scenes;
@@ -102,7 +100,7 @@ GoldenList read_golden(const fs::path& path = GOLDEN) {
 
 bool write_golden(const std::vector<SceneFrames>& scenes) {
     std::ofstream golden(GOLDEN);
-    golden << "# scene, first frame, frames to the next scene, FNV-1a over their frame hashes\n";
+    golden << "# scene, first frame, frames to the next scene, XXH3-64 of their frame hashes\n";
     for (const SceneFrames& s : scenes) {
         golden << s.name << ' ' << s.start << ' ' << s.count << ' ' << std::hex << s.hash
                << std::dec << '\n';
