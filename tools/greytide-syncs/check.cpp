@@ -12,8 +12,9 @@ int check_command(const std::string& module_path, double seconds) {
     SongPlay play;
     if (const int status = read_and_play(module_path, seconds, false, song, play)) return status;
 
-    std::printf("%s: %d positions, %d channels; the first %g s of the song played\n",
-                module_path.c_str(), song.song_length, song.channels, seconds);
+    std::printf("%s: %s, %s; the first %g s of the song played\n", module_path.c_str(),
+                counted(song.song_length, "position").c_str(),
+                counted(song.channels, "channel").c_str(), seconds);
     std::printf("   scene                starts                           ends\n");
     const ShowFollow show = follow_show(song, play, seconds);
     for (size_t s = 0; s < show.scenes.size(); ++s) {

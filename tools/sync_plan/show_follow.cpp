@@ -50,9 +50,10 @@ struct Follower {
         char text[200];
         if (mark.field == SongField::position) {
             std::snprintf(text, sizeof text,
-                          "the song has %d positions (0 to %d) and gets no further than "
-                          "position %d in the %g s played",
-                          song.song_length, song.song_length - 1, highest, seconds);
+                          "the song has %s (0 to %d) and gets no further than position %d in "
+                          "the %g s played",
+                          counted(song.song_length, "position").c_str(), song.song_length - 1,
+                          highest, seconds);
         } else {
             std::snprintf(text, sizeof text,
                           "from then on no pattern that the song plays in the %g s played "
@@ -82,8 +83,8 @@ struct Follower {
                 problems.push_back(std::string(scene) + " waits for " + mark_text(mark) +
                                    ", but position " + std::to_string(previous.position) +
                                    " (pattern " + std::to_string(previous.pattern) + ") has only " +
-                                   std::to_string(song.pattern_rows[previous.pattern]) +
-                                   " rows: " + mark.doing + " runs on into position " +
+                                   counted(song.pattern_rows[previous.pattern], "row") + ": " +
+                                   mark.doing + " runs on into position " +
                                    std::to_string(r.position));
             }
             if (met(mark, r)) break;
@@ -128,6 +129,10 @@ std::string clock_time(double seconds) {
     char text[32];
     std::snprintf(text, sizeof text, "%d:%06.3f", minutes, seconds - 60.0 * minutes);
     return text;
+}
+
+std::string counted(int count, const std::string& noun) {
+    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
 }
 
 std::string song_place(const RowStart& r) {

@@ -44,5 +44,7 @@ ShowFollow follow_show(const XmSong& song, const SongPlay& play, double seconds)
 
 // "m:ss.sss"
 std::string clock_time(double seconds);
+// "1 row", "2 rows"
+std::string counted(int count, const std::string& noun);
 // "position P row R"
 std::string song_place(const RowStart& r);
