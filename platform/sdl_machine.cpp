@@ -24,6 +24,7 @@ constexpr auto IDLE_SLEEP = std::chrono::microseconds(100);
 constexpr int START_WIDTH = 960;
 constexpr int START_HEIGHT = 720;
 constexpr int MAX_PRESCALE = 8;
+constexpr const char* WINDOW_TITLE = "Greytide";
 
 // Only drivers that put a picture in front of someone: with no display, SDL would otherwise
 // fall back to one that draws into memory, and the hi-colour mode would seem to exist. Wayland
@@ -107,7 +108,7 @@ bool SdlMachine::open_window() {
     video_tried_ = true;
     choose_video_drivers();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-    window_ = SDL_CreateWindow("Greytide", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+    window_ = SDL_CreateWindow(WINDOW_TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                START_WIDTH, START_HEIGHT, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
     if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_TARGETTEXTURE);
     if (renderer_ != nullptr) {
@@ -181,6 +182,17 @@ void SdlMachine::show_display() {
     shown_mode_ = display.mode;
     std::copy(display.memory, display.memory + DISPLAY_MEMORY_BYTES, shown_memory_.begin());
     std::copy(display.dac, display.dac + DAC_BYTES, shown_dac_.begin());
+    draw(display);
+}
+
+void SdlMachine::show_elsewhere(const DisplayState& display, const char* title) {
+    if (window_ == nullptr) return;
+    SDL_SetWindowTitle(window_, title != nullptr ? title : WINDOW_TITLE);
+    if (display.mode != MODE_TEXT) draw(display);
+    take_events();
+}
+
+void SdlMachine::draw(const DisplayState& display) {
     if (window_ == nullptr || display.mode == MODE_TEXT) return;
     if (!window_on_screen_) {
         SDL_ShowWindow(window_);

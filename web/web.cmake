@@ -6,7 +6,8 @@
 #                     visits, the licences of the libraries inside, and a .gz copy of each file
 #                     for servers that send them precompressed. Any static web server.
 #   greytide-virtual  the headless runner (tools/greytide-virtual) for Node.js: the presentation
-#                     on the virtual machine, reading and writing the real file system.
+#                     on the virtual machine, reading and writing the real file system; run
+#                     greytide-virtual.js, its launcher, which runs greytide-virtual-worker.js.
 # The same sources as the native programs; platform/ gives the browser's machine in place of
 # SDL's. libxmp and zlib come built for the web from Debian's source packages.
 
@@ -50,7 +51,6 @@ set_source_files_properties(common/hash.cpp PROPERTIES COMPILE_DEFINITIONS XXH_I
 
 file(GLOB_RECURSE PRESENTATION_SOURCES CONFIGURE_DEPENDS
   common/*.cpp core/*.cpp display/*.cpp image/*.cpp engine3d/*.cpp scenes/*.cpp music/*.cpp)
-list(FILTER PRESENTATION_SOURCES EXCLUDE REGEX ".*/core/main\\.cpp$")
 add_library(greytide_presentation STATIC ${PRESENTATION_SOURCES})
 target_include_directories(greytide_presentation PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(greytide_presentation PUBLIC greytide_platform web_xmp)
@@ -64,11 +64,18 @@ set(WEB_LINK_OPTIONS -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)
 
 # The runner under Node: the real file system (the current folder's vyssa.xm and data/, the
 # files it writes), synchronous start-up (the loader's fetch cannot read local files in Node 20).
+# It runs in a worker thread of its launcher, greytide-virtual.js, which takes the signals
+# (web/runner/).
 file(GLOB RUNNER_SOURCES CONFIGURE_DEPENDS tools/greytide-virtual/*.cpp)
 add_executable(greytide-virtual ${RUNNER_SOURCES})
 target_link_libraries(greytide-virtual PRIVATE ${GREYTIDE_TOOL_LIBRARIES_greytide-virtual})
 target_link_options(greytide-virtual PRIVATE ${WEB_LINK_OPTIONS} -sENVIRONMENT=node
-  -sNODERAWFS=1 -sWASM_ASYNC_COMPILATION=0)
+  -sNODERAWFS=1 -sWASM_ASYNC_COMPILATION=0 --pre-js ${CMAKE_SOURCE_DIR}/web/runner/worker_pre.js)
+set_target_properties(greytide-virtual PROPERTIES OUTPUT_NAME greytide-virtual-worker
+  LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/runner/worker_pre.js)
+add_custom_command(TARGET greytide-virtual POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/runner/greytide-virtual.js
+    ${CMAKE_BINARY_DIR})
 
 # The page. Asyncify lets every wait give the page back to the browser: the stack it saves runs
 # through the sync handler's own presents, so it gets room for deep waits. The program starts on
@@ -76,7 +83,7 @@ target_link_options(greytide-virtual PRIVATE ${WEB_LINK_OPTIONS} -sENVIRONMENT=n
 # Play again starts from a clean program. The default assets are packed into greytide.data.
 set(SITE ${CMAKE_BINARY_DIR}/site)
 add_executable(greytide web/main.cpp)
-target_link_libraries(greytide PRIVATE greytide_presentation)
+target_link_libraries(greytide PRIVATE greytide_presentation greytide_headless)
 target_link_options(greytide PRIVATE ${WEB_LINK_OPTIONS} -sENVIRONMENT=web -sASYNCIFY
   -sASYNCIFY_STACK_SIZE=65536 -sINVOKE_RUN=0 -sEXPORTED_RUNTIME_METHODS=callMain
   -sMODULARIZE=1 -sEXPORT_NAME=createGreytide

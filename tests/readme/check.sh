@@ -36,6 +36,10 @@ plan_for() {
     'sudo cmake --install build'*) echo "install" ;;
     'cd build && cpack -G DEB'*) echo "skip: ./setup.sh test builds and tries the package" ;;
     'cd build/assets && ../greytide-virtual --time-limit 10 '*) echo "run 124" ;;
+    'cd build/assets && ../greytide --scene 9 '*)
+        echo "skip: needs a window and sound; tests/e2e/window_test.cpp starts the player late" ;;
+    'mkdir -p /tmp/my-show '*) echo "run 0" ;;
+    'build/greytide --dir /tmp/my-show --scene 9') echo "skip: needs a window and sound" ;;
     'build/greytide-syncs list build/assets/vyssa.xm '*) echo "run 0" ;;
     'cd build && GREYTIDE_REFRESH_GOLDEN=1 '*) echo "skip: rewrites the committed golden list" ;;
     'cd build/assets') echo "run-short 0" ;;
@@ -85,10 +89,12 @@ prefix=$work/prefix
 if [ -d "$prefix" ]; then
     for file in bin/greytide bin/greytide-virtual bin/greytide-capture bin/greytide-syncs \
         bin/greytide-assets share/greytide/vyssa.xm share/greytide/data/sphere.r3d \
-        share/man/man6/greytide.6 share/man/man1/greytide-assets.1 share/man/man1/greytide-syncs.1 \
-        share/man/man1/greytide-virtual.1 share/man/man1/greytide-capture.1 \
+        share/man/man6/greytide.6.gz share/man/man1/greytide-assets.1.gz \
+        share/man/man1/greytide-syncs.1.gz share/man/man1/greytide-virtual.1.gz \
+        share/man/man1/greytide-capture.1.gz \
         share/applications/greytide.desktop share/icons/hicolor/128x128/apps/greytide.png \
-        share/doc/greytide/README.md share/doc/greytide/LICENSE; do
+        share/doc/greytide/README.md share/doc/greytide/copyright \
+        share/doc/greytide/changelog.gz; do
         [ -e "$prefix/$file" ] || fail "cmake --install left out $file"
     done
     grep -qx "Path=$prefix/share/greytide" "$prefix/share/applications/greytide.desktop" ||
@@ -118,6 +124,7 @@ check_table() {  # check_table "SECTION TITLE" TOOL
         grep -qE -- "(^|[ ,[])$option([ ,=]|$)" <<<"$help" || fail "$2 --help does not name $option"
     done
 }
+check_table "Starting anywhere" greytide
 check_table "Headless runner" greytide-virtual
 check_table "Recording a video" greytide-capture
 

@@ -44,6 +44,7 @@ constexpr const char* IMPORT = "/usr/bin/import";  // ImageMagick's screen grabb
 constexpr const char* XWININFO = "/usr/bin/xwininfo";
 constexpr const char* XDOTOOL = "/usr/bin/xdotool";
 constexpr const char* OPENBOX = "/usr/bin/openbox";
+constexpr const char* XPROP = "/usr/bin/xprop";
 
 struct Rgb {
     int r, g, b;
@@ -238,11 +239,19 @@ TEST_F(SdlWindow, TakesOverTheDisplayAndClockOfAVirtualMachine) {
     for (int i = 0; i < 10 * 70; ++i) ahead.wait_retrace();
     const Ticks handed_at = ahead.now();
 
+    // The window's clock starts at the virtual one's time and then runs in real time: what it
+    // gained is at most the real time the hand-over took (showing the window can take seconds
+    // on a loaded machine), plus a millisecond of rounding.
+    const auto before = std::chrono::steady_clock::now();
     machine_->take_over(ahead);
-    EXPECT_EQ(&machine(), machine_.get());
     const Ticks now = machine_->now();
+    const auto took = std::chrono::steady_clock::now() - before;
+    EXPECT_EQ(&machine(), machine_.get());
     EXPECT_GE(now, handed_at);
-    EXPECT_LT(now, handed_at + TICKS_PER_SECOND);
+    const Ticks took_ticks =
+        std::chrono::duration_cast<std::chrono::microseconds>(took).count() *
+        (TICKS_PER_SECOND / 1'000'000);
+    EXPECT_LE(now - handed_at, took_ticks + TICKS_PER_SECOND / 1000);
     machine_->dac_write_data(63);  // entry 4's blue
 
     const std::vector<Rgb> expected{{255, 130, 0}, {0, 85, 255}, {40, 40, 40}, {255, 255, 255}};
@@ -407,6 +416,23 @@ TEST_F(SdlWindow, QuitEventRunsTheQuitHandlerAndEnds) {
             for (int i = 0; i < 100; ++i) machine_->pump();
         },
         ::testing::ExitedWithCode(255), "quit handler");
+}
+
+// The test's server keeps what a client left on it when that client, its only one, goes: a
+// server that reset then would also drop a window manager still connecting (x_server.h).
+TEST(XServer, KeepsItsStateWhenItsLastClientLeaves) {
+    XServer server;
+    ASSERT_TRUE(server.start());
+    const std::string xprop = "DISPLAY=" + server.display() + " " + XPROP + " -root ";
+    ASSERT_EQ(std::system((xprop + "-f GREYTIDE_MARK 8s -set GREYTIDE_MARK left").c_str()), 0);
+    std::string answer;
+    if (std::FILE* pipe = popen((xprop + "GREYTIDE_MARK 2>&1").c_str(), "r")) {
+        char buffer[256];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            answer.append(buffer, n);
+        pclose(pipe);
+    }
+    EXPECT_EQ(answer, "GREYTIDE_MARK(STRING) = \"left\"\n");
 }
 
 TEST(SdlMachine, WithoutADisplayTheHicolorModeIsMissing) {
