@@ -341,8 +341,9 @@ void setup_music() {
     platform::AudioOutputs outputs;
     if (choice.device == MusicDevice::sdl || choice.device == MusicDevice::web_audio) {
         outputs = platform::list_audio_outputs();
-        std::string reason;
-        if (platform::open_audio(choice.output, render_callback, kit, reason)) {
+        const Result<> opened = platform::open_audio(choice.output, render_callback, kit);
+        const std::string& reason = opened.text();
+        if (opened.ok()) {
             kit->device_open = true;
             static bool exit_handler_registered = false;
             if (!exit_handler_registered)

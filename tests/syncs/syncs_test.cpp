@@ -183,14 +183,14 @@ TEST_F(Syncs, StripAndWriteBackGiveTheDefaultSongsSyncTable) {
     ASSERT_EQ(listed.status, 0);
     write_text(path("listed.cues"), listed.out);
     XmEdit before;
-    ASSERT_EQ(open_xm_edit(read_bytes(DEFAULT_SONG), before), "");
+    ASSERT_TRUE(open_xm_edit(read_bytes(DEFAULT_SONG), before).ok());
     for (const std::string& cues : {DEFAULT_CUES, path("listed.cues")}) {
         const ToolRun written = run("write " + cues + " stripped.xm written.xm");
         ASSERT_EQ(written.status, 0) << cues << written.err;
         EXPECT_EQ(sync_table(read_song(path("written.xm"))), sync_table(original)) << cues;
 
         XmEdit after;
-        ASSERT_EQ(open_xm_edit(read_bytes(path("written.xm")), after), "");
+        ASSERT_TRUE(open_xm_edit(read_bytes(path("written.xm")), after).ok());
         ASSERT_EQ(after.order, before.order);
         ASSERT_EQ(after.channels, before.channels) << "every value finds a free cell";
         for (size_t p = 0; p < before.patterns.size(); ++p) {
@@ -233,7 +233,7 @@ TEST_F(Syncs, WriteFindsCellsAndKeepsTheMusic) {
     EXPECT_EQ(sync_table(song), (std::vector<std::vector<std::vector<int>>>{{{5, 6}, {7}, {}, {}},
                                                                             {{}, {}, {8}, {}}}));
     XmEdit out;
-    ASSERT_EQ(open_xm_edit(read_bytes(path("out.xm")), out), "");
+    ASSERT_TRUE(open_xm_edit(read_bytes(path("out.xm")), out).ok());
     ASSERT_EQ(out.patterns.size(), 2u);
     for (const XmPattern& p : out.patterns) {
         EXPECT_EQ(p.at(0, 0).note, 49);

@@ -4,24 +4,22 @@
 #include <cstdio>
 #include <filesystem>
 
-bool make_frame_folder(const std::string& path, std::string& error) {
+Result<> make_frame_folder(const std::string& path) {
     namespace fs = std::filesystem;
     std::error_code code;
     if (fs::exists(path, code) && !fs::is_directory(path, code)) {
-        error = "cannot write " + path + ": it is a file, not a folder";
-        return false;
+        return {FileFault::cannot_write, "cannot write " + path + ": it is a file, not a folder"};
     }
     if (fs::is_directory(path, code) && !fs::is_empty(path, code)) {
-        error = "cannot write " + path +
-                ": the folder already holds files (name a new or empty folder)";
-        return false;
+        return {FileFault::cannot_write,
+                "cannot write " + path +
+                    ": the folder already holds files (name a new or empty folder)"};
     }
     fs::create_directories(path, code);
     if (code) {
-        error = "cannot write " + path + ": " + code.message();
-        return false;
+        return {FileFault::cannot_write, "cannot write " + path + ": " + code.message()};
     }
-    return true;
+    return {};
 }
 
 std::string png_name(int64_t frame) {

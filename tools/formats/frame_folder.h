@@ -5,9 +5,12 @@
 #include <cstdint>
 #include <string>
 
+#include "common/result.h"
+
 // Makes `path` as a frame folder: a new folder, or one that exists and is empty (frames of an
-// earlier run beside the new ones would pass for one recording). False with a one-line `error`.
-bool make_frame_folder(const std::string& path, std::string& error);
+// earlier run beside the new ones would pass for one recording). Fails (cannot_write) with
+// "cannot write PATH: REASON".
+[[nodiscard]] Result<> make_frame_folder(const std::string& path);
 
 // The file name of frame `frame`: "frame-000042.png".
 std::string png_name(int64_t frame);

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -23,9 +23,11 @@
 namespace {
 
 constexpr const char* PROGRAM = "greytide-assets";
+constexpr int FAILED = failure_status(Tool::assets);
 
-// Passes a writer's failure on as the tool's one line on standard error.
-bool written(const FileResult& result) {
+// Passes a step's failure on as the tool's one line on standard error.
+template <class T>
+bool written(const Result<T>& result) {
     if (!result.ok()) std::fprintf(stderr, "%s: %s\n", PROGRAM, result.text().c_str());
     return result.ok();
 }
@@ -49,7 +51,7 @@ int make_assets(const std::filesystem::path& folder) {
     if (error) {
         std::fprintf(stderr, "greytide-assets: cannot make %s: %s\n", data.c_str(),
                      error.message().c_str());
-        return STATUS_FILES_FAILED;
+        return FAILED;
     }
 
     std::vector<Picture> pictures = make_screen_pictures();
@@ -57,14 +59,13 @@ int make_assets(const std::filesystem::path& folder) {
         for (Picture& p : make()) pictures.push_back(std::move(p));
     for (const Picture& p : pictures) {
         const std::string path = (data / p.name).string();
-        if (!written(write_pcx(path, p.pixels.data(), p.width, p.height, p.palette)))
-            return STATUS_FILES_FAILED;
+        if (!written(write_pcx(path, p.pixels.data(), p.width, p.height, p.palette))) return FAILED;
     }
     for (const Mesh& m : make_objects())
-        if (!written(write_r3d((data / m.name).string(), m.vertices, m.faces)))
-            return STATUS_FILES_FAILED;
-    if (!written(write_xm_file(make_song(), (folder / "vyssa.xm").string())))
-        return STATUS_FILES_FAILED;
+        if (!written(write_r3d((data / m.name).string(), m.vertices, m.faces))) return FAILED;
+    const Result<XmModule> song = make_song();
+    if (!written(song)) return FAILED;
+    if (!written(write_xm_file(*song, (folder / "vyssa.xm").string()))) return FAILED;
     return 0;
 }
 
@@ -75,8 +76,7 @@ int make_icon_file(const std::string& path) {
     rgb.reserve(icon.pixels.size() * 3);
     for (uint8_t index : icon.pixels)
         for (int c = 0; c < 3; ++c) rgb.push_back(icon.palette[index * 3 + c] * 255 / 63);
-    return written(write_png(path, rgb.data(), icon.width, icon.height, 9)) ? 0
-                                                                            : STATUS_FILES_FAILED;
+    return written(write_png(path, rgb.data(), icon.width, icon.height, 9)) ? 0 : FAILED;
 }
 
 bool looks_like_option(const char* argument) {
@@ -86,7 +86,7 @@ bool looks_like_option(const char* argument) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    check_standard_output_at_exit(PROGRAM, STATUS_FILES_FAILED);
+    check_standard_output_at_exit(PROGRAM, FAILED);
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0) {
             std::fputs(USAGE, stdout);
@@ -111,10 +111,11 @@ int main(int argc, char** argv) {
                           : "give exactly one folder (" + std::to_string(argc - first) + " given)");
     }
     if (argv[first][0] == '\0') return usage_error(PROGRAM, "the name is empty");
+    // Every step says its failure as a result; running out of memory is the one exception.
     try {
         return icon ? make_icon_file(argv[first]) : make_assets(argv[first]);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "greytide-assets: %s\n", e.what());
-        return STATUS_FILES_FAILED;
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "%s: out of memory\n", PROGRAM);
+        return FAILED;
     }
 }

@@ -29,6 +29,7 @@
 namespace {
 
 constexpr const char* NAME = "greytide-capture";
+constexpr int FAILED = failure_status(Tool::headless);
 
 // One recording: the frames and sound of the run go into the session, the progress line and
 // the presentation's own lines to the terminal.
@@ -46,12 +47,9 @@ class Recording : public RunOutput {
     }
     // Makes the file or folder; false after its line.
     bool open(const CaptureTarget& target) {
-        std::string error;
-        if (!output_.open(target, error)) {
-            say(error);
-            return false;
-        }
-        return true;
+        const Result<> opened = output_.open(target);
+        if (!opened.ok()) say(opened.text());
+        return opened.ok();
     }
 
     void set_first_frame(int64_t first) override { session_.set_first_frame(first); }
@@ -73,13 +71,12 @@ class Recording : public RunOutput {
 
     int finish(const RunEnd& end) override {
         relay_.stop(progress_ ? &*progress_ : nullptr);
-        if (end.cause == RunEndCause::output && end.status == STATUS_TOOL_FAILED) {
+        if (end.cause == RunEndCause::output && end.status == FAILED) {
             // ffmpeg's own words say more, when it has any.
-            std::string error = session_.error();
-            std::string finish_error;
-            output_.finish(finish_error);
-            say(finish_error.empty() ? error : finish_error);
-            return STATUS_TOOL_FAILED;
+            const std::string error = session_.error();
+            const Result<> finished = output_.finish();
+            say(finished.ok() ? error : finished.text());
+            return FAILED;
         }
         // The show ended before the range began: nothing to finish, and an earlier file of the
         // name stays as it was.
@@ -87,14 +84,13 @@ class Recording : public RunOutput {
             const int range_status = check_range_reached(end.status);
             if (range_status != end.status) return range_status;
         }
-        std::string error;
-        const bool written = session_.finish(error);
+        const Result<> written = session_.finish();
         const int64_t frames = session_.frames_kept();
         if (progress_) progress_->finish(frames, frames);
         std::fflush(stdout);
-        if (!written) {
-            say(error);
-            return STATUS_TOOL_FAILED;
+        if (!written.ok()) {
+            say(written.text());
+            return FAILED;
         }
         if (end.cause == RunEndCause::signal) {
             say(std::string("stopped by ") + stop_signal_name(end.signal) +
@@ -160,7 +156,7 @@ class Recording : public RunOutput {
 }  // namespace
 
 int main(int argc, char** argv) {
-    check_standard_output_at_exit(NAME, STATUS_TOOL_FAILED);
+    check_standard_output_at_exit(NAME, FAILED);
     RunOptions options;
     if (const auto status = parse_run_options(HeadlessTool::capture, argc, argv, options))
         return *status;
@@ -175,7 +171,7 @@ int main(int argc, char** argv) {
                          "%s: writing %s needs ffmpeg, which is not installed (a folder name "
                          "records PNG frames and a WAV file without it)\n",
                          NAME, options.output.c_str());
-            return STATUS_TOOL_FAILED;
+            return FAILED;
         }
         // Absolute, as the presentation runs in --dir.
         target.ffmpeg = std::filesystem::absolute(target.ffmpeg).string();
@@ -184,6 +180,6 @@ int main(int argc, char** argv) {
 
     HeadlessRun run(options);
     recording.show_progress();
-    if (!recording.open(target)) return STATUS_TOOL_FAILED;
+    if (!recording.open(target)) return FAILED;
     return run.run(recording);
 }

@@ -12,7 +12,7 @@
 
 int fail(const std::string& where, const std::string& what) {
     std::fprintf(stderr, "%s: %s: %s\n", PROGRAM, where.c_str(), what.c_str());
-    return STATUS_FILES_FAILED;
+    return FAILED;
 }
 
 bool read_file(const std::string& path, std::vector<uint8_t>& bytes) {
@@ -76,7 +76,7 @@ bool write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
 int read_and_play(const std::string& module_path, double seconds, bool loudness, XmSong& song,
                   SongPlay& play) {
     std::vector<uint8_t> bytes;
-    if (!read_module(module_path, bytes, song)) return STATUS_FILES_FAILED;
+    if (!read_module(module_path, bytes, song)) return FAILED;
     const Result<> played = play_song(song, seconds, play, loudness);
     if (!played.ok()) return fail(module_path, played.text());
     if (play.rows.empty()) return fail(module_path, "the song plays no row");

@@ -13,7 +13,7 @@
 int list_command(const std::string& module_path, const ListOptions& options) {
     std::vector<uint8_t> bytes;
     XmSong song;
-    if (!read_module(module_path, bytes, song)) return STATUS_FILES_FAILED;
+    if (!read_module(module_path, bytes, song)) return FAILED;
     SongPlay play;
     const Result<> played = play_song(song, options.seconds, play);
     if (!played.ok()) return fail(module_path, played.text());

@@ -1,7 +1,6 @@
 // The commands of greytide-syncs. Each returns the program's exit status: STATUS_DONE, or
-// STATUS_FILES_FAILED after one
-// line on standard error (a file that cannot be read or written, a bad module or cue file), or,
-// for check, when the show would not reach its end.
+// FAILED after one line on standard error (a file that cannot be read or written, a bad module
+// or cue file), or, for check, when the show would not reach its end.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +14,7 @@
 #include "tools/sync_plan/song_play.h"
 
 constexpr const char* PROGRAM = "greytide-syncs";
+constexpr int FAILED = failure_status(Tool::syncs);
 constexpr double DEFAULT_SECONDS = 600;  // of the song played to time values and follow scenes
 // The most that may be played: an hour, about 1 s of work and 1 MB of row starts, where a
 // million seconds took minutes and grew without bound.
@@ -40,10 +40,10 @@ bool read_file(const std::string& path, std::vector<uint8_t>& bytes);
 // Reads a module as the player does: what it cannot load, no command takes.
 bool read_module(const std::string& path, std::vector<uint8_t>& bytes, XmSong& song);
 bool write_file(const std::string& path, const std::vector<uint8_t>& bytes);
-// One line "greytide-syncs: <where>: <what>" on standard error; returns STATUS_FILES_FAILED.
+// One line "greytide-syncs: <where>: <what>" on standard error; returns FAILED.
 int fail(const std::string& where, const std::string& what);
-// Reads MODULE and plays its first `seconds` (with its loudness when asked); 0, or
-// STATUS_FILES_FAILED after one line on standard error (a file that cannot be read, a bad module, a
-// song that plays no row).
+// Reads MODULE and plays its first `seconds` (with its loudness when asked); 0, or FAILED after
+// one line on standard error (a file that cannot be read, a bad module, a song that plays no
+// row).
 int read_and_play(const std::string& module_path, double seconds, bool loudness, XmSong& song,
                   SongPlay& play);

@@ -15,10 +15,10 @@
 class FrameOutput : public RunOutput {
   public:
     // Opens the hash file and makes the PNG folder, by names as given (before --dir is
-    // entered); false after one line on standard error. Hashes to standard output ("-") get
+    // entered); fails with one line. Hashes to standard output ("-") get
     // it to themselves: from here on the process's other standard output (the presentation's
     // lines) goes to standard error.
-    bool open(const RunOptions& options);
+    [[nodiscard]] Result<> open(const RunOptions& options);
     ~FrameOutput();
 
     void set_first_frame(int64_t first) override { range_.set_first(first, next_frame_); }
@@ -35,10 +35,12 @@ class FrameOutput : public RunOutput {
     int finish(const RunEnd& end) override;
 
   private:
-    bool take(const platform::Frame& frame);
-    bool hash_failed();
-    // Writes out what is buffered; safe to call more than once. False as take_frame().
-    bool write_out();
+    // The frame's picture and hash line, as the options ask.
+    Result<> take(const platform::Frame& frame);
+    // The hash output has failed (errno says why): it is closed, the hash file left as it was.
+    Result<> hash_failed();
+    // Writes out what is buffered; safe to call more than once. Fails as take_frame().
+    Result<> write_out();
 
     RunOptions options_;
     std::string hash_path_;   // absolute, or "-"

@@ -5,18 +5,24 @@
 // STATUS_INTERRUPTED, STATUS_TERMINATED or STATUS_HUNG_UP after SIGINT, SIGTERM or SIGHUP (the
 // outputs are written out up to the last whole frame first); STATUS_TOOL_FAILED when an output
 // (standard output too) cannot be written; STATUS_USAGE on bad options.
+#include <cstdio>
+
 #include "frame_output.h"
 #include "tools/command_line/command_line.h"
 #include "tools/headless/headless_run.h"
 #include "tools/headless/run_options.h"
 
 int main(int argc, char** argv) {
-    check_standard_output_at_exit("greytide-virtual", STATUS_TOOL_FAILED);
+    constexpr int FAILED = failure_status(Tool::headless);
+    check_standard_output_at_exit("greytide-virtual", FAILED);
     RunOptions options;
     if (const auto status = parse_run_options(HeadlessTool::runner, argc, argv, options))
         return *status;
     FrameOutput output;
-    if (!output.open(options)) return STATUS_TOOL_FAILED;
+    if (const Result<> opened = output.open(options); !opened.ok()) {
+        std::fprintf(stderr, "greytide-virtual: %s\n", opened.text().c_str());
+        return FAILED;
+    }
     if (!enter_run_directory(HeadlessTool::runner, options)) return STATUS_USAGE;
     HeadlessRun run(options);
     return run.run(output);

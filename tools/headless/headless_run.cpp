@@ -93,7 +93,8 @@ void HeadlessRun::take_song(const int16_t* frames, int count) {
 
 void HeadlessRun::after_taking(Taken taken) {
     if (taken == Taken::failed) {
-        end_from_inside({RunEndCause::output, STATUS_TOOL_FAILED, 0, last_frame_, true});
+        end_from_inside(
+            {RunEndCause::output, failure_status(Tool::headless), 0, last_frame_, true});
     }
     if (const int signal = stop_signal(); signal != 0) {
         end_from_inside({RunEndCause::signal, signal_status(signal), signal, last_frame_, true});

@@ -43,19 +43,19 @@ struct CaptureTarget {
 
 class CaptureOutput {
   public:
-    // Makes the file or folder (starting ffmpeg for the file formats); false with a one-line
-    // `error` when it cannot.
-    bool open(const CaptureTarget& target, std::string& error);
+    // Makes the file or folder (starting ffmpeg for the file formats); fails with one line
+    // when it cannot.
+    [[nodiscard]] Result<> open(const CaptureTarget& target);
     // The next picture: 320x200 RGB. False with error() when it cannot be written.
     bool add_picture(const uint8_t* rgb);
     // The next `count` stereo frames of sound; nullptr: that many frames of silence.
     bool add_sound(const int16_t* frames, int64_t count);
-    // Finishes the file or folder; false with a one-line `error`. A file is written beside its
+    // Finishes the file or folder; fails with one line. A file is written beside its
     // name and put in its place only when ffmpeg has finished it: one that failed is removed,
     // and a file of that name from before stays as it was (the line says which); a folder keeps the
     // frames before the first that failed and a WAV file whose header is true to the sound it
     // holds.
-    bool finish(std::string& error);
+    [[nodiscard]] Result<> finish();
     // Finishes and removes what open() made, for a recording that holds nothing (a file of
     // the name from before stays).
     void discard();
@@ -64,6 +64,7 @@ class CaptureOutput {
     int height() const;
     int64_t pictures() const { return pictures_; }
     int64_t sound_frames() const { return sound_frames_; }
+    // Why add_picture or add_sound failed (empty when neither did).
     const std::string& error() const { return error_; }
 
   private:
