@@ -10,8 +10,6 @@
 // re-entrant, and the callback may stop the kit (and end the program) from inside it.
 #include "music/music.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +18,7 @@
 #include <vector>
 
 #include "common/exit_status.h"
+#include "common/whole_file.h"
 #include "music/devices.h"
 #include "music/setup_dialog.h"
 #include "music/wav_file.h"
@@ -280,37 +279,18 @@ void fill_sound_card(const MusicKit& k, const platform::AudioOutputs& outputs) {
 std::vector<uint8_t> read_module_file(const char* file_name) {
     std::FILE* f = platform::open_dos_file(file_name);
     if (f == nullptr) fail(std::string("Unable to open file ") + file_name);
-    const std::string unreadable = std::string("Unable to read file ") + file_name;
-    const std::string too_large =
-        "Module file larger than " + std::to_string(XM_MAX_FILE_SIZE >> 20) + " MB";
     uint8_t id[XM_ID_LENGTH];
     const size_t id_length = std::fread(id, 1, sizeof id, f);
-    struct stat status;
-    const bool known_size = fstat(fileno(f), &status) == 0 && S_ISREG(status.st_mode);
+    std::vector<uint8_t> bytes(id, id + id_length);
     std::string fault;
     if (std::ferror(f) != 0) {
-        fault = unreadable;
+        fault = std::string("Unable to read file ") + file_name;
     } else if (id_length < sizeof id || std::memcmp(id, XM_ID, sizeof id) != 0) {
         fault = "Not an XM module";
-    } else if (known_size && static_cast<uint64_t>(status.st_size) > XM_MAX_FILE_SIZE) {
-        fault = too_large;
-    }
-    std::vector<uint8_t> bytes;
-    if (fault.empty()) {
-        if (known_size) bytes.reserve(static_cast<size_t>(status.st_size));
-        bytes.assign(id, id + id_length);
-        // A file that grows while it is read, or one of no known size (a pipe), stops at the
-        // limit all the same.
-        uint8_t block[65536];
-        size_t n;
-        while (fault.empty() && (n = std::fread(block, 1, sizeof block, f)) > 0) {
-            if (bytes.size() + n > XM_MAX_FILE_SIZE) {
-                fault = too_large;
-            } else {
-                bytes.insert(bytes.end(), block, block + n);
-            }
-        }
-        if (fault.empty() && std::ferror(f) != 0) fault = unreadable;
+    } else if (const Result<> read = read_rest_of_file(f, XM_MAX_FILE_SIZE, bytes); !read.ok()) {
+        fault = read.fault() == FileFault::bad_content
+                    ? "Module file " + read.text()
+                    : std::string("Unable to read file ") + file_name;
     }
     std::fclose(f);
     if (!fault.empty()) fail(fault);

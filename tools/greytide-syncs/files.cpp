@@ -1,10 +1,9 @@
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "common/whole_file.h"
 #include "music/xm_player.h"
 #include "music/xm_reader.h"
 #include "tools/formats/file_writer.h"
@@ -22,35 +21,12 @@ bool read_file(const std::string& path, std::vector<uint8_t>& bytes) {
         fail(path, std::strerror(errno));
         return false;
     }
-    const std::string too_large =
-        "file larger than " + std::to_string(XM_MAX_FILE_SIZE >> 20) + " MB";
-    struct stat status;
-    const bool known_size = fstat(fileno(f), &status) == 0 && S_ISREG(status.st_mode);
-    std::string fault;
-    if (known_size && static_cast<uint64_t>(status.st_size) > XM_MAX_FILE_SIZE) {
-        fault = too_large;
-    } else {
-        if (known_size) bytes.reserve(static_cast<size_t>(status.st_size));
-        // A file that grows while it is read, or one of no known size (a pipe, /dev/zero),
-        // stops at the limit all the same.
-        uint8_t buffer[65536];
-        size_t n = 0;
-        while (fault.empty() && (n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
-            if (bytes.size() + n > XM_MAX_FILE_SIZE) {
-                fault = too_large;
-            } else {
-                bytes.insert(bytes.end(), buffer, buffer + n);
-            }
-        }
-        if (fault.empty() && std::ferror(f) != 0) fault = "cannot be read";
-    }
+    const Result<> read = read_rest_of_file(f, XM_MAX_FILE_SIZE, bytes);
     std::fclose(f);
-    if (!fault.empty()) {
-        bytes = {};
-        fail(path, fault);
-        return false;
-    }
-    return true;
+    if (!read.ok())
+        fail(path,
+             read.fault() == FileFault::bad_content ? "file " + read.text() : "cannot be read");
+    return read.ok();
 }
 
 bool read_module(const std::string& path, std::vector<uint8_t>& bytes, XmSong& song) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "common/whole_file.h"
 #include "music/xm_player.h"
 #include "music/xm_reader.h"
 #include "platform/files.h"
@@ -19,15 +20,9 @@ constexpr int SCAN_FRAMES = 65536;
 bool read_song(std::vector<uint8_t>& bytes) {
     std::FILE* f = platform::open_dos_file(SONG_FILE);
     if (f == nullptr) return false;
-    uint8_t block[65536];
-    size_t n;
-    while ((n = std::fread(block, 1, sizeof block, f)) > 0 &&
-           bytes.size() + n <= FILE_LIMIT) {
-        bytes.insert(bytes.end(), block, block + n);
-    }
-    const bool complete = n == 0 && std::ferror(f) == 0;
+    const bool read = read_rest_of_file(f, FILE_LIMIT, bytes).ok();
     std::fclose(f);
-    return complete;
+    return read;
 }
 
 }  // namespace
