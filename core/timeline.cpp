@@ -6,6 +6,7 @@
 #include <thread>
 #include <utility>
 
+#include "common/assets.h"
 #include "common/buffers.h"
 #include "core/sync.h"
 #include "display/display.h"
@@ -27,28 +28,21 @@ void read_and_convert(const char* file_name, Palette& palette, HiColorImage& tar
 }
 
 void read_pictures() {
-    char name[32];
     // Every read replaces window_palette: the last picture's palette serves all ten.
     for (int k = 1; k <= WINDOW_COUNT; ++k) {
-        std::snprintf(name, sizeof name, "data\\win_%02d.pcx", k);
-        read_pcx(name, window_pixels[k - 1].data(), window_palette->data(), WINDOW_PIXELS);
+        read_pcx(assets::window_view(k).c_str(), window_pixels[k - 1].data(),
+                 window_palette->data(), WINDOW_PIXELS);
     }
     convert_window_images();
-    for (int k = 1; k <= GREETING_IMAGE_COUNT; ++k) {
-        std::snprintf(name, sizeof name, "data\\greet_%02d.pcx", k);
-        read_and_convert(name, *text_palette, greeting_images[k - 1]);
-    }
-    for (int k = 1; k <= TEXT_IMAGE_COUNT; ++k) {
-        std::snprintf(name, sizeof name, "data\\txt_%02d.pcx", k);
-        read_and_convert(name, *text_palette, text_images[k - 1]);
-    }
-    for (int k = 1; k <= LOGO_FRAME_COUNT; ++k) {
-        std::snprintf(name, sizeof name, "data\\ravoth_%d.pcx", k);
-        read_and_convert(name, *logo_palette, logo_frames[k - 1]);
-    }
-    read_pcx("data\\texture8.pcx", tunnel_texture->data(), tunnel_palette->data(),
+    for (int k = 1; k <= GREETING_IMAGE_COUNT; ++k)
+        read_and_convert(assets::greeting(k).c_str(), *text_palette, greeting_images[k - 1]);
+    for (int k = 1; k <= TEXT_IMAGE_COUNT; ++k)
+        read_and_convert(assets::text_page(k).c_str(), *text_palette, text_images[k - 1]);
+    for (int k = 1; k <= LOGO_FRAME_COUNT; ++k)
+        read_and_convert(assets::logo_frame(k).c_str(), *logo_palette, logo_frames[k - 1]);
+    read_pcx(assets::TUNNEL_PLATES, tunnel_texture->data(), tunnel_palette->data(),
              ENV_TEXTURE_SIZE);
-    read_pcx("data\\title.pcx", staging_image->data(), staging_palette->data(), SCREEN_PIXELS);
+    read_pcx(assets::TITLE, staging_image->data(), staging_palette->data(), SCREEN_PIXELS);
     *title_image = *staging_image;
 }
 

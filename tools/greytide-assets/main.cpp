@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "common/assets.h"
 #include "common/exit_status.h"
 #include "tools/command_line/command_line.h"
 #include "tools/formats/pcx_writer.h"
@@ -65,7 +66,7 @@ int make_assets(const std::filesystem::path& folder) {
         if (!written(write_r3d((data / m.name).string(), m.vertices, m.faces))) return FAILED;
     const Result<XmModule> song = make_song();
     if (!written(song)) return FAILED;
-    if (!written(write_xm_file(*song, (folder / "vyssa.xm").string()))) return FAILED;
+    if (!written(write_xm_file(*song, (folder / assets::SONG).string()))) return FAILED;
     return 0;
 }
 

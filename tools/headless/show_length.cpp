@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "common/assets.h"
 #include "common/whole_file.h"
 #include "music/xm_player.h"
 #include "music/xm_reader.h"
@@ -11,14 +12,13 @@
 
 namespace {
 
-constexpr const char* SONG_FILE = "vyssa.xm";  // the presentation's module
 constexpr int64_t SCAN_LIMIT = 3600LL * MUSIC_RATE;
 // A module is read up to the music kit's own limit, as the player reads it.
 constexpr uint64_t FILE_LIMIT = XM_MAX_FILE_SIZE;
 constexpr int SCAN_FRAMES = 65536;
 
 bool read_song(std::vector<uint8_t>& bytes) {
-    std::FILE* f = platform::open_dos_file(SONG_FILE);
+    std::FILE* f = platform::open_dos_file(assets::SONG);
     if (f == nullptr) return false;
     const bool read = read_rest_of_file(f, FILE_LIMIT, bytes).ok();
     std::fclose(f);
