@@ -84,10 +84,7 @@ bool looks_like_option(const char* argument) {
     return argument[0] == '-';
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    check_standard_output_at_exit(PROGRAM, FAILED);
+int run(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0) {
             std::fputs(USAGE, stdout);
@@ -112,11 +109,18 @@ int main(int argc, char** argv) {
                           : "give exactly one folder (" + std::to_string(argc - first) + " given)");
     }
     if (argv[first][0] == '\0') return usage_error(PROGRAM, "the name is empty");
+    return icon ? make_icon_file(argv[first]) : make_assets(argv[first]);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
     // Every step says its failure as a result; running out of memory is the one exception.
+    int status = FAILED;
     try {
-        return icon ? make_icon_file(argv[first]) : make_assets(argv[first]);
+        status = run(argc, argv);
     } catch (const std::bad_alloc&) {
         std::fprintf(stderr, "%s: out of memory\n", PROGRAM);
-        return FAILED;
     }
+    return exit_status(PROGRAM, status, FAILED);
 }

@@ -153,10 +153,7 @@ class Recording : public RunOutput {
     std::optional<platform::Ticks> song_start_;
 };
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    check_standard_output_at_exit(NAME, FAILED);
+int run(int argc, char** argv) {
     RunOptions options;
     if (const auto status = parse_run_options(HeadlessTool::capture, argc, argv, options))
         return *status;
@@ -182,4 +179,10 @@ int main(int argc, char** argv) {
     recording.show_progress();
     if (!recording.open(target)) return FAILED;
     return run.run(recording);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return exit_status(NAME, run(argc, argv), FAILED);
 }

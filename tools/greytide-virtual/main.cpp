@@ -12,18 +12,27 @@
 #include "tools/headless/headless_run.h"
 #include "tools/headless/run_options.h"
 
-int main(int argc, char** argv) {
-    constexpr int FAILED = failure_status(Tool::headless);
-    check_standard_output_at_exit("greytide-virtual", FAILED);
+namespace {
+
+constexpr const char* NAME = "greytide-virtual";
+constexpr int FAILED = failure_status(Tool::headless);
+
+int run(int argc, char** argv) {
     RunOptions options;
     if (const auto status = parse_run_options(HeadlessTool::runner, argc, argv, options))
         return *status;
     FrameOutput output;
     if (const Result<> opened = output.open(options); !opened.ok()) {
-        std::fprintf(stderr, "greytide-virtual: %s\n", opened.text().c_str());
+        std::fprintf(stderr, "%s: %s\n", NAME, opened.text().c_str());
         return FAILED;
     }
     if (!enter_run_directory(HeadlessTool::runner, options)) return STATUS_USAGE;
     HeadlessRun run(options);
     return run.run(output);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return exit_status(NAME, run(argc, argv), FAILED);
 }

@@ -106,6 +106,8 @@ void HeadlessRun::after_taking(Taken taken) {
 
 void HeadlessRun::end_from_inside(RunEnd end) {
     // The presentation is left where it stands: nothing of it runs again, and the process ends
-    // as the program's own end would (streams flushed, the music kit's device closed).
-    std::exit(output_->finish(end));
+    // as the program's own end would (standard output closed and checked, the other streams
+    // flushed, the music kit's device closed).
+    std::exit(exit_status(tool_name(options_.tool), output_->finish(end),
+                          failure_status(Tool::headless)));
 }

@@ -88,6 +88,7 @@ std::optional<int> parse_run_options(HeadlessTool tool, int argc, char** argv,
                                      RunOptions& options) {
     const char* name = tool_name(tool);
     const bool capture = tool == HeadlessTool::capture;
+    options.tool = tool;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         if (option == "--help") {

@@ -17,6 +17,7 @@
 enum class HeadlessTool { runner, capture };
 
 struct RunOptions {
+    HeadlessTool tool = HeadlessTool::runner;  // the program the run is of, for its messages
     std::vector<platform::Ticks> key_presses;  // machine times at which a key is pressed
     bool hicolor_missing = false;
     std::string directory;                // where the presentation runs (its files); "" = here
