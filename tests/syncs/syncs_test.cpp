@@ -134,6 +134,58 @@ XmModule lister_module() {
                          {1, 2, 0, XM_EFFECT_W, 0}});
 }
 
+// The editor unpacks cells with the reader's own walk: a cell stored whole (five bytes, a note
+// first), a packed cell with only some fields, and a pattern of packed size 0 (all empty), and
+// what it saves reads back the same.
+TEST(XmEdit, OpensEveryCellFormTheReaderReads) {
+    XmModule m;
+    m.channels = 2;
+    m.order = {0, 1};
+    m.patterns = {XmPattern(1, 2), XmPattern(4, 2)};
+    std::vector<uint8_t> bytes = write_xm(m);
+    const size_t first = XM_HEADER_SIZE_AT + 276;  // the first pattern's header
+    ASSERT_EQ(bytes[first + XM_PATTERN_PACKED_SIZE_AT], 2);  // two packed empty cells
+    const uint8_t cells[] = {xm_note(4, 0), 1, 0x40, XM_EFFECT_W, 9,  // stored whole
+                             XM_CELL_PACKED | XM_CELL_HAS_EFFECT | XM_CELL_HAS_PARAM,
+                             XM_EFFECT_SPEED_TEMPO, 6};
+    bytes[first + XM_PATTERN_PACKED_SIZE_AT] = sizeof cells;
+    bytes.erase(bytes.begin() + first + 9, bytes.begin() + first + 11);
+    bytes.insert(bytes.begin() + first + 9, cells, cells + sizeof cells);
+    const size_t second = first + 9 + sizeof cells;
+    ASSERT_EQ(bytes[second + XM_PATTERN_PACKED_SIZE_AT], 8);  // 4 rows x 2 packed empty cells
+    bytes[second + XM_PATTERN_PACKED_SIZE_AT] = 0;
+    bytes.erase(bytes.begin() + second + 9, bytes.begin() + second + 17);
+
+    XmEdit module;
+    const Result<> opened = open_xm_edit(bytes, module);
+    ASSERT_TRUE(opened.ok()) << opened.text();
+    ASSERT_EQ(module.patterns.size(), 2u);
+    const XmCell& whole = module.patterns[0].at(0, 0);
+    EXPECT_EQ((std::vector<int>{whole.note, whole.instrument, whole.volume, whole.effect,
+                                whole.param}),
+              (std::vector<int>{xm_note(4, 0), 1, 0x40, XM_EFFECT_W, 9}));
+    const XmCell& packed = module.patterns[0].at(0, 1);
+    EXPECT_EQ((std::vector<int>{packed.note, packed.instrument, packed.volume, packed.effect,
+                                packed.param}),
+              (std::vector<int>{0, 0, 0, XM_EFFECT_SPEED_TEMPO, 6}));
+    EXPECT_EQ(module.patterns[1].rows, 4);
+    for (const XmCell& cell : module.patterns[1].cells)
+        EXPECT_EQ(cell.note | cell.instrument | cell.volume | cell.effect | cell.param, 0);
+
+    const std::vector<uint8_t> saved = save_xm_edit(module);
+    XmSong song;
+    ASSERT_TRUE(read_xm(saved.data(), saved.size(), song).ok());
+    EXPECT_EQ(song.pattern_rows, (std::vector<int>{1, 4}));
+    ASSERT_EQ(song.syncs(0, 0).count, 1);
+    EXPECT_EQ(song.syncs(0, 0).values[0], 9);
+
+    // Cells that run past their pattern's data are refused, with the reader's words.
+    bytes[first + XM_PATTERN_PACKED_SIZE_AT] = sizeof cells - 1;
+    const Result<> cut = open_xm_edit(bytes, module);
+    EXPECT_FALSE(cut.ok());
+    EXPECT_EQ(cut.text(), "Invalid pattern data");
+}
+
 TEST_F(Syncs, ListPrintsTheCuesWithWhenTheySound) {
     ASSERT_TRUE(write_xm_file(lister_module(), path("lister.xm")).ok());
     struct Case {
