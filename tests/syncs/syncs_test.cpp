@@ -143,15 +143,16 @@ TEST(XmEdit, OpensEveryCellFormTheReaderReads) {
     m.order = {0, 1};
     m.patterns = {XmPattern(1, 2), XmPattern(4, 2)};
     std::vector<uint8_t> bytes = write_xm(m);
-    const size_t first = XM_HEADER_SIZE_AT + 276;  // the first pattern's header
+    const size_t first = XM_HEADER_SIZE_AT + 276;            // the first pattern's header
     ASSERT_EQ(bytes[first + XM_PATTERN_PACKED_SIZE_AT], 2);  // two packed empty cells
-    const uint8_t cells[] = {xm_note(4, 0), 1, 0x40, XM_EFFECT_W, 9,  // stored whole
-                             XM_CELL_PACKED | XM_CELL_HAS_EFFECT | XM_CELL_HAS_PARAM,
-                             XM_EFFECT_SPEED_TEMPO, 6};
-    bytes[first + XM_PATTERN_PACKED_SIZE_AT] = sizeof cells;
+    // A cell stored whole (five bytes), then one packed with its effect and parameter only.
+    constexpr uint8_t EFFECT_AND_PARAM = XM_CELL_PACKED | XM_CELL_HAS_EFFECT | XM_CELL_HAS_PARAM;
+    const std::vector<uint8_t> cells = {
+        xm_note(4, 0), 1, 0x40, XM_EFFECT_W, 9, EFFECT_AND_PARAM, XM_EFFECT_SPEED_TEMPO, 6};
+    bytes[first + XM_PATTERN_PACKED_SIZE_AT] = static_cast<uint8_t>(cells.size());
     bytes.erase(bytes.begin() + first + 9, bytes.begin() + first + 11);
-    bytes.insert(bytes.begin() + first + 9, cells, cells + sizeof cells);
-    const size_t second = first + 9 + sizeof cells;
+    bytes.insert(bytes.begin() + first + 9, cells.begin(), cells.end());
+    const size_t second = first + 9 + cells.size();
     ASSERT_EQ(bytes[second + XM_PATTERN_PACKED_SIZE_AT], 8);  // 4 rows x 2 packed empty cells
     bytes[second + XM_PATTERN_PACKED_SIZE_AT] = 0;
     bytes.erase(bytes.begin() + second + 9, bytes.begin() + second + 17);
@@ -161,9 +162,9 @@ TEST(XmEdit, OpensEveryCellFormTheReaderReads) {
     ASSERT_TRUE(opened.ok()) << opened.text();
     ASSERT_EQ(module.patterns.size(), 2u);
     const XmCell& whole = module.patterns[0].at(0, 0);
-    EXPECT_EQ((std::vector<int>{whole.note, whole.instrument, whole.volume, whole.effect,
-                                whole.param}),
-              (std::vector<int>{xm_note(4, 0), 1, 0x40, XM_EFFECT_W, 9}));
+    EXPECT_EQ(
+        (std::vector<int>{whole.note, whole.instrument, whole.volume, whole.effect, whole.param}),
+        (std::vector<int>{xm_note(4, 0), 1, 0x40, XM_EFFECT_W, 9}));
     const XmCell& packed = module.patterns[0].at(0, 1);
     EXPECT_EQ((std::vector<int>{packed.note, packed.instrument, packed.volume, packed.effect,
                                 packed.param}),
@@ -180,7 +181,7 @@ TEST(XmEdit, OpensEveryCellFormTheReaderReads) {
     EXPECT_EQ(song.syncs(0, 0).values[0], 9);
 
     // Cells that run past their pattern's data are refused, with the reader's words.
-    bytes[first + XM_PATTERN_PACKED_SIZE_AT] = sizeof cells - 1;
+    bytes[first + XM_PATTERN_PACKED_SIZE_AT] = static_cast<uint8_t>(cells.size() - 1);
     const Result<> cut = open_xm_edit(bytes, module);
     EXPECT_FALSE(cut.ok());
     EXPECT_EQ(cut.text(), "Invalid pattern data");
