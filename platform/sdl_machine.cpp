@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -25,7 +26,15 @@ constexpr auto IDLE_SLEEP = std::chrono::microseconds(100);
 // 320x200 shown at 4:3, as a CRT showed it: 3x wide and 3.6x high to start with.
 constexpr int START_WIDTH = 960;
 constexpr int START_HEIGHT = 720;
-constexpr int MAX_PRESCALE = 8;
+
+constexpr const char* TITLE = "Greytide";
+// F9 names the new pacing in the title for this long.
+constexpr Ticks TITLE_TICKS = 2 * TICKS_PER_SECOND;
+// A screen that SDL reports no rate for is taken for the commonest one.
+constexpr int USUAL_REFRESH_HZ = 60;
+// Screens this close to the show's rate show one frame a refresh (exact): 70 Hz modes are
+// 70.086 Hz on some screens and 70.000 on others, 0.12 % apart.
+constexpr double EXACT_TOLERANCE = 0.005;
 
 // Only drivers that put a picture in front of someone: with no display, SDL would otherwise
 // fall back to one that draws into memory, and the hi-colour mode would seem to exist. Wayland
@@ -43,7 +52,7 @@ void choose_video_drivers() {
 }
 
 // Alt+Enter and F11: the keys that emulators and source ports use for fullscreen.
-bool is_window_key(const SDL_Keysym& key) {
+bool is_fullscreen_key(const SDL_Keysym& key) {
     if (key.sym == SDLK_F11) return true;
     return (key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER) && (key.mod & KMOD_ALT) != 0;
 }
@@ -72,6 +81,7 @@ bool is_modifier(SDL_Keycode key) {
 }  // namespace
 
 SdlMachine* SdlMachine::watched_ = nullptr;
+const std::thread::id SdlMachine::main_flow_ = std::this_thread::get_id();
 
 SdlMachine::SdlMachine()
     : counter_start_(SDL_GetPerformanceCounter()),
@@ -82,9 +92,7 @@ SdlMachine::SdlMachine()
 
 SdlMachine::~SdlMachine() {
     if (watched_ == this) watched_ = nullptr;
-    if (prescaled_ != nullptr) SDL_DestroyTexture(prescaled_);
-    if (picture_ != nullptr) SDL_DestroyTexture(picture_);
-    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+    presenter_.stop();
     if (window_ != nullptr) SDL_DestroyWindow(window_);
     if (video_tried_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
@@ -105,23 +113,27 @@ bool SdlMachine::open_window() {
     video_tried_ = true;
     choose_video_drivers();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-    window_ = SDL_CreateWindow("Greytide", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               START_WIDTH, START_HEIGHT, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
-    if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_TARGETTEXTURE);
-    if (renderer_ != nullptr) {
-        picture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
-                                     DISPLAY_WIDTH, DISPLAY_HEIGHT);
-    }
-    if (picture_ == nullptr) {
-        if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+    window_ = SDL_CreateWindow(TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, START_WIDTH,
+                               START_HEIGHT, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+    // The screen's refresh, and the pacing it calls for unless one was chosen.
+    SDL_DisplayMode mode{};
+    const int display = window_ != nullptr ? SDL_GetWindowDisplayIndex(window_) : -1;
+    const double hz = display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 &&
+                              mode.refresh_rate > 0
+                          ? mode.refresh_rate
+                          : USUAL_REFRESH_HZ;
+    const double show_hz = static_cast<double>(TICKS_PER_SECOND) / TICKS_PER_RETRACE;
+    const bool at_show_rate = std::abs(hz / show_hz - 1) <= EXACT_TOLERANCE;
+    presenter_.set_pacing(chosen_pacing_.value_or(at_show_rate ? Pacing::exact : Pacing::blend));
+    std::unique_ptr<RefreshClock> clock = std::move(refresh_clock_);
+    if (!clock) clock = std::make_unique<ScreenRefreshClock>(hz, [this] { return now(); });
+    if (window_ == nullptr || !presenter_.start(window_, std::move(clock))) {
         if (window_ != nullptr) SDL_DestroyWindow(window_);
-        renderer_ = nullptr;
         window_ = nullptr;
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         video_tried_ = false;
         return false;
     }
-    SDL_SetTextureScaleMode(picture_, SDL_ScaleModeNearest);
     watched_ = this;
     watch_x_connection(window_, end_for_lost_connection);
     return true;
@@ -129,16 +141,19 @@ bool SdlMachine::open_window() {
 
 void SdlMachine::end_for_lost_display() {
     // Left as they are: freeing them would talk to a display that is gone.
+    presenter_.abandon();
     window_ = nullptr;
-    renderer_ = nullptr;
-    picture_ = nullptr;
-    prescaled_ = nullptr;
     run_quit_handler();
     std::fputs("greytide: the display was lost\n", stderr);
     std::exit(STATUS_BREAK);
 }
 
 void SdlMachine::end_for_lost_connection() {
+    // Xlib calls this on the flow whose X call failed. The presenter's thread waits here for
+    // ever: the main flow's next call to the display fails the same way and ends the program.
+    if (std::this_thread::get_id() != main_flow_) {
+        for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+    }
     if (watched_ != nullptr) watched_->end_for_lost_display();
 }
 
@@ -148,6 +163,7 @@ void SdlMachine::clear_display(int mode) {
     std::fill(memory_.begin(), memory_.end(), 0);
     if (window_ == nullptr) return;
     if (mode == MODE_TEXT) {
+        presenter_.clear();
         SDL_HideWindow(window_);  // text goes to the terminal
         window_on_screen_ = false;
         shown_mode_ = -1;  // nothing is shown: the next picture is drawn whatever it holds
@@ -195,39 +211,7 @@ void SdlMachine::show_display() {
         window_on_screen_ = true;
     }
     screen_to_rgb({mode_, dac_.data(), memory_.data()}, rgb_.data());
-    SDL_UpdateTexture(picture_, nullptr, rgb_.data(), DISPLAY_WIDTH * 3);
-
-    // The largest 4:3 rectangle that fits the window, centred.
-    int width = 0, height = 0;
-    SDL_GetRendererOutputSize(renderer_, &width, &height);
-    SDL_Rect target{0, 0, width, width * 3 / 4};
-    if (target.h > height) target = {0, 0, height * 4 / 3, height};
-    target.x = (width - target.w) / 2;
-    target.y = (height - target.h) / 2;
-
-    // Sharp pixels at any size: a whole-number enlargement by nearest neighbour, then a smooth
-    // scale of that to the window. The largest multiple that fits, so the smooth scale only
-    // enlarges a little: the cheapest way on a display without a fast renderer.
-    const int prescale = std::clamp(target.h / DISPLAY_HEIGHT, 1, MAX_PRESCALE);
-    if (prescale != prescale_) {
-        if (prescaled_ != nullptr) SDL_DestroyTexture(prescaled_);
-        prescaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET,
-                                       DISPLAY_WIDTH * prescale, DISPLAY_HEIGHT * prescale);
-        if (prescaled_ != nullptr) SDL_SetTextureScaleMode(prescaled_, SDL_ScaleModeLinear);
-        prescale_ = prescale;
-    }
-    if (prescaled_ != nullptr && SDL_SetRenderTarget(renderer_, prescaled_) == 0) {
-        SDL_RenderCopy(renderer_, picture_, nullptr, nullptr);
-        SDL_SetRenderTarget(renderer_, nullptr);
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        SDL_RenderClear(renderer_);
-        SDL_RenderCopy(renderer_, prescaled_, nullptr, &target);
-    } else {
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        SDL_RenderClear(renderer_);
-        SDL_RenderCopy(renderer_, picture_, nullptr, &target);
-    }
-    SDL_RenderPresent(renderer_);
+    presenter_.add_picture(now() / TICKS_PER_RETRACE, rgb_.data());
 }
 
 void SdlMachine::show_due() {
@@ -246,7 +230,28 @@ bool SdlMachine::fullscreen() const {
 
 void SdlMachine::toggle_fullscreen() {
     SDL_SetWindowFullscreen(window_, fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    show_display();
+    presenter_.redraw();
+}
+
+void SdlMachine::set_pacing(Pacing way) {
+    chosen_pacing_ = way;
+    presenter_.set_pacing(way);
+}
+
+Pacing SdlMachine::pacing() const {
+    return window_ != nullptr ? presenter_.pacing() : chosen_pacing_.value_or(Pacing::blend);
+}
+
+void SdlMachine::step_pacing() {
+    set_pacing(next_pacing(pacing()));
+    SDL_SetWindowTitle(window_, (std::string(TITLE) + " - pacing: " + pacing_name(pacing())).c_str());
+    title_until_ = now() + TITLE_TICKS;
+}
+
+void SdlMachine::restore_title() {
+    if (title_until_ < 0 || now() < title_until_) return;
+    title_until_ = -1;
+    SDL_SetWindowTitle(window_, TITLE);
 }
 
 void SdlMachine::take_events() {
@@ -255,8 +260,10 @@ void SdlMachine::take_events() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         if (event.type == SDL_KEYDOWN) {
-            if (is_window_key(event.key.keysym)) {
+            if (is_fullscreen_key(event.key.keysym)) {
                 if (event.key.repeat == 0) toggle_fullscreen();
+            } else if (event.key.keysym.sym == SDLK_F9) {
+                if (event.key.repeat == 0) step_pacing();
             } else if (!is_modifier(event.key.keysym.sym)) {
                 key_waiting_ = true;
             }
@@ -267,9 +274,10 @@ void SdlMachine::take_events() {
         } else if (event.type == SDL_WINDOWEVENT &&
                    (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
                     event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
-            if (window_on_screen_) show_display();
+            if (window_on_screen_) presenter_.redraw();
         }
     }
+    restore_title();
 }
 
 void SdlMachine::wait_retrace() {

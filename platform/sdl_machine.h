@@ -1,17 +1,21 @@
-// The real PC: an SDL2 window that shows display memory at 70.086 Hz, the keyboard of that
-// window, and the computer's own clock. Waits sleep; they never spin.
+// The real PC: an SDL2 window that shows display memory at 70.086 Hz, paced onto the screen's own
+// refresh (platform/sdl_presenter.h), the keyboard of that window, and the computer's own clock.
+// Waits sleep; they never spin.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <optional>
+#include <thread>
 #include <vector>
 
 #include "platform/machine.h"
+#include "platform/pacing.h"
 #include "platform/screen.h"
+#include "platform/sdl_presenter.h"
 
 struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
 
 namespace platform {
 
@@ -47,12 +51,22 @@ class SdlMachine : public Machine {
     void pump() override;
     void display_written() override;
     // True from the first key pressed in the window on. Window keys are not key presses:
-    // Alt+Enter and F11 toggle desktop fullscreen, and a modifier (Shift, Ctrl, Alt, AltGr, the
-    // system key, the lock keys) pressed alone is nothing.
+    // Alt+Enter and F11 toggle desktop fullscreen, F9 steps the pacing (exact, nearest, blend)
+    // and names it in the window title for two seconds, and a modifier (Shift, Ctrl, Alt, AltGr,
+    // the system key, the lock keys) pressed alone is nothing.
     bool key_waiting() override { return key_waiting_; }
     // Whether the window covers the desktop (Alt+Enter, F11).
     bool fullscreen() const;
     Ticks now() override;
+
+    // How the show's frames meet the screen's refreshes. Unless chosen here (GREYTIDE_PACING in
+    // the real program, or F9), the window picks it when it opens: `exact` on a screen within
+    // 0.5 % of 70.086 Hz, else `blend`.
+    void set_pacing(Pacing way);
+    Pacing pacing() const;
+    // Where the window's refreshes come from, in place of the screen's (a test's stand-in);
+    // before the window opens.
+    void set_refresh_clock(std::unique_ptr<RefreshClock> clock) { refresh_clock_ = std::move(clock); }
 
   private:
     bool open_window();
@@ -64,12 +78,16 @@ class SdlMachine : public Machine {
     // Key presses, closing, resizing.
     void take_events();
     void toggle_fullscreen();
+    void step_pacing();
+    // Puts the window title back once the pacing's name has been shown for two seconds.
+    void restore_title();
     // The window's display went away (its X connection broke, or the window was destroyed by
     // someone else): the window is forgotten without a call to it, and the program ends as a
     // closed window ends it; before the quit handler is set, with one line. Never returns.
     [[noreturn]] void end_for_lost_display();
     static void end_for_lost_connection();
     static SdlMachine* watched_;  // the machine whose window's connection is watched
+    static const std::thread::id main_flow_;  // the thread the program started on
 
     uint64_t counter_start_;
     uint64_t counter_frequency_;
@@ -86,14 +104,14 @@ class SdlMachine : public Machine {
     int dac_position_ = 0;
     std::vector<uint8_t> rgb_;
     bool key_waiting_ = false;
+    std::optional<Pacing> chosen_pacing_;  // set_pacing before the window opened
+    Ticks title_until_ = -1;               // when the title naming the pacing goes; -1: none
 
     bool video_tried_ = false;  // SDL video is started once; without a display it stays off
     SDL_Window* window_ = nullptr;
     bool window_on_screen_ = false;  // shown (mapped) since the last graphics picture
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* picture_ = nullptr;    // 320x200, scaled by nearest neighbour
-    SDL_Texture* prescaled_ = nullptr;  // the picture at a whole multiple, scaled smoothly
-    int prescale_ = 0;
+    std::unique_ptr<RefreshClock> refresh_clock_;
+    SdlPresenter presenter_;
 };
 
 }  // namespace platform
