@@ -8,8 +8,8 @@
 
 #include "platform/machine.h"
 #include "platform/screen.h"
-#include "tools/lib/png_writer.h"
-#include "tools/lib/video_picture.h"
+#include "tools/formats/png_writer.h"
+#include "tools/recording/video_picture.h"
 
 namespace {
 

@@ -32,7 +32,7 @@
 #include "music/xm_player.h"
 #include "music/xm_reader.h"
 #include "platform/machine.h"
-#include "tools/lib/xm_writer.h"
+#include "tools/formats/xm_writer.h"
 
 namespace {
 

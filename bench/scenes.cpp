@@ -22,7 +22,7 @@
 #include "music/music.h"
 #include "platform/virtual_machine.h"
 #include "scenes/working_set.h"
-#include "tools/lib/xm_writer.h"
+#include "tools/formats/xm_writer.h"
 
 namespace {
 

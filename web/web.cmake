@@ -43,11 +43,8 @@ add_library(greytide_presentation STATIC ${PRESENTATION_SOURCES})
 target_include_directories(greytide_presentation PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(greytide_presentation PUBLIC greytide_platform web_xmp)
 
-file(GLOB TOOLLIB_SOURCES CONFIGURE_DEPENDS tools/lib/*.cpp)
-add_library(greytide_toollib STATIC ${TOOLLIB_SOURCES})
-target_include_directories(greytide_toollib PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(greytide_toollib PUBLIC greytide_presentation web_z)
-target_compile_definitions(greytide_toollib PRIVATE GREYTIDE_VERSION="${PROJECT_VERSION}")
+set(GREYTIDE_ZLIB web_z)
+include(tools/libraries.cmake)
 
 # Settings of both programs: the memory grows as the program asks (the native program's peak
 # is 46 MB), and std::exit ends the runtime (stdio flushed, the page told).
@@ -57,7 +54,7 @@ set(WEB_LINK_OPTIONS -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)
 # files it writes), synchronous start-up (the loader's fetch cannot read local files in Node 20).
 file(GLOB RUNNER_SOURCES CONFIGURE_DEPENDS tools/greytide-virtual/*.cpp)
 add_executable(greytide-virtual ${RUNNER_SOURCES})
-target_link_libraries(greytide-virtual PRIVATE greytide_toollib)
+target_link_libraries(greytide-virtual PRIVATE ${GREYTIDE_TOOL_LIBRARIES_greytide-virtual})
 target_link_options(greytide-virtual PRIVATE ${WEB_LINK_OPTIONS} -sENVIRONMENT=node
   -sNODERAWFS=1 -sWASM_ASYNC_COMPILATION=0)
 

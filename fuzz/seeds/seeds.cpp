@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "common/types.h"
-#include "tools/lib/pcx_writer.h"
-#include "tools/lib/r3d_writer.h"
-#include "tools/lib/xm_writer.h"
+#include "tools/formats/pcx_writer.h"
+#include "tools/formats/r3d_writer.h"
+#include "tools/formats/xm_writer.h"
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;

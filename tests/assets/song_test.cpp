@@ -13,7 +13,7 @@
 #include "music/xm_reader.h"
 #include "platform/virtual_machine.h"
 #include "tests/assets/asset_dir.h"
-#include "tools/lib/sync_cues.h"
+#include "tools/formats/sync_cues.h"
 
 namespace {
 

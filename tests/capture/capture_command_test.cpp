@@ -14,9 +14,9 @@
 
 #include "capture_files.h"
 #include "platform/machine.h"
-#include "tools/lib/capture_session.h"
-#include "tools/lib/video_encoder.h"
-#include "tools/lib/xm_writer.h"
+#include "tools/formats/xm_writer.h"
+#include "tools/recording/capture_session.h"
+#include "tools/recording/video_encoder.h"
 
 namespace fs = std::filesystem;
 using platform::Ticks;

@@ -6,9 +6,9 @@
 
 #include "capture_files.h"
 #include "platform/virtual_machine.h"
-#include "tools/lib/capture_progress.h"
-#include "tools/lib/capture_session.h"
-#include "tools/lib/video_picture.h"
+#include "tools/recording/capture_progress.h"
+#include "tools/recording/capture_session.h"
+#include "tools/recording/video_picture.h"
 
 using namespace platform;
 namespace fs = std::filesystem;

@@ -10,8 +10,8 @@
 #include <random>
 #include <sstream>
 
-#include "tools/lib/pcx_writer.h"
-#include "tools/lib/r3d_writer.h"
+#include "tools/formats/pcx_writer.h"
+#include "tools/formats/r3d_writer.h"
 
 namespace fs = std::filesystem;
 

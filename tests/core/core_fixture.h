@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/types.h"
-#include "tools/lib/xm_writer.h"
+#include "tools/formats/xm_writer.h"
 
 // A silent module of `pattern_count` empty 64-row patterns played in `order`, with the sync
 // value `sync_value` (effect W) on each of `sync_rows` of every pattern.

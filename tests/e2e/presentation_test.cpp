@@ -11,8 +11,8 @@
 #include <sstream>
 
 #include "tests/e2e/virtual_run.h"
-#include "tools/lib/frame_hash.h"
-#include "tools/lib/show_length.h"
+#include "tools/headless/frame_hash.h"
+#include "tools/headless/show_length.h"
 
 namespace fs = std::filesystem;
 

@@ -17,7 +17,7 @@
 #include "music/devices.h"
 #include "platform/screen.h"
 #include "platform/virtual_machine.h"
-#include "tools/lib/frame_hash.h"
+#include "tools/headless/frame_hash.h"
 
 namespace fs = std::filesystem;
 

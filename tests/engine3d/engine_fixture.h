@@ -10,7 +10,7 @@
 
 #include "common/types.h"
 #include "engine3d/raster.h"
-#include "tools/lib/r3d_writer.h"
+#include "tools/formats/r3d_writer.h"
 
 namespace engine_test {
 

@@ -1,4 +1,4 @@
-#include "tools/lib/r3d_writer.h"
+#include "tools/formats/r3d_writer.h"
 
 #include <gtest/gtest.h>
 

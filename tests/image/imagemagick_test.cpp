@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "image/pcx.h"
-#include "tools/lib/pcx_writer.h"
-#include "tools/lib/png_writer.h"
+#include "tools/formats/pcx_writer.h"
+#include "tools/formats/png_writer.h"
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/lib/pcx_writer.h"
+#include "tools/formats/pcx_writer.h"
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;

@@ -7,7 +7,7 @@
 
 #include "music/devices.h"
 #include "platform/virtual_machine.h"
-#include "tools/lib/xm_writer.h"
+#include "tools/formats/xm_writer.h"
 
 // One effect in a pattern: row, channel, effect number and parameter.
 struct Effect {

@@ -18,8 +18,8 @@
 #include "music/music.h"
 #include "scenes/tunnel.h"
 #include "scenes/working_set.h"
-#include "tools/lib/pcx_writer.h"
-#include "tools/lib/r3d_writer.h"
+#include "tools/formats/pcx_writer.h"
+#include "tools/formats/r3d_writer.h"
 
 namespace fs = std::filesystem;
 

@@ -11,7 +11,7 @@
 
 #include "common/types.h"
 #include "platform/virtual_machine.h"
-#include "tools/lib/xm_writer.h"
+#include "tools/formats/xm_writer.h"
 
 // A song of `positions` order positions, each its own pattern of `rows` rows,
 // at `speed` ticks a row and `bpm` (a tick lasts 2.5 / bpm seconds).

@@ -13,8 +13,8 @@
 
 #include "music/xm_format.h"
 #include "music/xm_reader.h"
-#include "tools/lib/xm_edit.h"
-#include "tools/lib/xm_writer.h"
+#include "tools/formats/xm_edit.h"
+#include "tools/formats/xm_writer.h"
 
 namespace {
 
@@ -308,7 +308,8 @@ TEST_F(Syncs, CheckFollowsTheShowThroughTheModule) {
     const Case cases[] = {
         {DEFAULT_SONG,
          0,
-         {"The module carries the show to its end.\n", "the longest wait is 0.48 s", "11 gauge_scene", "The show ends at 3:26."}},
+         {"The module carries the show to its end.\n", "the longest wait is 0.48 s",
+          "11 gauge_scene", "The show ends at 3:26."}},
         {"cut.xm",
          1,
          {"problem: gear_scroller_scene never ends: it waits for position 22 (the gear), but the "

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "tests/tools/tool_run.h"
-#include "tools/lib/frame_range.h"
+#include "tools/headless/frame_range.h"
 
 namespace fs = std::filesystem;
 

@@ -1,13 +1,13 @@
 // The tools' writers meet the disk in one function: a failure comes back as one line naming
 // the file and the system's reason, and nothing is printed.
-#include "tools/lib/file_writer.h"
+#include "tools/formats/file_writer.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "tools/lib/png_writer.h"
+#include "tools/formats/png_writer.h"
 
 namespace {
 

@@ -10,14 +10,14 @@
 #include <system_error>
 #include <vector>
 
+#include "tools/command_line/command_line.h"
+#include "tools/formats/pcx_writer.h"
+#include "tools/formats/png_writer.h"
+#include "tools/formats/r3d_writer.h"
+#include "tools/formats/xm_writer.h"
 #include "tools/greytide-assets/objects.h"
 #include "tools/greytide-assets/pictures.h"
 #include "tools/greytide-assets/song.h"
-#include "tools/lib/command_line.h"
-#include "tools/lib/pcx_writer.h"
-#include "tools/lib/png_writer.h"
-#include "tools/lib/r3d_writer.h"
-#include "tools/lib/xm_writer.h"
 
 namespace {
 

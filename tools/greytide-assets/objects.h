@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/lib/r3d_writer.h"
+#include "tools/formats/r3d_writer.h"
 
 struct Mesh {
     std::string name;  // file name inside data/, e.g. "sphere.r3d"

@@ -4,7 +4,7 @@
 // bell, crash).
 #pragma once
 
-#include "tools/lib/xm_writer.h"
+#include "tools/formats/xm_writer.h"
 
 constexpr int SONG_SPEED = 6;
 constexpr int SONG_BPM = 125;

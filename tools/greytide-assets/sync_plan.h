@@ -1,10 +1,10 @@
 // The sync plan of the default song: the cue file tools/greytide-assets/vyssa.cues (its format
-// in tools/lib/sync_cues.h), which the build puts into this program as text.
+// in tools/formats/sync_cues.h), which the build puts into this program as text.
 #pragma once
 
 #include <vector>
 
-#include "tools/lib/sync_cues.h"
+#include "tools/formats/sync_cues.h"
 
 // The song's channels that carry the plan's values: a row holds at most this many.
 constexpr int SYNC_CHANNELS = 3;

@@ -9,9 +9,9 @@
 #include <string_view>
 
 #include "music/xm_format.h"
+#include "tools/formats/sync_cues.h"
+#include "tools/formats/xm_edit.h"
 #include "tools/greytide-syncs/syncs.h"
-#include "tools/lib/sync_cues.h"
-#include "tools/lib/xm_edit.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "tools/formats/file_writer.h"
 #include "tools/greytide-syncs/syncs.h"
-#include "tools/lib/file_writer.h"
 
 int fail(const std::string& where, const std::string& what) {
     std::fprintf(stderr, "%s: %s: %s\n", PROGRAM, where.c_str(), what.c_str());

@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "music/xm_reader.h"
+#include "tools/formats/sync_cues.h"
 #include "tools/greytide-syncs/song_play.h"
 #include "tools/greytide-syncs/syncs.h"
-#include "tools/lib/sync_cues.h"
 
 int list_command(const std::string& module_path, const ListOptions& options) {
     std::vector<uint8_t> bytes;

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "tools/command_line/command_line.h"
+#include "tools/command_line/option_values.h"
 #include "tools/greytide-syncs/syncs.h"
-#include "tools/lib/command_line.h"
-#include "tools/lib/option_values.h"
 
 namespace {
 

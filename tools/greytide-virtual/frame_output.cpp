@@ -6,9 +6,9 @@
 #include <filesystem>
 
 #include "platform/screen.h"
-#include "tools/lib/capture_output.h"
-#include "tools/lib/frame_hash.h"
-#include "tools/lib/png_writer.h"
+#include "tools/formats/png_writer.h"
+#include "tools/headless/frame_hash.h"
+#include "tools/recording/capture_output.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "platform/virtual_machine.h"
-#include "tools/lib/frame_range.h"
-#include "tools/lib/headless_run.h"
-#include "tools/lib/run_options.h"
+#include "tools/headless/frame_range.h"
+#include "tools/headless/headless_run.h"
+#include "tools/headless/run_options.h"
 
 class FrameOutput : public RangeTarget {
   public:

@@ -8,10 +8,10 @@
 #include <cstdlib>
 
 #include "frame_output.h"
-#include "tools/lib/command_line.h"
-#include "tools/lib/headless_run.h"
-#include "tools/lib/run_options.h"
-#include "tools/lib/stop_signals.h"
+#include "tools/command_line/command_line.h"
+#include "tools/headless/headless_run.h"
+#include "tools/headless/run_options.h"
+#include "tools/headless/stop_signals.h"
 
 namespace {
 

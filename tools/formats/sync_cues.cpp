@@ -1,4 +1,4 @@
-#include "tools/lib/sync_cues.h"
+#include "tools/formats/sync_cues.h"
 
 #include <algorithm>
 #include <cctype>

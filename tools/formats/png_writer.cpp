@@ -1,10 +1,10 @@
-#include "tools/lib/png_writer.h"
+#include "tools/formats/png_writer.h"
 
 #include <zlib.h>
 
 #include <cstring>
 
-#include "tools/lib/file_writer.h"
+#include "tools/formats/file_writer.h"
 
 namespace {
 

@@ -9,8 +9,7 @@
 #include "common/exit_status.h"
 #include "music/devices.h"
 #include "platform/virtual_machine.h"
-#include "tools/lib/run_options.h"
-
+#include "tools/headless/run_options.h"
 
 // Where the frame range of a run is kept.
 class RangeTarget {

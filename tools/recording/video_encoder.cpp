@@ -1,4 +1,4 @@
-#include "tools/lib/video_encoder.h"
+#include "tools/recording/video_encoder.h"
 
 #include <fcntl.h>
 #include <poll.h>

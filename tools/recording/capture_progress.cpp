@@ -1,4 +1,4 @@
-#include "tools/lib/capture_progress.h"
+#include "tools/recording/capture_progress.h"
 
 #include <cinttypes>
 

@@ -1,4 +1,4 @@
-#include "tools/lib/video_picture.h"
+#include "tools/recording/video_picture.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "tools/lib/xm_edit.h"
+#include "tools/formats/xm_edit.h"
 
 #include "music/xm_format.h"
 #include "music/xm_reader.h"

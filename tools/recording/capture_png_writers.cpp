@@ -1,12 +1,12 @@
-#include "tools/lib/capture_png_writers.h"
+#include "tools/recording/capture_png_writers.h"
 
 #include <zlib.h>
 
 #include <algorithm>
 #include <filesystem>
 
-#include "tools/lib/capture_output.h"
-#include "tools/lib/png_writer.h"
+#include "tools/formats/png_writer.h"
+#include "tools/recording/capture_output.h"
 
 namespace {
 

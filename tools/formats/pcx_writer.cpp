@@ -1,8 +1,8 @@
-#include "tools/lib/pcx_writer.h"
+#include "tools/formats/pcx_writer.h"
 
 #include <algorithm>
 
-#include "tools/lib/file_writer.h"
+#include "tools/formats/file_writer.h"
 
 namespace {
 

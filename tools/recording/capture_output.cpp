@@ -1,4 +1,4 @@
-#include "tools/lib/capture_output.h"
+#include "tools/recording/capture_output.h"
 
 #include <algorithm>
 #include <cerrno>

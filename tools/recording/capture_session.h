@@ -1,4 +1,4 @@
-// One recording on the machine's timeline: which frames it keeps (tools/lib/frame_range.h) and
+// One recording on the machine's timeline: which frames it keeps (tools/headless/frame_range.h) and
 // the sound that goes with them, sample-exact.
 //
 // Sound sample j sounds at j * TICKS_PER_SAMPLE on the
@@ -16,10 +16,10 @@
 
 #include "platform/screen.h"
 #include "platform/virtual_machine.h"
-#include "tools/lib/capture_output.h"
-#include "tools/lib/capture_pacing.h"
-#include "tools/lib/frame_range.h"
-#include "tools/lib/headless_run.h"
+#include "tools/headless/frame_range.h"
+#include "tools/headless/headless_run.h"
+#include "tools/recording/capture_output.h"
+#include "tools/recording/capture_pacing.h"
 
 class CaptureSession : public RangeTarget {
   public:

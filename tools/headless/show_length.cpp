@@ -1,4 +1,4 @@
-#include "tools/lib/show_length.h"
+#include "tools/headless/show_length.h"
 
 #include <cstdio>
 #include <vector>

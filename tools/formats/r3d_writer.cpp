@@ -1,6 +1,6 @@
-#include "tools/lib/r3d_writer.h"
+#include "tools/formats/r3d_writer.h"
 
-#include "tools/lib/file_writer.h"
+#include "tools/formats/file_writer.h"
 
 namespace {
 

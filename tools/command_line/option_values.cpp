@@ -1,4 +1,4 @@
-#include "tools/lib/option_values.h"
+#include "tools/command_line/option_values.h"
 
 #include <cerrno>
 #include <cmath>

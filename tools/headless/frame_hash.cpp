@@ -1,4 +1,4 @@
-#include "tools/lib/frame_hash.h"
+#include "tools/headless/frame_hash.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "tools/lib/stop_signals.h"
+#include "tools/headless/stop_signals.h"
 
 #include <signal.h>
 

@@ -1,4 +1,4 @@
-#include "tools/lib/frame_range.h"
+#include "tools/headless/frame_range.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "tools/lib/capture_session.h"
+#include "tools/recording/capture_session.h"
 
 #include <algorithm>
 #include <limits>

@@ -14,8 +14,8 @@
 
 #include "platform/machine.h"
 #include "platform/pacing.h"
-#include "tools/lib/capture_output.h"
-#include "tools/lib/capture_pacing.h"
+#include "tools/recording/capture_output.h"
+#include "tools/recording/capture_pacing.h"
 
 enum class HeadlessTool { runner, capture };
 

@@ -1,4 +1,4 @@
-#include "tools/lib/run_options.h"
+#include "tools/headless/run_options.h"
 
 #include <climits>
 #include <cstdio>
@@ -6,8 +6,8 @@
 
 #include "core/timeline.h"
 #include "platform/screen.h"
-#include "tools/lib/command_line.h"
-#include "tools/lib/option_values.h"
+#include "tools/command_line/command_line.h"
+#include "tools/command_line/option_values.h"
 
 namespace {
 

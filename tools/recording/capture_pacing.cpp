@@ -1,9 +1,9 @@
-#include "tools/lib/capture_pacing.h"
+#include "tools/recording/capture_pacing.h"
 
 #include <algorithm>
 
 #include "platform/screen.h"
-#include "tools/lib/option_values.h"
+#include "tools/command_line/option_values.h"
 
 using platform::Ticks;
 using platform::TICKS_PER_RETRACE;

@@ -1,4 +1,4 @@
-#include "tools/lib/headless_run.h"
+#include "tools/headless/headless_run.h"
 
 #include <unistd.h>
 
@@ -7,8 +7,8 @@
 
 #include "core/lifecycle.h"
 #include "core/timeline.h"
-#include "tools/lib/command_line.h"
-#include "tools/lib/frame_range.h"
+#include "tools/command_line/command_line.h"
+#include "tools/headless/frame_range.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tools/lib/command_line.h"
+#include "tools/command_line/command_line.h"
 
 #include <cstdio>
 

@@ -4,7 +4,7 @@
 //   png  a folder of PNG pictures (frame-000000.png, ...) and the sound as audio.wav
 // Pictures come in at the screen's 320x200 and go out enlarged by the scale. Sound is 44100 Hz
 // 16-bit stereo. The picture rate is the VGA refresh, 25175000 / (800 * 449) = 70.086 Hz, unless
-// the recording is paced to another (tools/lib/capture_pacing.h).
+// the recording is paced to another (tools/recording/capture_pacing.h).
 #pragma once
 
 #include <cstdint>
@@ -13,9 +13,9 @@
 #include <string>
 
 #include "music/wav_file.h"
-#include "tools/lib/capture_png_writers.h"
-#include "tools/lib/video_encoder.h"
-#include "tools/lib/video_picture.h"
+#include "tools/recording/capture_png_writers.h"
+#include "tools/recording/video_encoder.h"
+#include "tools/recording/video_picture.h"
 
 enum class CaptureFormat { mp4, mkv, png };
 

@@ -1,4 +1,4 @@
-#include "tools/lib/file_writer.h"
+#include "tools/formats/file_writer.h"
 
 #include <sys/stat.h>
 

@@ -1,0 +1,29 @@
+# The tools' libraries, one a folder of tools/, each named for what it holds:
+#   formats       the file writers (PCX, PNG, R3D, XM; one whole-file writer under them), XM
+#                 pattern editing, sync cue files
+#   command_line  the tools' command-line convention (--help, --version, a bad option) and the
+#                 values of their options
+#   headless      one run of the presentation on the virtual machine: the headless programs'
+#                 options, the frame range, the frame hash, the show's length, the stop signals
+#   recording     a recording: ffmpeg, PNG folders and the sound, the progress line
+# Included by the native build and the web build; GREYTIDE_ZLIB names zlib's target there.
+foreach(lib formats command_line headless recording)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/${lib}/*.cpp)
+  add_library(greytide_${lib} STATIC ${sources})
+  target_include_directories(greytide_${lib} PUBLIC ${CMAKE_SOURCE_DIR})
+endforeach()
+target_link_libraries(greytide_formats PUBLIC greytide_presentation ${GREYTIDE_ZLIB})
+target_link_libraries(greytide_command_line PUBLIC greytide_platform)
+target_compile_definitions(greytide_command_line PRIVATE GREYTIDE_VERSION="${PROJECT_VERSION}")
+target_link_libraries(greytide_headless PUBLIC greytide_presentation greytide_command_line
+                      greytide_recording)
+target_link_libraries(greytide_recording PUBLIC greytide_headless greytide_formats)
+
+# What each program of tools/ links besides the presentation.
+set(GREYTIDE_TOOL_LIBRARIES_greytide-assets greytide_command_line greytide_formats)
+set(GREYTIDE_TOOL_LIBRARIES_greytide-syncs greytide_command_line greytide_formats)
+set(GREYTIDE_TOOL_LIBRARIES_greytide-virtual greytide_headless greytide_formats)
+set(GREYTIDE_TOOL_LIBRARIES_greytide-capture greytide_headless greytide_recording)
+# Tests and benchmarks reach into all of them.
+set(GREYTIDE_TOOL_LIBRARIES greytide_formats greytide_command_line greytide_headless
+    greytide_recording)
