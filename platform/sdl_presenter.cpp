@@ -12,9 +12,6 @@ namespace platform {
 namespace {
 
 constexpr int MAX_PRESCALE = 8;
-// Pictures kept for the refreshes to come: a refresh covers three frames at most on a screen of
-// 35 Hz and more, and the newest frames are the ones it needs.
-constexpr size_t PICTURES_KEPT = 8;
 
 void sleep_until(const std::function<Ticks()>& now, Ticks time) {
     for (Ticks left = time - now(); left > 0; left = time - now()) {
@@ -80,11 +77,8 @@ void SdlPresenter::abandon() {
 }
 
 void SdlPresenter::add_picture(int64_t period, const uint8_t* rgb) {
-    auto copy = std::make_shared<const std::vector<uint8_t>>(rgb, rgb + SCREEN_RGB_BYTES);
     std::lock_guard lock(mutex_);
-    if (!pictures_.empty() && pictures_.back().period >= period) pictures_.pop_back();
-    pictures_.push_back({period, ++serial_, std::move(copy)});
-    if (pictures_.size() > PICTURES_KEPT) pictures_.erase(pictures_.begin());
+    pictures_.add(period, rgb);
 }
 
 void SdlPresenter::clear() {
@@ -141,48 +135,22 @@ void SdlPresenter::run(SDL_Window* window) {
     if (!made) return;
 
     std::vector<uint8_t> mixed(SCREEN_RGB_BYTES);
-    // What the window shows: each picture's serial and share, to draw only what changes.
-    std::vector<std::pair<uint64_t, uint32_t>> shown;
+    std::vector<PacedPictures::Part> shown;  // what the window shows, to draw only changes
     for (;;) {
         const RefreshInterval refresh = clock_->next_refresh();
         std::unique_lock lock(mutex_);
         if (stopping_) break;
-        if (pictures_.empty()) {
-            shown.clear();
-            continue;
-        }
-        // Frames after the newest picture show it still; those before the oldest kept, the
-        // oldest.
-        const int64_t first = pictures_.front().period;
-        const int64_t last = std::max(pictures_.back().period, (refresh.end - 1) / TICKS_PER_RETRACE);
-        std::vector<std::pair<uint64_t, uint32_t>> parts;
-        std::vector<std::shared_ptr<const std::vector<uint8_t>>> held;
-        for (const FrameShare& part :
-             frames_for_refresh(pacing_, refresh.start, refresh.end, first, last)) {
-            // The picture the display held during that frame's period: the newest added by then.
-            const auto picture =
-                std::find_if(pictures_.rbegin(), pictures_.rend(),
-                             [&](const Picture& p) { return p.period <= part.frame; });
-            if (!parts.empty() && parts.back().first == picture->serial) {
-                parts.back().second += part.share;
-            } else {
-                parts.emplace_back(picture->serial, part.share);
-                held.push_back(picture->rgb);
-            }
-        }
+        const std::vector<PacedPictures::Part> parts =
+            pictures_.refresh(pacing_, refresh.start, refresh.end);
         const bool again = redraw_;
         redraw_ = false;
         lock.unlock();
-        if (parts == shown && !again) continue;
-        shown = parts;
-        std::vector<const uint8_t*> sources;
-        std::vector<uint32_t> shares;
-        for (size_t i = 0; i < parts.size(); ++i) {
-            sources.push_back(held[i]->data());
-            shares.push_back(parts[i].second);
+        if (parts.empty() || (parts == shown && !again)) {
+            shown = parts;
+            continue;
         }
-        mix_pictures(sources.data(), shares.data(), static_cast<int>(sources.size()), mixed.data(),
-                     mixed.size());
+        shown = parts;
+        PacedPictures::mix(parts, mixed.data());
         draw(mixed.data());
     }
     free_renderer();

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/machine.h"
+#include "platform/paced_pictures.h"
 #include "platform/pacing.h"
 
 struct SDL_Window;
@@ -84,11 +85,6 @@ class SdlPresenter {
     Pacing pacing() const;
 
   private:
-    struct Picture {
-        int64_t period;
-        uint64_t serial;  // one number for each picture added, in order
-        std::shared_ptr<const std::vector<uint8_t>> rgb;
-    };
     void run(SDL_Window* window);
     bool make_renderer(SDL_Window* window);
     void free_renderer();
@@ -101,8 +97,7 @@ class SdlPresenter {
     bool stopping_ = false;
     bool redraw_ = false;
     Pacing pacing_ = Pacing::blend;
-    std::vector<Picture> pictures_;  // the latest few, oldest first
-    uint64_t serial_ = 0;
+    PacedPictures pictures_;
     std::unique_ptr<RefreshClock> clock_;
     std::thread thread_;
 

@@ -474,10 +474,9 @@ TEST_F(SdlWindow, RefreshesShowTheFramesTheirStretchCovers) {
         machine_->set_pacing(c.way);
         EXPECT_EQ(shown(c.start, c.end, c.expected), c.expected) << c.what;
     }
-    // The show went on while the refreshes waited: nothing held up its retraces.
-    const Ticks before = machine_->now();
-    machine_->wait_retrace();
-    EXPECT_LT(machine_->now() - before, 2 * T);
+    // The show goes on while no refresh comes: the presentation never waits for the screen
+    // (were it to, these presents would wait for ever).
+    for (int i = 0; i < 20; ++i) present_colour(colours[i % 3]);
 }
 
 TEST_F(SdlWindow, TextModeHidesTheWindow) {
