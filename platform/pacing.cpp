@@ -1,5 +1,9 @@
 #include "platform/pacing.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -13,8 +17,41 @@ int64_t frame_holding(Ticks time) {
     return time >= 0 ? time / TICKS_PER_RETRACE : -((-time + TICKS_PER_RETRACE - 1) / TICKS_PER_RETRACE);
 }
 
-// The picture is mixed this many bytes at a time, in 32-bit sums that stay in the cache.
-constexpr size_t MIX_BLOCK = 4096;
+// Sums in 16.16 fixed point: a share below SHARE_ONE times a byte fits 24 bits, and the shares
+// add up to one, so a sum stays below 2^24 + 2^15; it starts at half a level, so that the top
+// 16 bits round to the nearest level.
+uint8_t mix_byte(const uint8_t* const* pictures, const uint32_t* shares, int count, size_t at) {
+    uint32_t sum = SHARE_ONE / 2;
+    for (int p = 0; p < count; ++p) sum += shares[p] * pictures[p][at];
+    return static_cast<uint8_t>(sum >> 16);
+}
+
+#if defined(__SSE2__)
+// Sixteen bytes at a time with SSE2 (x86-64's baseline, and the web build's 128-bit vectors):
+// each byte widened to 16 bits, times the share's 16 bits as the low and high halves of a
+// 32-bit product, summed as in mix_byte. Every share must be below SHARE_ONE.
+void mix_16_bytes(const uint8_t* const* pictures, const uint32_t* shares, int count, size_t at,
+                  uint8_t* out) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i sums[4];
+    for (__m128i& sum : sums) sum = _mm_set1_epi32(SHARE_ONE / 2);
+    for (int p = 0; p < count; ++p) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pictures[p] + at));
+        const __m128i share = _mm_set1_epi16(static_cast<short>(shares[p]));
+        const __m128i words[2] = {_mm_unpacklo_epi8(bytes, zero), _mm_unpackhi_epi8(bytes, zero)};
+        for (int half = 0; half < 2; ++half) {
+            const __m128i low = _mm_mullo_epi16(words[half], share);
+            const __m128i high = _mm_mulhi_epu16(words[half], share);
+            sums[2 * half] = _mm_add_epi32(sums[2 * half], _mm_unpacklo_epi16(low, high));
+            sums[2 * half + 1] = _mm_add_epi32(sums[2 * half + 1], _mm_unpackhi_epi16(low, high));
+        }
+    }
+    // Each sum's top 16 bits are a level 0..255: packed down to bytes without saturating.
+    const __m128i first = _mm_packs_epi32(_mm_srli_epi32(sums[0], 16), _mm_srli_epi32(sums[1], 16));
+    const __m128i second = _mm_packs_epi32(_mm_srli_epi32(sums[2], 16), _mm_srli_epi32(sums[3], 16));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), _mm_packus_epi16(first, second));
+}
+#endif
 
 }  // namespace
 
@@ -83,19 +120,15 @@ void mix_pictures(const uint8_t* const* pictures, const uint32_t* shares, int co
         std::memcpy(out, pictures[0], bytes);
         return;
     }
-    // Sums in 16.16 fixed point: a share below SHARE_ONE times a byte fits 24 bits, and the
-    // shares add up to one, so a sum stays below 2^24 + 2^15.
-    uint32_t sums[MIX_BLOCK];
-    for (size_t at = 0; at < bytes; at += MIX_BLOCK) {
-        const size_t n = std::min(MIX_BLOCK, bytes - at);
-        std::fill(sums, sums + n, SHARE_ONE / 2);  // half a level: rounds to the nearest
-        for (int p = 0; p < count; ++p) {
-            const uint8_t* picture = pictures[p] + at;
-            const uint32_t share = shares[p];
-            for (size_t i = 0; i < n; ++i) sums[i] += share * picture[i];
-        }
-        for (size_t i = 0; i < n; ++i) out[at + i] = static_cast<uint8_t>(sums[i] >> 16);
+    size_t at = 0;
+#if defined(__SSE2__)
+    const bool below_one =
+        std::all_of(shares, shares + count, [](uint32_t share) { return share < SHARE_ONE; });
+    if (below_one) {
+        for (; at + 16 <= bytes; at += 16) mix_16_bytes(pictures, shares, count, at, out);
     }
+#endif
+    for (; at < bytes; ++at) out[at] = mix_byte(pictures, shares, count, at);
 }
 
 MotionError motion_error(Pacing way, double refresh_hz) {

@@ -1,5 +1,6 @@
 // The PC in a web page: a canvas that shows display memory at 70.086 Hz on the page's clock,
-// the page's keyboard and the page's clock (performance.now()). Every wait hands the page back
+// paced onto the browser's animation frames by the pacing rule (platform/pacing.h), the page's
+// keyboard and the page's clock (performance.now()). Every wait hands the page back
 // to the browser (Asyncify unwinds the program's stack and rewinds it when the wait is over),
 // so the page draws, plays and takes keys while the program waits. Built only with emscripten;
 // its browser side is platform/web_machine.js.
@@ -10,6 +11,8 @@
 #include <vector>
 
 #include "platform/machine.h"
+#include "platform/paced_pictures.h"
+#include "platform/pacing.h"
 #include "platform/screen.h"
 
 namespace platform {
@@ -45,6 +48,12 @@ class WebMachine : public Machine {
     bool key_waiting() override;
     Ticks now() override;
 
+    // One refresh of the browser, from its animation frames: the picture for the page's clock
+    // from `start_ms` to `end_ms` (performance.now()), paced by `way` from the frames the
+    // display held then. The 320x200 RGBA picture, or nullptr when it is what the canvas
+    // shows already.
+    const uint8_t* refresh(Pacing way, double start_ms, double end_ms);
+
   private:
     void clear_display(int mode);
     void show_display();
@@ -60,7 +69,9 @@ class WebMachine : public Machine {
     std::array<uint8_t, DAC_BYTES> dac_{};
     int dac_position_ = 0;
     std::vector<uint8_t> rgb_;   // the picture, SCREEN_RGB_BYTES
-    std::vector<uint8_t> rgba_;  // the same with an opaque alpha byte a pixel, for the canvas
+    std::vector<uint8_t> rgba_;  // a refresh's picture with an opaque alpha byte, for the canvas
+    PacedPictures pictures_;     // the pictures the display held lately
+    std::vector<PacedPictures::Part> refreshed_;  // what the canvas shows
 };
 
 }  // namespace platform
