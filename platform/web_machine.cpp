@@ -44,6 +44,10 @@ WebMachine::WebMachine()
     page_attach();
 }
 
+WebMachine::~WebMachine() {
+    if (page_machine == this) page_machine = nullptr;
+}
+
 Ticks WebMachine::now() {
     // performance.now() in ms, with microseconds or better: well within a double's 53 bits.
     const double ms = emscripten_get_now() - start_ms_;

@@ -21,6 +21,8 @@ class WebMachine : public Machine {
   public:
     // Takes the page's canvas and keyboard; the clock starts here.
     WebMachine();
+    // The page's animation frames draw nothing more.
+    ~WebMachine() override;
 
     // The page always has its canvas: both graphics modes exist. Text mode shows black; the
     // text goes to the page's text panel.

@@ -11,6 +11,9 @@
 #include <set>
 #include <string>
 
+#include "platform/paced_pictures.h"
+#include "platform/screen.h"
+
 using namespace platform;
 
 namespace {
@@ -203,4 +206,47 @@ TEST(Pacing, BlendMovesMoreEvenlyThanNearestAndTheReadmeSaysSo) {
                       blend.worst);
         EXPECT_NE(text.find(row), std::string::npos) << "the README lacks the row " << row;
     }
+}
+
+// The window's and the page's pictures: a picture stands for every frame from its period until
+// the next picture, so a refresh over frames that did not change shows it whole, bit for bit;
+// a refresh across a change mixes the two by time; one later in the same period replaces it.
+TEST(PacedPictures, PicturesStandForTheFramesUntilTheNext) {
+    std::vector<uint8_t> red(SCREEN_RGB_BYTES), blue(SCREEN_RGB_BYTES), green(SCREEN_RGB_BYTES);
+    for (int i = 0; i < SCREEN_RGB_BYTES; i += 3) {
+        red[i] = 255;
+        blue[i + 2] = 255;
+        green[i + 1] = 255;
+    }
+    PacedPictures pictures;
+    EXPECT_TRUE(pictures.refresh(Pacing::blend, 0, T).empty());
+    pictures.add(10, red.data());
+    pictures.add(14, green.data());
+    pictures.add(14, blue.data());  // the same period: blue replaces green
+    std::vector<uint8_t> shown(SCREEN_RGB_BYTES);
+
+    // Frames 10 to 13 all show red: three of them in one refresh are red as it is.
+    std::vector<PacedPictures::Part> parts = pictures.refresh(Pacing::blend, 10 * T + 5, 13 * T);
+    ASSERT_EQ(parts.size(), 1u);
+    EXPECT_EQ(parts[0].share, SHARE_ONE);
+    PacedPictures::mix(parts, shown.data());
+    EXPECT_TRUE(shown == red);
+
+    // A quarter of red's last frame, three quarters of blue's first.
+    parts = pictures.refresh(Pacing::blend, 14 * T - T / 4, 14 * T + 3 * T / 4);
+    ASSERT_EQ(parts.size(), 2u);
+    PacedPictures::mix(parts, shown.data());
+    EXPECT_EQ((std::vector<uint8_t>(shown.begin(), shown.begin() + 3)),
+              (std::vector<uint8_t>{64, 0, 191}));
+
+    // After the newest picture, and before the oldest, they hold.
+    parts = pictures.refresh(Pacing::nearest, 40 * T, 41 * T);
+    PacedPictures::mix(parts, shown.data());
+    EXPECT_TRUE(shown == blue);
+    parts = pictures.refresh(Pacing::exact, 0, T);
+    PacedPictures::mix(parts, shown.data());
+    EXPECT_TRUE(shown == red);
+
+    pictures.clear();
+    EXPECT_TRUE(pictures.refresh(Pacing::blend, 10 * T, 11 * T).empty());
 }
