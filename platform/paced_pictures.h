@@ -1,6 +1,7 @@
 // The pictures a screen showed lately, each from the retrace period in which it appeared, and the
-// picture one refresh shows of them by the pacing rule: the window's presenter and the web page
-// keep one each. No device and no lock: its owner keeps it to one thread at a time.
+// picture one refresh shows of them by the pacing rule: what the window's presenter keeps, and
+// what any other screen drawn from display memory can keep. No device and no lock: its owner
+// keeps it to one thread at a time.
 #pragma once
 
 #include <cstdint>

@@ -7,6 +7,7 @@
 
 // The browser side, in platform/web_machine.js (Module.webMachine).
 EM_JS(void, page_attach, (), { Module.webMachine.attach(); });
+EM_JS(void, page_show, (const uint8_t* rgba), { Module.webMachine.show(rgba); });
 EM_JS(int, page_key_waiting, (), { return Module.webMachine.keyWaiting() ? 1 : 0; });
 
 namespace platform {
@@ -29,23 +30,12 @@ void page_sleep(double ms) {
 
 }  // namespace
 
-namespace {
-
-WebMachine* page_machine = nullptr;  // the machine the page's animation frames draw
-
-}  // namespace
-
 WebMachine::WebMachine()
     : start_ms_(emscripten_get_now()),
       memory_(DISPLAY_MEMORY_BYTES, 0),
       rgb_(SCREEN_RGB_BYTES, 0),
       rgba_(DISPLAY_WIDTH * DISPLAY_HEIGHT * 4, 0) {
-    page_machine = this;
     page_attach();
-}
-
-WebMachine::~WebMachine() {
-    if (page_machine == this) page_machine = nullptr;
 }
 
 Ticks WebMachine::now() {
@@ -96,27 +86,13 @@ bool WebMachine::key_waiting() {
 void WebMachine::show_display() {
     shown_retrace_ = now() / TICKS_PER_RETRACE;
     screen_to_rgb({mode_, dac_.data(), memory_.data()}, rgb_.data());
-    pictures_.add(shown_retrace_, rgb_.data());
-}
-
-const uint8_t* WebMachine::refresh(Pacing way, double start_ms, double end_ms) {
-    const auto ticks = [&](double ms) {
-        return static_cast<Ticks>((ms - start_ms_) *
-                                  (static_cast<double>(TICKS_PER_SECOND) / MS_PER_SECOND));
-    };
-    const Ticks start = ticks(start_ms);
-    const Ticks end = std::max(ticks(end_ms), start + 1);
-    const std::vector<PacedPictures::Part> parts = pictures_.refresh(way, start, end);
-    if (parts.empty() || parts == refreshed_) return nullptr;
-    refreshed_ = parts;
-    PacedPictures::mix(parts, rgb_.data());
     for (int i = 0; i < DISPLAY_WIDTH * DISPLAY_HEIGHT; ++i) {
         rgba_[4 * i] = rgb_[3 * i];
         rgba_[4 * i + 1] = rgb_[3 * i + 1];
         rgba_[4 * i + 2] = rgb_[3 * i + 2];
         rgba_[4 * i + 3] = 255;
     }
-    return rgba_.data();
+    page_show(rgba_.data());
 }
 
 void WebMachine::show_if_waiting() {
@@ -155,13 +131,3 @@ void WebMachine::pump() {
 }
 
 }  // namespace platform
-
-// Called by the page at each animation frame (platform/web_machine.js): `way` is 0, 1 or 2 for
-// exact, nearest, blend.
-extern "C" EMSCRIPTEN_KEEPALIVE const uint8_t* greytide_web_refresh(int way, double start_ms,
-                                                                    double end_ms) {
-    using platform::Pacing;
-    if (platform::page_machine == nullptr) return nullptr;
-    const Pacing ways[] = {Pacing::exact, Pacing::nearest, Pacing::blend};
-    return platform::page_machine->refresh(ways[std::clamp(way, 0, 2)], start_ms, end_ms);
-}

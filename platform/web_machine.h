@@ -1,6 +1,5 @@
 // The PC in a web page: a canvas that shows display memory at 70.086 Hz on the page's clock,
-// paced onto the browser's animation frames by the pacing rule (platform/pacing.h), the page's
-// keyboard and the page's clock (performance.now()). Every wait hands the page back
+// the page's keyboard and the page's clock (performance.now()). Every wait hands the page back
 // to the browser (Asyncify unwinds the program's stack and rewinds it when the wait is over),
 // so the page draws, plays and takes keys while the program waits. Built only with emscripten;
 // its browser side is platform/web_machine.js.
@@ -11,8 +10,6 @@
 #include <vector>
 
 #include "platform/machine.h"
-#include "platform/paced_pictures.h"
-#include "platform/pacing.h"
 #include "platform/screen.h"
 
 namespace platform {
@@ -21,8 +18,6 @@ class WebMachine : public Machine {
   public:
     // Takes the page's canvas and keyboard; the clock starts here.
     WebMachine();
-    // The page's animation frames draw nothing more.
-    ~WebMachine() override;
 
     // The page always has its canvas: both graphics modes exist. Text mode shows black; the
     // text goes to the page's text panel.
@@ -50,12 +45,6 @@ class WebMachine : public Machine {
     bool key_waiting() override;
     Ticks now() override;
 
-    // One refresh of the browser, from its animation frames: the picture for the page's clock
-    // from `start_ms` to `end_ms` (performance.now()), paced by `way` from the frames the
-    // display held then. The 320x200 RGBA picture, or nullptr when it is what the canvas
-    // shows already.
-    const uint8_t* refresh(Pacing way, double start_ms, double end_ms);
-
   private:
     void clear_display(int mode);
     void show_display();
@@ -71,9 +60,7 @@ class WebMachine : public Machine {
     std::array<uint8_t, DAC_BYTES> dac_{};
     int dac_position_ = 0;
     std::vector<uint8_t> rgb_;   // the picture, SCREEN_RGB_BYTES
-    std::vector<uint8_t> rgba_;  // a refresh's picture with an opaque alpha byte, for the canvas
-    PacedPictures pictures_;     // the pictures the display held lately
-    std::vector<PacedPictures::Part> refreshed_;  // what the canvas shows
+    std::vector<uint8_t> rgba_;  // the same with an opaque alpha byte a pixel, for the canvas
 };
 
 }  // namespace platform

@@ -1,13 +1,10 @@
 // The browser side of the web machine (platform/web_machine.cpp) and of the web sound output
 // (platform/web_audio.cpp), put in front of the generated module code (--pre-js).
 //
-// The page provides: #stage (the box that goes fullscreen), #screen (the canvas inside it),
-// #fullscreen (a button) and #pacing (a choice of exact, nearest, blend). At each animation frame
-// the machine asks the program for the picture of the browser's refresh that has just ended,
-// paced by the pacing rule (platform/pacing.h; the frames' timestamps are the refreshes), puts
-// it on an offscreen 320x200 canvas, copies that at the largest whole-number enlargement that the
-// box holds (nearest neighbour: sharp pixels), and the box scales that smoothly to its own 4:3
-// size: the desktop window's look.
+// The page provides: #stage (the box that goes fullscreen), #screen (the canvas inside it) and
+// #fullscreen (a button). The machine shows each picture on an offscreen 320x200 canvas, copies
+// it at the largest whole-number enlargement that the box holds (nearest neighbour: sharp
+// pixels), and the box scales that smoothly to its own 4:3 size: the desktop window's look.
 
 Module.webMachine = (function () {
   var WIDTH = 320, HEIGHT = 200, MAX_PRESCALE = 8;
@@ -18,47 +15,6 @@ Module.webMachine = (function () {
   var screenContext = null;
   var stage = null;
   var keyWaiting = false;
-  var pacingChoice = null;  // the <select>
-  // As the program numbers them (greytide_web_refresh).
-  var WAYS = ['exact', 'nearest', 'blend'];
-  var SHOW_HZ = 25175000 / 359200;
-  var pacing = null;        // chosen by the viewer, or by the refresh rate once it is measured
-  var gaps = [];            // the first animation frames' spacing, ms
-  var lastStamp = null;     // the last animation frame's timestamp
-
-  // The default, as on the desktop: exact on a screen within 0.5 % of the show's rate, else
-  // blend. The median of the first 30 animation frames' spacing gives the screen's rate.
-  function chooseDefault() {
-    var sorted = gaps.slice().sort(function (a, b) { return a - b; });
-    var hz = 1000 / sorted[Math.floor(sorted.length / 2)];
-    pacing = Math.abs(hz / SHOW_HZ - 1) <= 0.005 ? 'exact' : 'blend';
-    if (pacingChoice) pacingChoice.value = pacing;
-  }
-
-  function exited() {
-    return (typeof ABORT !== 'undefined' && ABORT) ||
-           (typeof runtimeExited !== 'undefined' && runtimeExited);
-  }
-
-  // One refresh: the picture of [lastStamp, stamp) of the page's clock.
-  function onAnimationFrame(stamp) {
-    if (exited()) return;
-    requestAnimationFrame(onAnimationFrame);
-    if (lastStamp !== null) {
-      if (pacing === null) {
-        gaps.push(stamp - lastStamp);
-        if (gaps.length >= 30) chooseDefault();
-      }
-      var way = WAYS.indexOf(pacing || 'blend');
-      var rgba = Module._greytide_web_refresh(way, lastStamp, stamp);
-      if (rgba) {
-        pixels.data.set(HEAPU8.subarray(rgba, rgba + WIDTH * HEIGHT * 4));
-        pictureContext.putImageData(pixels, 0, 0);
-        draw();
-      }
-    }
-    lastStamp = stamp;
-  }
 
   // Keys that belong to the page, not to the show: fullscreen, and modifiers alone (a PC's
   // keyboard buffer holds nothing for them either).
@@ -94,8 +50,6 @@ Module.webMachine = (function () {
   }
 
   function onKeyDown(event) {
-    // Keys that work the pacing choice are the page's.
-    if (event.target === pacingChoice) return;
     if (event.key === 'F11' || (event.altKey && event.key === 'Enter')) {
       event.preventDefault();
       toggleFullscreen();
@@ -124,15 +78,12 @@ Module.webMachine = (function () {
       });
       window.addEventListener('resize', draw);
       document.addEventListener('fullscreenchange', draw);
-      pacingChoice = document.getElementById('pacing');
-      if (pacingChoice) {
-        if (pacing !== null) pacingChoice.value = pacing;
-        pacingChoice.addEventListener('change', function (event) {
-          pacing = event.currentTarget.value;
-          event.currentTarget.blur();  // keys go to the show again
-        });
-      }
-      requestAnimationFrame(onAnimationFrame);
+    },
+    // `rgba`: 320x200 pixels of red, green, blue, alpha in the module's memory.
+    show: function (rgba) {
+      pixels.data.set(HEAPU8.subarray(rgba, rgba + WIDTH * HEIGHT * 4));
+      pictureContext.putImageData(pixels, 0, 0);
+      draw();
     },
     keyWaiting: function () { return keyWaiting; }
   };

@@ -4,11 +4,7 @@
 // sound, the syncs that change them come from the output's clock), the browser painted the
 // precalculating picture before them, a key press ends the show
 // with the end line and the break line in the text panel after the device's sound-card line,
-// and nothing reaches the console as an error. The first run chooses the pacing `nearest`
-// beside the Fullscreen button, so that every picture is one of the show's own; the second keeps
-// the default, which is `blend` at headless Chromium's 60 animation frames a second: its
-// pictures are the show's own where a refresh lies within one picture, mixes where it straddles
-// two.
+// and nothing reaches the console as an error.
 //   node page_test.mjs SITE NATIVE_RUNNER ASSETS GOLDEN_LIST
 // Prints one line per check and "N passed, N failed"; exit status 1 when a check failed.
 import { resolve } from 'node:path';
@@ -24,7 +20,7 @@ function check(name, ok, detail) {
   console.log(`${ok ? 'PASS' : 'FAIL'} page-${name}${detail ? `: ${detail}` : ''}`);
 }
 
-async function play(browser, url, title, precalculating, button, device, pacing) {
+async function play(browser, url, title, precalculating, button, device) {
   const page = await browser.newPage({ viewport: { width: 1000, height: 1100 } });
   const errors = [];
   page.on('console', (message) => {
@@ -35,7 +31,6 @@ async function play(browser, url, title, precalculating, button, device, pacing)
   await recordPaintedPictures(page);
   await page.goto(url);
   await page.waitForSelector(`#${button}:not([disabled])`, { timeout: 60000 });
-  if (pacing) await page.selectOption('#pacing', pacing);
   await page.click(`#${button}`);
 
   // The title scene: wait for its first picture, then read the canvas back every 100 ms for
@@ -58,10 +53,7 @@ async function play(browser, url, title, precalculating, button, device, pacing)
     (title.has(picture) ? distinct : strangers).add(picture);
     await page.waitForTimeout(100);
   }
-  const chosen = await page.evaluate(() => document.getElementById('pacing').value);
-  check(`${button}-pacing`, chosen === (pacing || 'blend'), `the page paces by ${chosen}`);
-  check(`${button}-title-pictures`,
-        seen !== null && (pacing !== 'nearest' || strangers.size === 0) && distinct.size >= 3,
+  check(`${button}-title-pictures`, seen !== null && strangers.size === 0 && distinct.size >= 3,
         `${distinct.size} different pictures of the title scene, ${strangers.size} others`);
 
   // A key ends the show at the next sync value, as on the desktop.
@@ -82,8 +74,8 @@ const precalculating = precalculatingPicture(assets);
 const server = await serve(site);
 const browser = await launch();
 try {
-  await play(browser, server.url, title, precalculating, 'play-silent', 'No Sound', 'nearest');
-  await play(browser, server.url, title, precalculating, 'play', 'Web Audio', null);
+  await play(browser, server.url, title, precalculating, 'play-silent', 'No Sound');
+  await play(browser, server.url, title, precalculating, 'play', 'Web Audio');
 } finally {
   await browser.close();
   server.stop();
