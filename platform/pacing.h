@@ -1,5 +1,5 @@
 // Pacing: the show's frames (70.086 a second) on a screen or in a recording that runs at another
-// rate. One rule for the window, the page and the recorder, with no device in it.
+// rate. One rule for the window and the recorder, with no device in it.
 //
 // Frame n of the show covers [n, n + 1) retrace periods on the machine clock. A refresh (a
 // screen's, or a recorded frame) covers [start, end) on the same clock, and shows:
