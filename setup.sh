@@ -7,12 +7,12 @@
 #                      and check it against the native one
 #   ./setup.sh web     install packages, build the web version: the page in build-web/site
 # Packages are installed with apt-get, through sudo when not run as root. Playing needs only a
-# compiler, CMake, SDL2, libxmp and zlib; the tests add GoogleTest, Google Benchmark and tools.
+# compiler, CMake, SDL2, libxmp, xxHash and zlib; the tests add GoogleTest, Google Benchmark and tools.
 set -euo pipefail
 cd "$(dirname "$0")"
 what=${1:-play}
 
-packages=(build-essential cmake pkg-config libsdl2-dev libx11-dev libxmp-dev zlib1g-dev)
+packages=(build-essential cmake pkg-config libsdl2-dev libx11-dev libxmp-dev libxxhash-dev zlib1g-dev)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils xdotool openbox
                imagemagick sox clang libclang-rt-14-dev libopenmpt-dev ffmpeg file man-db
                desktop-file-utils)
@@ -64,6 +64,8 @@ play)
     cd build/assets && exec ../greytide
     ;;
 test)
+    # Every include points down the layers of ARCHITECTURE.md.
+    tests/layers/check.sh
     install_packages "${packages[@]}" "${test_packages[@]}"
     build build -DBUILD_TESTING=ON
     (cd build && ctest --output-on-failure -j "$(nproc)")

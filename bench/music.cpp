@@ -107,10 +107,6 @@ class RetraceClock : public platform::Machine {
     Clock::time_point origin = Clock::now();
     void set_mode(int) override {}
     uint8_t set_vesa_mode(int) override { return 0; }
-    void set_window(int) override {}
-    uint8_t* window() override { return memory_; }
-    void dac_write_index(uint8_t) override {}
-    void dac_write_data(uint8_t) override {}
     void display_written() override {}
     void wait_retrace() override {
         platform::run_interrupt_hook();
@@ -132,8 +128,12 @@ class RetraceClock : public platform::Machine {
                                             1'000'000'000);
     }
 
-  private:
-    uint8_t memory_[platform::WINDOW_BYTES] = {};
+  protected:
+    void set_clock(platform::Ticks ticks) override {
+        origin = Clock::now() -
+                 std::chrono::nanoseconds(static_cast<int64_t>(
+                     static_cast<__int128>(ticks) * 1'000'000'000 / platform::TICKS_PER_SECOND));
+    }
 };
 
 struct BufferTime {

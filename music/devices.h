@@ -6,9 +6,10 @@
 //   virtual_audio  the song runs on the machine's clock and its audio goes to a sink (none, a
 //                  WAV file, a call): mixing happens on the main flow at every interrupt point,
 //                  up to the machine's now, so a run on the virtual machine is deterministic.
-//   web_audio      the web page's sound output (web build): the song is mixed whenever the
-//                  browser asks for more, and events are delivered when the frame being heard,
-//                  from the output's timestamp, reaches them.
+//   web_audio      the web page's sound output (web build): the song is mixed in the page's
+//                  audio worklet, off the page's thread, by the kit's own player in a module of
+//                  its own; its events come back stamped and are delivered when the frame being
+//                  heard, from the output's timestamp, reaches them.
 #pragma once
 
 #include <cstdint>

@@ -2,11 +2,12 @@
 // events on the main flow.
 //
 // The mixing side (the audio thread of the SDL device; the main flow itself for the others)
-// renders the module and posts stamped events. The delivery runs at the machine's interrupt
-// points: it takes the sample being heard at its entry and delivers, in order, every event
-// stamped at or before it. A row event moves the kit's position, pattern and row; a sync event
-// calls the sync callback. The delivery is not re-entrant, and the callback may stop the kit
-// (and end the program) from inside it.
+// renders the module and posts stamped events; a device that mixes the song itself (the web
+// page's audio worklet, with its own copy of the player) hands its stamped events over instead.
+// The delivery runs at the machine's interrupt points: it takes the sample being heard at its
+// entry and delivers, in order, every event stamped at or before it. A row event moves the
+// kit's position, pattern and row; a sync event calls the sync callback. The delivery is not
+// re-entrant, and the callback may stop the kit (and end the program) from inside it.
 #include "music/music.h"
 
 #include <sys/stat.h>
@@ -156,11 +157,28 @@ bool mix_up_to(MusicKit& k, int64_t heard, bool deliver) {
     return deliver ? deliver_up_to(k, heard) : true;
 }
 
+// Queues the events of a device that mixes the song itself (the web page's worklet), as far as
+// the queue has room; the rest wait in the device.
+void take_device_events(MusicKit& k) {
+    platform::AudioSongEvent e;
+    while (k.player.queue.has_room(1) && platform::audio_take_event(e)) {
+        MusicEvent event{};
+        event.sample = e.frame;
+        event.kind = e.kind == platform::AudioSongEvent::ROW ? MusicEvent::ROW : MusicEvent::SYNC;
+        event.value = static_cast<uint8_t>(e.value);
+        event.position = static_cast<int16_t>(e.position);
+        event.pattern = static_cast<int16_t>(e.pattern);
+        event.row = static_cast<int16_t>(e.row);
+        k.player.queue.push(event);
+    }
+}
+
 // The interrupt hook.
 void deliver_events() {
     MusicKit* k = kit;
     if (k == nullptr || !k->playing || k->delivering) return;
     k->delivering = true;
+    if (k->device_open) take_device_events(*k);
     const int64_t heard = heard_sample(*k);
     const bool alive = k->device_open ? deliver_up_to(*k, heard) : mix_up_to(*k, heard, true);
     if (alive) k->delivering = false;
@@ -348,6 +366,8 @@ void load_music(const char* file_name) {
             }
             const FileResult read = read_xm(bytes.data(), bytes.size(), kit->song);
             if (!read.ok()) fail(read.text());
+            // A device that mixes the song itself reads the same file with the same reader.
+            if (kit->device_open) platform::audio_give_module(bytes.data(), bytes.size());
         }
         const std::string player_fault = load_player(kit->player, kit->song);
         if (!player_fault.empty()) fail(player_fault);

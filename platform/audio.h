@@ -2,6 +2,7 @@
 // kit uses it. Its render call runs on SDL's audio thread; everything else is for the main flow.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -35,5 +36,29 @@ int64_t audio_heard_frame();
 int audio_latency_frames();
 // Stops and closes the device. No render call runs once it has returned.
 void close_audio();
+
+// A device may mix the song itself, away from the program: the web page's audio worklet runs
+// the music kit's own player in a WebAssembly module of its own, off the page's thread. Such a
+// device takes the module file from the kit and hands the events of its mix back; the render
+// call is then never made. The SDL output mixes through the render call and ignores both.
+
+// One event of the device's own mix: a row start or a sync value, stamped with the output
+// frame (from 0 at resume_audio) at which it sounds.
+struct AudioSongEvent {
+    enum Kind { ROW, SYNC };
+    int64_t frame;
+    Kind kind;
+    int value;  // SYNC: the sync value, 0 to 255
+    int position;
+    int pattern;
+    int row;
+};
+
+// The module file as the kit read it (`size` bytes; the device copies them), before
+// resume_audio.
+void audio_give_module(const uint8_t* bytes, size_t size);
+// The oldest event of the device's own mix not yet taken, in the order mixed; false when there
+// is none (always, for a device that mixes through the render call).
+bool audio_take_event(AudioSongEvent& event);
 
 }  // namespace platform

@@ -23,6 +23,13 @@ void set_machine(Machine* m) {
     current_machine = m;
 }
 
+void Machine::take_over(Machine& from) {
+    vga_ = from.vga_;
+    set_clock(from.now());
+    vga_replaced();
+    set_machine(this);
+}
+
 void set_interrupt_hook(InterruptHook hook) {
     interrupt_hook = hook;
 }

@@ -1,9 +1,13 @@
 // The PC the presentation runs on: video BIOS, VESA window, VGA retrace and DAC, keyboard, clock.
-// Two machines implement it: the real one (an SDL2 window) and the virtual one (a virtual clock,
-// frames to a sink, scripted keys). The presentation reaches the machine only through machine().
+// Three machines implement it: the real one (an SDL2 window), the virtual one (a virtual clock,
+// frames to a sink, scripted keys) and the web page's. They share one VGA state (platform/vga.h)
+// and differ in their clock, how they show it, their keys and their sound. The presentation
+// reaches the machine only through machine().
 #pragma once
 
 #include <cstdint>
+
+#include "platform/vga.h"
 
 namespace platform {
 
@@ -15,13 +19,6 @@ constexpr Ticks TICKS_PER_SAMPLE = TICKS_PER_SECOND / 44100;  // 251750
 // The 320x200 VGA modes refresh every 800 x 449 pixel clocks of 25.175 MHz: 70.086 Hz.
 constexpr Ticks TICKS_PER_RETRACE = 800LL * 449 * (TICKS_PER_SECOND / 25'175'000);
 
-constexpr int MODE_TEXT = 0x03;      // 80x25 text: no picture
-constexpr int MODE_VGA256 = 0x13;    // 320x200, one DAC index a byte
-constexpr int MODE_HICOLOR = 0x10E;  // VESA 320x200 RGB565, 640 bytes a row
-
-constexpr int WINDOW_BYTES = 65536;              // the VESA window at 0xA0000
-constexpr int DISPLAY_MEMORY_BYTES = 2 * 65536;  // two window positions
-
 class Machine {
   public:
     virtual ~Machine() = default;
@@ -31,14 +28,14 @@ class Machine {
     // VESA 4F02h for `mode` with cleared memory; returns the BIOS status byte, 0 = set.
     virtual uint8_t set_vesa_mode(int mode) = 0;
     // VESA 4F05h: moves window A to `position` 64 KB steps into display memory.
-    virtual void set_window(int position) = 0;
+    virtual void set_window(int position) { vga_.set_window(position); }
     // The 64 KB of display memory that window A shows now (mode 0x13: the whole screen).
-    virtual uint8_t* window() = 0;
+    uint8_t* window() { return vga_.window(); }
 
     // DAC write-index port 0x3C8: the next data writes start at entry `index`.
-    virtual void dac_write_index(uint8_t index) = 0;
+    void dac_write_index(uint8_t index) { vga_.dac_write_index(index); }
     // DAC data port 0x3C9: red, green, blue of one entry in three writes (6 bits each).
-    virtual void dac_write_data(uint8_t value) = 0;
+    void dac_write_data(uint8_t value) { vga_.dac_write_data(value); }
 
     // Blocks (sleeps) until the start of the next retrace strictly after now. Interrupt point on
     // entry, before the wait: what the hook presents there is shown for the period the wait ends.
@@ -59,6 +56,27 @@ class Machine {
 
     // Now, on the machine's one clock; 0 when the machine was made.
     virtual Ticks now() = 0;
+
+    // The VGA card: mode, display memory, window position, DAC.
+    const Vga& vga() const { return vga_; }
+
+    // A hand-over in the middle of a show: this machine carries on where `from` stands and
+    // becomes the current machine. It takes a copy of from's VGA state (mode, window position,
+    // display memory, DAC entries and write position) and shows it as its own, and its clock
+    // reads from.now() at once and runs on from there. Keys waiting on `from` stay there.
+    // Called between two of the program's calls into the machine, never from inside one (a
+    // frame sink, the interrupt hook); `from` is left as it was and the program no longer
+    // reaches it.
+    void take_over(Machine& from);
+
+  protected:
+    // The clock reads `ticks` now and runs on from there.
+    virtual void set_clock(Ticks ticks) = 0;
+    // The VGA state was replaced whole (take_over): a machine that shows display memory shows
+    // it now.
+    virtual void vga_replaced() {}
+
+    Vga vga_;
 };
 
 // The current machine. Exactly one is current while the presentation runs.

@@ -176,4 +176,11 @@ void close_audio() {
     }
 }
 
+// SDL's output is fed by the render call: the kit mixes the module itself.
+void audio_give_module(const uint8_t* /*bytes*/, size_t /*size*/) {}
+
+bool audio_take_event(AudioSongEvent& /*event*/) {
+    return false;
+}
+
 }  // namespace platform

@@ -17,8 +17,6 @@ namespace platform {
 
 namespace {
 
-constexpr uint8_t VESA_FAILED = 0x01;  // status byte (AH) of a VESA call that failed
-
 // A busy-wait turn sleeps this long: short against a retrace period, long enough to leave
 // the core to others.
 constexpr auto IDLE_SLEEP = std::chrono::microseconds(100);
@@ -87,7 +85,6 @@ SdlMachine::SdlMachine()
     : counter_start_(SDL_GetPerformanceCounter()),
       counter_frequency_(SDL_GetPerformanceFrequency()),
       shown_memory_(DISPLAY_MEMORY_BYTES, 0),
-      memory_(DISPLAY_MEMORY_BYTES, 0),
       rgb_(SCREEN_RGB_BYTES, 0) {}
 
 SdlMachine::~SdlMachine() {
@@ -103,8 +100,13 @@ Ticks SdlMachine::now() {
     // fit 64 bits.
     const uint64_t seconds = elapsed / counter_frequency_;
     const uint64_t rest = elapsed % counter_frequency_;
-    return static_cast<Ticks>(seconds) * TICKS_PER_SECOND +
+    return clock_at_start_ + static_cast<Ticks>(seconds) * TICKS_PER_SECOND +
            static_cast<Ticks>(static_cast<double>(rest) * TICKS_PER_SECOND / counter_frequency_);
+}
+
+void SdlMachine::set_clock(Ticks ticks) {
+    counter_start_ = SDL_GetPerformanceCounter();
+    clock_at_start_ = ticks;
 }
 
 bool SdlMachine::open_window() {
@@ -157,12 +159,9 @@ void SdlMachine::end_for_lost_connection() {
     if (watched_ != nullptr) watched_->end_for_lost_display();
 }
 
-void SdlMachine::clear_display(int mode) {
-    mode_ = mode;
-    window_position_ = 0;
-    std::fill(memory_.begin(), memory_.end(), 0);
+void SdlMachine::mode_changed() {
     if (window_ == nullptr) return;
-    if (mode == MODE_TEXT) {
+    if (vga_.mode() == MODE_TEXT) {
         presenter_.clear();
         SDL_HideWindow(window_);  // text goes to the terminal
         window_on_screen_ = false;
@@ -174,43 +173,36 @@ void SdlMachine::clear_display(int mode) {
 
 void SdlMachine::set_mode(int mode) {
     if (mode == MODE_VGA256) open_window();
-    clear_display(mode);
+    vga_.set_mode(mode);
+    mode_changed();
 }
 
 uint8_t SdlMachine::set_vesa_mode(int mode) {
-    if (mode != MODE_HICOLOR || !open_window()) return VESA_FAILED;
-    clear_display(mode);
-    return 0;
+    const uint8_t status = vga_.set_vesa_mode(mode, mode == MODE_HICOLOR && open_window());
+    if (status == 0) mode_changed();
+    return status;
 }
 
-void SdlMachine::set_window(int position) {
-    window_position_ = position & 1;
-}
-
-uint8_t* SdlMachine::window() {
-    return memory_.data() + window_position_ * WINDOW_BYTES;
-}
-
-void SdlMachine::dac_write_index(uint8_t index) {
-    dac_position_ = 3 * index;
-}
-
-void SdlMachine::dac_write_data(uint8_t value) {
-    dac_[dac_position_] = value & 63;  // the DAC keeps 6 bits
-    dac_position_ = (dac_position_ + 1) % DAC_BYTES;
+void SdlMachine::vga_replaced() {
+    if (vga_.mode() == MODE_TEXT) {
+        mode_changed();
+    } else if (open_window()) {
+        show_display();
+    }
 }
 
 void SdlMachine::show_display() {
     frame_copied_ = false;
-    shown_mode_ = mode_;
-    shown_memory_ = memory_;
-    shown_dac_ = dac_;
-    if (window_ == nullptr || mode_ == MODE_TEXT) return;
+    const DisplayState display = vga_.display();
+    shown_mode_ = display.mode;
+    std::copy(display.memory, display.memory + DISPLAY_MEMORY_BYTES, shown_memory_.begin());
+    std::copy(display.dac, display.dac + DAC_BYTES, shown_dac_.begin());
+    if (window_ == nullptr || display.mode == MODE_TEXT) return;
     if (!window_on_screen_) {
         SDL_ShowWindow(window_);
         window_on_screen_ = true;
     }
-    screen_to_rgb({mode_, dac_.data(), memory_.data()}, rgb_.data());
+    screen_to_rgb(display, rgb_.data());
     presenter_.add_picture(now() / TICKS_PER_RETRACE, rgb_.data());
 }
 
@@ -221,7 +213,12 @@ void SdlMachine::show_due() {
     checked_retrace_ = retrace;
     // Comparing costs a few microseconds; drawing the same picture again would cost a whole
     // drawing where drawing is slow (a frame copied twice, a white frame held for a period).
-    if (mode_ != shown_mode_ || dac_ != shown_dac_ || memory_ != shown_memory_) show_display();
+    const DisplayState display = vga_.display();
+    if (display.mode != shown_mode_ ||
+        !std::equal(shown_dac_.begin(), shown_dac_.end(), display.dac) ||
+        !std::equal(shown_memory_.begin(), shown_memory_.end(), display.memory)) {
+        show_display();
+    }
 }
 
 bool SdlMachine::fullscreen() const {

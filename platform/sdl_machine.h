@@ -32,10 +32,6 @@ class SdlMachine : public Machine {
     // no window is made: the VESA mode set then fails.
     void set_mode(int mode) override;
     uint8_t set_vesa_mode(int mode) override;
-    void set_window(int position) override;
-    uint8_t* window() override;
-    void dac_write_index(uint8_t index) override;
-    void dac_write_data(uint8_t value) override;
     // The window shows a frame as soon as it is copied: display_written draws display memory,
     // so a frame copied at retrace n is on the screen during period n, as on a CRT. A picture
     // written without it (a palette, a flash) is drawn by the first call of wait_retrace, idle
@@ -68,9 +64,17 @@ class SdlMachine : public Machine {
     // before the window opens.
     void set_refresh_clock(std::unique_ptr<RefreshClock> clock) { refresh_clock_ = std::move(clock); }
 
+  protected:
+    void set_clock(Ticks ticks) override;
+    // A graphics mode taken over opens the window (as its mode set would have) and is drawn at
+    // once; text mode hides it.
+    void vga_replaced() override;
+
   private:
     bool open_window();
-    void clear_display(int mode);
+    // The mode was set (display memory cleared) or replaced: text mode hides the window, a
+    // window on the screen shows the new display at once.
+    void mode_changed();
     void show_display();
     // After a retrace wait (its frame has been copied since), or at the first call in a new
     // retrace period: shows display memory if it differs from what the window shows.
@@ -91,17 +95,13 @@ class SdlMachine : public Machine {
 
     uint64_t counter_start_;
     uint64_t counter_frequency_;
+    Ticks clock_at_start_ = 0;    // what now() reads at counter_start_
     Ticks checked_retrace_ = -1;  // the retrace period in which show_due last compared
     bool frame_copied_ = false;   // a retrace wait ended; display memory not compared since
     // What the window shows: the mode, DAC and display memory it was last drawn from.
     int shown_mode_ = -1;
     std::vector<uint8_t> shown_memory_;
     std::array<uint8_t, DAC_BYTES> shown_dac_{};
-    int mode_ = MODE_TEXT;
-    int window_position_ = 0;
-    std::vector<uint8_t> memory_;
-    std::array<uint8_t, DAC_BYTES> dac_{};
-    int dac_position_ = 0;
     std::vector<uint8_t> rgb_;
     bool key_waiting_ = false;
     std::optional<Pacing> chosen_pacing_;  // set_pacing before the window opened

@@ -4,48 +4,9 @@
 
 namespace platform {
 
-namespace {
-// What a VESA BIOS answers for a mode it does not have: function supported (AL = 4Fh), failed
-// (AH = 01h). The status byte is AH.
-constexpr uint8_t VESA_FAILED = 0x01;
-}  // namespace
-
-VirtualMachine::VirtualMachine() : memory_(DISPLAY_MEMORY_BYTES, 0) {}
-
-void VirtualMachine::clear_display(int mode) {
-    mode_ = mode;
-    window_position_ = 0;
-    std::fill(memory_.begin(), memory_.end(), 0);
-}
-
-void VirtualMachine::set_mode(int mode) {
-    clear_display(mode);
-}
-
-uint8_t VirtualMachine::set_vesa_mode(int mode) {
-    if (mode != MODE_HICOLOR || hicolor_missing_) return VESA_FAILED;
-    clear_display(mode);
-    return 0;
-}
-
-void VirtualMachine::set_window(int position) {
-    // Display memory holds two window positions; the hardware ignores higher bits.
-    window_position_ = position & 1;
-}
-
-uint8_t* VirtualMachine::window() {
-    return memory_.data() + window_position_ * WINDOW_BYTES;
-}
-
-void VirtualMachine::dac_write_index(uint8_t index) {
-    dac_position_ = 3 * index;
-}
-
-void VirtualMachine::dac_write_data(uint8_t value) {
-    // The DAC keeps the low 6 bits of each write and steps to the next component by itself,
-    // wrapping from entry 255 to entry 0.
-    dac_[dac_position_] = value & 63;
-    dac_position_ = (dac_position_ + 1) % DAC_BYTES;
+void VirtualMachine::set_clock(Ticks ticks) {
+    now_ = ticks;
+    next_retrace_ = (ticks / TICKS_PER_RETRACE + 1) * TICKS_PER_RETRACE;
 }
 
 void VirtualMachine::advance_to(Ticks time) {

@@ -3,7 +3,6 @@
 // and a switch that makes the hi-colour mode missing. The same program gives the same frames.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -28,8 +27,6 @@ using FrameSink = std::function<void(const Frame&)>;
 
 class VirtualMachine : public Machine {
   public:
-    VirtualMachine();
-
     // Called for every retrace start the clock crosses, in order; none by default.
     void set_frame_sink(FrameSink sink) { frame_sink_ = std::move(sink); }
     // From `time` on, a key is waiting (and stays waiting: nothing takes it).
@@ -41,15 +38,11 @@ class VirtualMachine : public Machine {
     // Makes VESA mode 0x10E missing: its mode set then fails with a non-zero status.
     void set_hicolor_missing(bool missing) { hicolor_missing_ = missing; }
     // The display as it stands now.
-    DisplayState display() const { return {mode_, dac_.data(), memory_.data()}; }
-    int window_position() const { return window_position_; }
+    DisplayState display() const { return vga_.display(); }
+    int window_position() const { return vga_.window_position(); }
 
-    void set_mode(int mode) override;
-    uint8_t set_vesa_mode(int mode) override;
-    void set_window(int position) override;
-    uint8_t* window() override;
-    void dac_write_index(uint8_t index) override;
-    void dac_write_data(uint8_t value) override;
+    void set_mode(int mode) override { vga_.set_mode(mode); }
+    uint8_t set_vesa_mode(int mode) override { return vga_.set_vesa_mode(mode, !hicolor_missing_); }
     void wait_retrace() override;
     void idle() override;
     void pump() override;
@@ -58,20 +51,19 @@ class VirtualMachine : public Machine {
     bool key_waiting() override;
     Ticks now() override { return now_; }
 
+  protected:
+    // Frames are numbered by the clock, so a machine that takes over at time t hands the sink
+    // the frames from the period that t lies in on, numbered as they would have been.
+    void set_clock(Ticks ticks) override;
+
   private:
     // Moves the clock to `time`, handing the display to the sink at each retrace start passed.
     void advance_to(Ticks time);
-    void clear_display(int mode);
     // Runs the stalls that are due.
     void stall_if_due();
 
     Ticks now_ = 0;
     Ticks next_retrace_ = TICKS_PER_RETRACE;  // the first retrace start strictly after now_
-    int mode_ = MODE_TEXT;
-    int window_position_ = 0;
-    std::vector<uint8_t> memory_;
-    std::array<uint8_t, DAC_BYTES> dac_{};
-    int dac_position_ = 0;  // byte within the DAC that the next data write sets, 0..767
     bool hicolor_missing_ = false;
     std::vector<Ticks> key_times_;
     struct Stall {

@@ -1,6 +1,7 @@
-// The sound device in a web page: the page's Web Audio context at 44100 Hz, 16-bit stereo
-// rendered on the page's one thread whenever the browser asks for more (a script processor
-// node of WEB_AUDIO_BUFFER_FRAMES frames), and the frame being heard taken from the context's
+// The sound device in a web page: the page's Web Audio context at 44100 Hz, and an audio
+// worklet that mixes the song itself, off the page's thread, with the music kit's own player
+// built as a small WebAssembly module of its own (web/mixer.cpp). The worklet sends the events
+// of its mix back stamped with their frame; the frame being heard comes from the context's
 // output timestamp. The browser side is in platform/web_machine.js (Module.webAudio).
 #include <emscripten.h>
 
@@ -10,16 +11,12 @@
 
 namespace {
 
-// Frames asked of the render call at a time: 93 ms, so that a busy page does not starve the
-// output. Sync values are delivered when heard, whatever the buffering.
-constexpr int WEB_AUDIO_BUFFER_FRAMES = 4096;
+// An event as the browser side hands it over: frame, kind (0 row, 1 sync), value, position,
+// pattern, row.
+constexpr int EVENT_FIELDS = 6;
 
 struct WebAudioDevice {
     bool open = false;
-    platform::AudioRender render = nullptr;
-    void* user = nullptr;
-    int16_t buffer[WEB_AUDIO_BUFFER_FRAMES * 2];  // left, right interleaved
-    int64_t frames_rendered = 0;
     int64_t last_heard = -1;
 };
 
@@ -28,41 +25,54 @@ WebAudioDevice device;
 }  // namespace
 
 EM_JS(int, page_audio_available, (), { return Module.webAudio.available() ? 1 : 0; });
-EM_JS(int, page_audio_open, (int16_t * buffer, int frames), {
-    return Module.webAudio.open(buffer, frames) ? 1 : 0;
+EM_JS(int, page_audio_open, (), { return Module.webAudio.open() ? 1 : 0; });
+EM_JS(void, page_audio_give_module, (const uint8_t* bytes, int size), {
+    Module.webAudio.giveModule(HEAPU8.slice(bytes, bytes + size));
 });
 EM_JS(void, page_audio_resume, (), { Module.webAudio.resume(); });
 EM_JS(double, page_audio_heard_frame, (), { return Module.webAudio.heardFrame(); });
+EM_JS(double, page_audio_mixed_frames, (), { return Module.webAudio.mixedFrames(); });
 EM_JS(double, page_audio_latency_frames, (), { return Module.webAudio.latencyFrames(); });
+EM_JS(int, page_audio_take_event, (double* fields), {
+    return Module.webAudio.takeEvent(HEAPF64.subarray(fields >> 3, (fields >> 3) + 6)) ? 1 : 0;
+});
 EM_JS(void, page_audio_close, (), { Module.webAudio.close(); });
-
-// Called by the browser side each time the output needs a buffer: fills the device buffer.
-extern "C" EMSCRIPTEN_KEEPALIVE void greytide_web_audio_render() {
-    if (!device.open) return;
-    device.render(device.user, device.buffer, WEB_AUDIO_BUFFER_FRAMES);
-    device.frames_rendered += WEB_AUDIO_BUFFER_FRAMES;
-}
 
 namespace platform {
 
 AudioOutputs list_audio_outputs() {
     AudioOutputs outputs;
-    // The page makes its context on the click that starts the show ("Play"); without one there
-    // is no output.
+    // The page makes its context and worklet on the click that starts the show ("Play");
+    // without them there is no output.
     if (page_audio_available() != 0) outputs.driver = "Web Audio";
     return outputs;
 }
 
-bool open_audio(const std::string& /*name*/, AudioRender render, void* user, std::string& error) {
-    device.render = render;
-    device.user = user;
-    device.frames_rendered = 0;
+bool open_audio(const std::string& /*name*/, AudioRender /*render*/, void* /*user*/,
+                std::string& error) {
+    // The worklet mixes the song: the render call is never made.
     device.last_heard = -1;
-    if (page_audio_open(device.buffer, WEB_AUDIO_BUFFER_FRAMES) == 0) {
-        error = "the page has no Web Audio context at 44100 Hz";
+    if (page_audio_open() == 0) {
+        error = "the page has no audio worklet at 44100 Hz";
         return false;
     }
     device.open = true;
+    return true;
+}
+
+void audio_give_module(const uint8_t* bytes, size_t size) {
+    if (device.open) page_audio_give_module(bytes, static_cast<int>(size));
+}
+
+bool audio_take_event(AudioSongEvent& event) {
+    double fields[EVENT_FIELDS];
+    if (!device.open || page_audio_take_event(fields) == 0) return false;
+    event.frame = static_cast<int64_t>(fields[0]);
+    event.kind = fields[1] == 0 ? AudioSongEvent::ROW : AudioSongEvent::SYNC;
+    event.value = static_cast<int>(fields[2]);
+    event.position = static_cast<int>(fields[3]);
+    event.pattern = static_cast<int>(fields[4]);
+    event.row = static_cast<int>(fields[5]);
     return true;
 }
 
@@ -72,10 +82,11 @@ void resume_audio() {
 
 int64_t audio_heard_frame() {
     if (!device.open) return device.last_heard;
-    // The output's own clock, which can run a little past what was rendered when the page
-    // falls behind: never past the last frame rendered, and never back.
+    // The output's own clock, never past the last frame whose events have arrived (so that every
+    // event up to the frame heard is in hand), and never back.
     int64_t heard = static_cast<int64_t>(page_audio_heard_frame());
-    if (heard > device.frames_rendered - 1) heard = device.frames_rendered - 1;
+    const int64_t mixed = static_cast<int64_t>(page_audio_mixed_frames());
+    if (heard > mixed - 1) heard = mixed - 1;
     if (heard > device.last_heard) device.last_heard = heard;
     return device.last_heard;
 }

@@ -32,7 +32,6 @@ void page_sleep(double ms) {
 
 WebMachine::WebMachine()
     : start_ms_(emscripten_get_now()),
-      memory_(DISPLAY_MEMORY_BYTES, 0),
       rgb_(SCREEN_RGB_BYTES, 0),
       rgba_(DISPLAY_WIDTH * DISPLAY_HEIGHT * 4, 0) {
     page_attach();
@@ -41,42 +40,24 @@ WebMachine::WebMachine()
 Ticks WebMachine::now() {
     // performance.now() in ms, with microseconds or better: well within a double's 53 bits.
     const double ms = emscripten_get_now() - start_ms_;
-    return static_cast<Ticks>(ms * (static_cast<double>(TICKS_PER_SECOND) / MS_PER_SECOND));
+    return clock_at_start_ +
+           static_cast<Ticks>(ms * (static_cast<double>(TICKS_PER_SECOND) / MS_PER_SECOND));
 }
 
-void WebMachine::clear_display(int mode) {
-    mode_ = mode;
-    window_position_ = 0;
-    std::fill(memory_.begin(), memory_.end(), 0);
-    show_display();
+void WebMachine::set_clock(Ticks ticks) {
+    start_ms_ = emscripten_get_now();
+    clock_at_start_ = ticks;
 }
 
 void WebMachine::set_mode(int mode) {
-    clear_display(mode);
+    vga_.set_mode(mode);
+    show_display();
 }
 
 uint8_t WebMachine::set_vesa_mode(int mode) {
-    constexpr uint8_t VESA_FAILED = 0x01;  // status byte (AH) of a VESA call that failed
-    if (mode != MODE_HICOLOR) return VESA_FAILED;
-    clear_display(mode);
-    return 0;
-}
-
-void WebMachine::set_window(int position) {
-    window_position_ = position & 1;
-}
-
-uint8_t* WebMachine::window() {
-    return memory_.data() + window_position_ * WINDOW_BYTES;
-}
-
-void WebMachine::dac_write_index(uint8_t index) {
-    dac_position_ = 3 * index;
-}
-
-void WebMachine::dac_write_data(uint8_t value) {
-    dac_[dac_position_] = value & 63;  // the DAC keeps 6 bits
-    dac_position_ = (dac_position_ + 1) % DAC_BYTES;
+    const uint8_t status = vga_.set_vesa_mode(mode, true);
+    if (status == 0) show_display();
+    return status;
 }
 
 bool WebMachine::key_waiting() {
@@ -85,7 +66,7 @@ bool WebMachine::key_waiting() {
 
 void WebMachine::show_display() {
     shown_retrace_ = now() / TICKS_PER_RETRACE;
-    screen_to_rgb({mode_, dac_.data(), memory_.data()}, rgb_.data());
+    screen_to_rgb(vga_.display(), rgb_.data());
     for (int i = 0; i < DISPLAY_WIDTH * DISPLAY_HEIGHT; ++i) {
         rgba_[4 * i] = rgb_[3 * i];
         rgba_[4 * i + 1] = rgb_[3 * i + 1];

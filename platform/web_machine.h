@@ -5,7 +5,6 @@
 // its browser side is platform/web_machine.js.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -23,10 +22,6 @@ class WebMachine : public Machine {
     // text goes to the page's text panel.
     void set_mode(int mode) override;
     uint8_t set_vesa_mode(int mode) override;
-    void set_window(int position) override;
-    uint8_t* window() override;
-    void dac_write_index(uint8_t index) override;
-    void dac_write_data(uint8_t value) override;
     // Runs the interrupt hook, gives the page back to the browser until the next retrace
     // start, then shows display memory as it stands, unless a picture written since the last
     // wait was shown already (display_written).
@@ -45,22 +40,22 @@ class WebMachine : public Machine {
     bool key_waiting() override;
     Ticks now() override;
 
+  protected:
+    void set_clock(Ticks ticks) override;
+    // Shows the display taken over at once.
+    void vga_replaced() override { show_display(); }
+
   private:
-    void clear_display(int mode);
     void show_display();
     void show_if_waiting();
 
     double start_ms_;             // the page's clock at the start, in ms
+    Ticks clock_at_start_ = 0;    // what now() reads at start_ms_
     Ticks shown_retrace_ = -1;    // the retrace period whose start the canvas last showed
     Ticks waited_retrace_ = -2;   // the retrace period that the last retrace wait ended in
     bool written_shown_ = false;  // a picture written since the last retrace wait was shown
-    int mode_ = MODE_TEXT;
-    int window_position_ = 0;
-    std::vector<uint8_t> memory_;
-    std::array<uint8_t, DAC_BYTES> dac_{};
-    int dac_position_ = 0;
-    std::vector<uint8_t> rgb_;   // the picture, SCREEN_RGB_BYTES
-    std::vector<uint8_t> rgba_;  // the same with an opaque alpha byte a pixel, for the canvas
+    std::vector<uint8_t> rgb_;    // the picture, SCREEN_RGB_BYTES
+    std::vector<uint8_t> rgba_;   // the same with an opaque alpha byte a pixel, for the canvas
 };
 
 }  // namespace platform

@@ -1,19 +1,29 @@
 // The browser side of the web machine (platform/web_machine.cpp) and of the web sound output
-// (platform/web_audio.cpp), put in front of the generated module code (--pre-js).
+// (platform/web_audio.cpp), put in front of the generated module code (--pre-js). Each run of the
+// program is a fresh instance of the module (Play again makes another): attach takes the page's
+// canvas and input, detach gives them back when the program ends.
 //
 // The page provides: #stage (the box that goes fullscreen), #screen (the canvas inside it) and
-// #fullscreen (a button). The machine shows each picture on an offscreen 320x200 canvas, copies
-// it at the largest whole-number enlargement that the box holds (nearest neighbour: sharp
-// pixels), and the box scales that smoothly to its own 4:3 size: the desktop window's look.
+// #fullscreen (a button). The machine shows each picture on an offscreen 320x200 canvas and
+// copies it to the visible canvas, whose backing store is sized in device pixels: each show
+// pixel becomes a block of whole numbers of device pixels (nearest neighbour), so every pixel is
+// a sharp block at any device pixel ratio, and the canvas is laid out at exactly that size.
 
 Module.webMachine = (function () {
-  var WIDTH = 320, HEIGHT = 200, MAX_PRESCALE = 8;
+  var WIDTH = 320, HEIGHT = 200;
+  // 320x200 filled the 4:3 screen of a CRT: a show pixel is 5 wide for 6 high.
+  var PIXEL_ASPECT = 5 / 6;
+  // Enlargements whose shape is within this of the CRT's are taken as the 4:3 shape.
+  var SHAPE_TOLERANCE = 0.1;
   var picture = null;      // offscreen 320x200 canvas holding the last picture
   var pictureContext = null;
   var pixels = null;       // ImageData of 320x200
   var screen = null;       // the visible canvas
   var screenContext = null;
   var stage = null;
+  var fullscreenButton = null;
+  var observer = null;
+  var box = { width: 0, height: 0 };  // the stage's content box in device pixels
   var keyWaiting = false;
 
   // Keys that belong to the page, not to the show: fullscreen, and modifiers alone (a PC's
@@ -30,23 +40,63 @@ Module.webMachine = (function () {
       (document.exitFullscreen || document.webkitExitFullscreen).call(document);
     } else {
       var request = stage.requestFullscreen || stage.webkitRequestFullscreen;
+      if (!request) return;  // no fullscreen here (see attach)
       var result = request.call(stage);
       // A refusal (no user gesture, not allowed) leaves the page as it was.
       if (result && result.catch) result.catch(function () {});
     }
   }
 
+  // The whole-number enlargement (x, y) of 320x200 that fits `width` x `height` device pixels:
+  // the largest whose shape is within SHAPE_TOLERANCE of 4:3, or else the largest of the shapes
+  // nearest to it (square pixels, 16:10, when the box holds three show pixels a side or less).
+  function enlargement(width, height) {
+    var maxX = Math.max(1, Math.floor(width / WIDTH));
+    var maxY = Math.max(1, Math.floor(height / HEIGHT));
+    var best = null;
+    for (var y = 1; y <= maxY; ++y) {
+      for (var x = 1; x <= maxX; ++x) {
+        var error = Math.abs(Math.log(x / y / PIXEL_ASPECT));
+        var fits = error <= Math.log(1 + SHAPE_TOLERANCE);
+        var better = best === null ||
+          (fits && !best.fits) ||
+          (fits === best.fits && (fits ? x * y > best.x * best.y
+                                       : error < best.error - 1e-9 ||
+                                         (error < best.error + 1e-9 && x * y > best.x * best.y)));
+        if (better) best = { x: x, y: y, error: error, fits: fits };
+      }
+    }
+    return best;
+  }
+
+  // Sizes the canvas for the stage's box and draws the picture into it.
   function draw() {
-    var box = screen.getBoundingClientRect();
-    var height = Math.round(box.height * (window.devicePixelRatio || 1));
-    var prescale = Math.max(1, Math.min(MAX_PRESCALE, Math.floor(height / HEIGHT)));
-    if (screen.width !== WIDTH * prescale) {
-      screen.width = WIDTH * prescale;
-      screen.height = HEIGHT * prescale;
+    var ratio = window.devicePixelRatio || 1;
+    var scale = enlargement(box.width, box.height);
+    var width = WIDTH * scale.x, height = HEIGHT * scale.y;
+    if (screen.width !== width || screen.height !== height) {
+      screen.width = width;
+      screen.height = height;
       screenContext = screen.getContext('2d');
     }
+    // Laid out at exactly its backing store, centred on whole device pixels: no enlargement or
+    // shift by the browser on top.
+    screen.style.width = width / ratio + 'px';
+    screen.style.height = height / ratio + 'px';
+    screen.style.left = Math.floor((box.width - width) / 2) / ratio + 'px';
+    screen.style.top = Math.floor((box.height - height) / 2) / ratio + 'px';
     screenContext.imageSmoothingEnabled = false;
-    screenContext.drawImage(picture, 0, 0, screen.width, screen.height);
+    screenContext.drawImage(picture, 0, 0, width, height);
+  }
+
+  // The stage's box in device pixels: its CSS size times the ratio. (The resize observer's
+  // device-pixel box would say it directly, but Chromium gives CSS pixels there when it
+  // emulates a ratio.)
+  function measure() {
+    var ratio = window.devicePixelRatio || 1;
+    var rect = stage.getBoundingClientRect();
+    box = { width: Math.round(rect.width * ratio), height: Math.round(rect.height * ratio) };
+    draw();
   }
 
   function onKeyDown(event) {
@@ -61,10 +111,23 @@ Module.webMachine = (function () {
     if (!event.ctrlKey && !event.metaKey) event.preventDefault();
   }
 
+  // A tap or click on the picture is a key press; the page's own controls are not.
+  function onPointerDown(event) {
+    if (event.button === 0 && (event.target === screen || event.target === stage)) {
+      keyWaiting = true;
+    }
+  }
+
+  function onFullscreenClick(event) {
+    toggleFullscreen();
+    event.currentTarget.blur();  // Enter or Space must not press it again
+  }
+
   return {
     attach: function () {
       stage = document.getElementById('stage');
       screen = document.getElementById('screen');
+      fullscreenButton = document.getElementById('fullscreen');
       screenContext = screen.getContext('2d');
       picture = document.createElement('canvas');
       picture.width = WIDTH;
@@ -72,12 +135,29 @@ Module.webMachine = (function () {
       pictureContext = picture.getContext('2d');
       pixels = pictureContext.createImageData(WIDTH, HEIGHT);
       document.addEventListener('keydown', onKeyDown);
-      document.getElementById('fullscreen').addEventListener('click', function (event) {
-        toggleFullscreen();
-        event.currentTarget.blur();  // Enter or Space must not press it again
-      });
-      window.addEventListener('resize', draw);
-      document.addEventListener('fullscreenchange', draw);
+      stage.addEventListener('pointerdown', onPointerDown);
+      fullscreenButton.addEventListener('click', onFullscreenClick);
+      if (!stage.requestFullscreen && !stage.webkitRequestFullscreen) {
+        // Safari on an iPhone: no fullscreen for the page's elements.
+        fullscreenButton.disabled = true;
+        fullscreenButton.textContent = 'Fullscreen (not in this browser)';
+      }
+      // The stage's size changes with the layout, the window and fullscreen; the ratio with
+      // the browser's zoom and a move to another screen, which fire a resize too.
+      if (window.ResizeObserver) {
+        observer = new ResizeObserver(measure);
+        observer.observe(stage);
+      }
+      window.addEventListener('resize', measure);
+      measure();
+    },
+    detach: function () {
+      document.removeEventListener('keydown', onKeyDown);
+      if (stage) stage.removeEventListener('pointerdown', onPointerDown);
+      if (fullscreenButton) fullscreenButton.removeEventListener('click', onFullscreenClick);
+      if (observer) observer.disconnect();
+      window.removeEventListener('resize', measure);
+      observer = null;
     },
     // `rgba`: 320x200 pixels of red, green, blue, alpha in the module's memory.
     show: function (rgba) {
@@ -89,49 +169,69 @@ Module.webMachine = (function () {
   };
 })();
 
-// The sound output. The page makes the context (Module.audioContext, 44100 Hz) on the click that
-// starts the show, since browsers start sound only after one.
+// The sound output. The page makes the context (44100 Hz) and the worklet node that mixes the
+// song (web/page/mixer-worklet.js, the compiled mixer already handed to it) on the click that
+// starts the show, since browsers start sound only after one, and gives them as
+// Module.audioContext and Module.audioNode.
 Module.webAudio = (function () {
   var RATE = 44100;
-  var node = null;
-  var frames = 0;           // frames a buffer
-  var buffer = 0;           // the device buffer in the module's memory (left, right interleaved)
+  var QUANTUM = 128;        // frames the worklet mixes at a time
+  var EVENT_FIELDS = 6;
+  var events = [];          // numbers of events not yet taken, EVENT_FIELDS each
+  var taken = 0;            // of `events`, numbers already taken
+  var mixed = 0;            // frames the worklet has mixed, as last reported
   var firstTime = null;     // context time at which frame 0 sounds
+  var report = { short: 0, skips: 0 };
 
   function context() { return Module.audioContext || null; }
+  function node() { return Module.audioNode || null; }
 
-  function onAudioProcess(event) {
-    if (firstTime === null) firstTime = event.playbackTime;
-    Module._greytide_web_audio_render();
-    // A fresh view each time: the module's memory may have grown and moved.
-    var samples = new Int16Array(HEAP16.buffer, buffer, 2 * frames);
-    var left = event.outputBuffer.getChannelData(0);
-    var right = event.outputBuffer.getChannelData(1);
-    for (var i = 0; i < frames; ++i) {
-      left[i] = samples[2 * i] / 32768;
-      right[i] = samples[2 * i + 1] / 32768;
+  function receive(message) {
+    if (message.error) {
+      Module.printErr('Sound stopped: ' + message.error);
+      return;
     }
+    if (firstTime === null && message.first >= 0) firstTime = message.first / RATE;
+    for (var i = 0; i < message.events.length; ++i) events.push(message.events[i]);
+    mixed = message.mixed;
+    report = { short: message.short, skips: message.skips };
   }
 
   return {
     available: function () {
       var c = context();
-      return c !== null && c.sampleRate === RATE;
+      return c !== null && node() !== null && c.sampleRate === RATE;
     },
-    open: function (address, count) {
+    open: function () {
       if (!this.available()) return false;
-      frames = count;
-      buffer = address;
-      node = context().createScriptProcessor(count, 0, 2);
-      node.onaudioprocess = onAudioProcess;
+      events = [];
+      taken = 0;
+      mixed = 0;
       firstTime = null;
+      node().port.onmessage = function (event) { receive(event.data); };
       return true;
     },
+    giveModule: function (bytes) {
+      node().port.postMessage({ file: bytes }, [bytes.buffer]);
+    },
     resume: function () {
-      node.connect(context().destination);
+      node().connect(context().destination);
+      node().port.postMessage({ start: true });
       if (context().state !== 'running') context().resume();
     },
-    // The frame being heard now, counted from the first frame rendered; -1 before that.
+    // Copies the oldest event not yet taken into `to` (EVENT_FIELDS numbers); false when none.
+    takeEvent: function (to) {
+      if (taken === events.length) return false;
+      to.set(events.slice(taken, taken + EVENT_FIELDS));
+      taken += EVENT_FIELDS;
+      if (taken === events.length) {
+        events = [];
+        taken = 0;
+      }
+      return true;
+    },
+    mixedFrames: function () { return mixed; },
+    // The frame being heard now, counted from the song's frame 0; -1 before that.
     heardFrame: function () {
       var c = context();
       if (firstTime === null || c === null) return -1;
@@ -146,17 +246,22 @@ Module.webAudio = (function () {
       }
       return Math.floor((now - firstTime) * RATE);
     },
+    // What the worklet holds (one quantum) and what the context reports, in frames.
     latencyFrames: function () {
       var c = context();
-      return frames + Math.round(((c && (c.outputLatency || c.baseLatency)) || 0) * RATE);
+      if (c === null) return 0;
+      return QUANTUM + Math.round(((c.baseLatency || 0) + (c.outputLatency || 0)) * RATE);
     },
+    // Quanta in which the worklet ran out of mixed sound, and quanta the audio thread skipped.
+    gaps: function () { return report; },
     close: function () {
-      if (node) {
-        node.onaudioprocess = null;
-        node.disconnect();
-        node = null;
+      var n = node(), c = context();
+      if (n) {
+        n.port.onmessage = null;
+        n.disconnect();
       }
-      if (context()) context().close();
+      if (c && c.state !== 'closed') c.close();
+      Module.audioNode = null;
       Module.audioContext = null;
     }
   };

@@ -3,6 +3,8 @@
 #   - the headless runner built for Node against the native one, on the same default assets:
 #     the same frame hashes for every frame of the whole show, the same text and exit status;
 #     and a key break the same way;
+#   - the audio worklet's mixer under Node against the native music kit: the same sound sample
+#     for sample, the same sync values on the same frames (web/test/mixer_test.mjs);
 #   - the page in Debian's headless Chromium, driven by Playwright (web/test/page_test.mjs).
 # Ends with "N passed, N failed" and a non-zero status when any check failed.
 set -uo pipefail
@@ -54,6 +56,16 @@ same_run() {
 
 check node-runner-whole-show same_run whole-show
 check node-runner-key-break same_run key-break --key 30.5
+
+# The worklet's mixer under Node against the native kit: 30 s of its sound against the virtual
+# device's WAV file (the recorder's audio.wav), its sync events against the cue list.
+mixer_test() {
+    (cd "$assets" && "$root/build/greytide-capture" --to 30 "$work/mixer" >/dev/null) &&
+    "$root/build/greytide-syncs" list "$assets/vyssa.xm" --seconds 40 >"$work/cues" &&
+    node web/test/mixer_test.mjs build-web/site/greytide-mixer.wasm "$assets/vyssa.xm" \
+        "$work/mixer/audio.wav" "$work/cues"
+}
+check mixer-as-native mixer_test
 
 page_test() {
     (cd web/test && npm ci --no-audit --no-fund --silent) &&

@@ -10,8 +10,8 @@
 #include <optional>
 #include <sstream>
 
+#include "common/hash.h"
 #include "tests/e2e/virtual_run.h"
-#include "tools/headless/frame_hash.h"
 #include "tools/headless/show_length.h"
 
 namespace fs = std::filesystem;
@@ -54,10 +54,8 @@ std::vector<SceneFrames> scene_frames(const RunResult& run) {
         const int64_t end = s + 1 < run.scenes.size() ? run.scenes[s + 1].frame : frame_count;
         const int64_t count = std::min(end, frame_count) - first;
         const uint64_t hash =
-            count <= 0
-                ? HASH_START
-                : hash_words(HASH_START, reinterpret_cast<const uint8_t*>(&run.frame_hashes[first]),
-                             static_cast<size_t>(count) * sizeof(uint64_t));
+            hash64(run.frame_hashes.data() + std::clamp<int64_t>(first, 0, frame_count),
+                   static_cast<size_t>(std::max<int64_t>(count, 0)) * sizeof(uint64_t));
         scenes.push_back({run.scenes[s].name, first, end - first, hash});
     }
     return scenes;
@@ -102,7 +100,7 @@ GoldenList read_golden(const fs::path& path = GOLDEN) {
 
 bool write_golden(const std::vector<SceneFrames>& scenes) {
     std::ofstream golden(GOLDEN);
-    golden << "# scene, first frame, frames to the next scene, FNV-1a over their frame hashes\n";
+    golden << "# scene, first frame, frames to the next scene, XXH3-64 of their frame hashes\n";
     for (const SceneFrames& s : scenes) {
         golden << s.name << ' ' << s.start << ' ' << s.count << ' ' << std::hex << s.hash
                << std::dec << '\n';
@@ -211,6 +209,32 @@ TEST(Presentation, RunsEverySceneOnceInOrderWithTheGoldenFrames) {
         EXPECT_EQ(scenes[s].count, golden[s].count);
         EXPECT_EQ(scenes[s].hash, golden[s].hash)
             << "frames differ from the golden list; if the change is intended, " << REFRESH;
+    }
+}
+
+// The show run ahead on one virtual machine and handed to another at the start of the window
+// scene (mid-song, in the hi-colour mode, objects and pictures loaded): the second machine
+// carries it to the same end with the same frames, frame for frame, as the golden list has
+// them.
+TEST(Presentation, HandedToAnotherMachineMidShowItEndsWithTheGoldenFrames) {
+    VirtualRun handed{GREYTIDE_ASSET_DIR, {}, true};
+    handed.hand_over_scene = 7;
+    const RunResult run = run_virtual(handed);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    const std::vector<std::string> out = lines_of(run.out);
+    ASSERT_FALSE(out.empty());
+    EXPECT_TRUE(is_end_line(out.back())) << out.back();
+
+    const GoldenList list = read_golden();
+    ASSERT_EQ(list.fault, "") << REFRESH;
+    const std::vector<SceneFrames> scenes = scene_frames(run);
+    ASSERT_EQ(scenes.size(), list.scenes.size());
+    for (size_t s = 0; s < scenes.size(); ++s) {
+        SCOPED_TRACE(scenes[s].name);
+        EXPECT_EQ(scenes[s].start, list.scenes[s].start);
+        EXPECT_EQ(scenes[s].count, list.scenes[s].count);
+        EXPECT_EQ(scenes[s].hash, list.scenes[s].hash);
     }
 }
 

@@ -44,32 +44,37 @@ VirtualRun child_run;
     dup2(out, STDOUT_FILENO);
     dup2(err, STDERR_FILENO);
 
-    // Static: the program ends the process from inside itself, and the machine must outlive
-    // every static that still talks to it.
+    // Static: the program ends the process from inside itself, and the machines must outlive
+    // every static that still talks to them.
     static platform::VirtualMachine machine;
-    for (double seconds : run.key_seconds) {
-        machine.add_key_press(std::llround(seconds * platform::TICKS_PER_SECOND));
+    static platform::VirtualMachine second;
+    for (platform::VirtualMachine* m : {&machine, &second}) {
+        for (double seconds : run.key_seconds) {
+            m->add_key_press(std::llround(seconds * platform::TICKS_PER_SECOND));
+        }
+        m->set_frame_sink([](const platform::Frame& frame) {
+            if (hash_file != nullptr) {
+                const uint64_t hash = frame_hash(frame.display);
+                std::fwrite(&hash, sizeof hash, 1, hash_file);
+            }
+            if (picture_file != nullptr && frame.number >= child_run.picture_from) {
+                static std::vector<uint8_t> rgb(platform::SCREEN_RGB_BYTES);
+                platform::screen_to_rgb(frame.display, rgb.data());
+                std::fwrite(rgb.data(), 1, rgb.size(), picture_file);
+                if (frame.number == child_run.picture_to) std::exit(0);
+            }
+        });
     }
     for (const VirtualRun::Stall& stall : run.stalls) machine.add_stall(stall.at, stall.length);
-    machine.set_frame_sink([](const platform::Frame& frame) {
-        if (hash_file != nullptr) {
-            const uint64_t hash = frame_hash(frame.display);
-            std::fwrite(&hash, sizeof hash, 1, hash_file);
-        }
-        if (picture_file != nullptr && frame.number >= child_run.picture_from) {
-            static std::vector<uint8_t> rgb(platform::SCREEN_RGB_BYTES);
-            platform::screen_to_rgb(frame.display, rgb.data());
-            std::fwrite(rgb.data(), 1, rgb.size(), picture_file);
-            if (frame.number == child_run.picture_to) std::exit(0);
-        }
-    });
     platform::set_machine(&machine);
     set_scene_observer([](int scene) {
+        if (scene == child_run.hand_over_scene) second.take_over(machine);
         // The song starts before the first scene.
         if (scene == 1)
             std::fprintf(trace_file, "song %lld\n", static_cast<long long>(music_start_ticks()));
-        std::fprintf(trace_file, "%s %lld\n", SCENE_NAMES[scene - 1],
-                     static_cast<long long>(machine.now() / platform::TICKS_PER_RETRACE));
+        std::fprintf(
+            trace_file, "%s %lld\n", SCENE_NAMES[scene - 1],
+            static_cast<long long>(platform::machine().now() / platform::TICKS_PER_RETRACE));
         std::fflush(trace_file);
     });
     select_music_device({MusicDevice::virtual_audio, "", nullptr, nullptr});

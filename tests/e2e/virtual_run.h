@@ -26,6 +26,10 @@ struct VirtualRun {
         int64_t length;
     };
     std::vector<Stall> stalls{};
+    // At the start of this scene (1 to SCENE_COUNT) the run moves to a second virtual machine,
+    // which takes the first one's state over (Machine::take_over) and hands its frames to the
+    // same outputs; 0: one machine throughout.
+    int hand_over_scene = 0;
 };
 
 struct SceneStart {

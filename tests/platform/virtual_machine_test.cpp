@@ -132,6 +132,58 @@ TEST_F(VirtualMachineTest, DacStepsThroughEntriesKeepsSixBitsAndWraps) {
     EXPECT_EQ(dac[0], 0x10);  // entry 255 is followed by entry 0
 }
 
+// A hand-over in the middle of a show: the machine that takes over has the same display, DAC
+// (down to the component its next data write sets) and clock, gets its own copy of them, and
+// its sink carries the frame numbers on with no period lost or repeated, whether the hand-over
+// falls on a retrace start or inside a period.
+TEST(MachineHandOver, TheNextMachineCarriesOnWithTheSameVgaStateAndClock) {
+    const struct {
+        const char* what;
+        int idles;  // busy-wait turns after the last retrace wait
+    } cases[] = {{"on a retrace start", 0}, {"inside a period", 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<int64_t> numbers;
+        std::vector<uint8_t> last_pixel;  // first byte of the second window in each frame
+        const FrameSink sink = [&](const Frame& frame) {
+            numbers.push_back(frame.number);
+            last_pixel.push_back(frame.display.memory[WINDOW_BYTES]);
+            EXPECT_EQ(frame.time, (frame.number + 1) * P);
+        };
+        VirtualMachine first;
+        first.set_frame_sink(sink);
+        set_machine(&first);
+        ASSERT_EQ(first.set_vesa_mode(MODE_HICOLOR), 0);
+        first.set_window(1);
+        first.window()[0] = 0x5A;
+        first.dac_write_index(10);
+        first.dac_write_data(1);
+        first.dac_write_data(2);  // entry 10's blue is next
+        for (int i = 0; i < 3; ++i) first.wait_retrace();
+        for (int i = 0; i < c.idles; ++i) first.idle();
+        const Ticks handed_at = first.now();
+
+        VirtualMachine next;
+        next.set_frame_sink(sink);
+        next.take_over(first);
+        EXPECT_EQ(&machine(), &next);
+        EXPECT_TRUE(next.vga() == first.vga());
+        EXPECT_EQ(next.now(), handed_at);
+        EXPECT_EQ(next.window_position(), 1);
+
+        next.dac_write_data(3);
+        next.window()[1] = 0x77;
+        EXPECT_EQ(next.display().dac[32], 3);
+        EXPECT_EQ(first.display().dac[32], 0);  // a copy: the first machine is left as it was
+        EXPECT_EQ(first.display().memory[WINDOW_BYTES + 1], 0);
+        for (int i = 0; i < 2; ++i) next.wait_retrace();
+
+        EXPECT_EQ(numbers, (std::vector<int64_t>{0, 1, 2, 3, 4}));
+        EXPECT_EQ(last_pixel, (std::vector<uint8_t>(5, 0x5A)));
+        set_machine(nullptr);
+    }
+}
+
 TEST(Screen, PicturesThroughTheDacAsRgb565AndBlackInTextMode) {
     std::vector<uint8_t> memory(DISPLAY_MEMORY_BYTES, 0);
     std::vector<uint8_t> dac(DAC_BYTES, 0);

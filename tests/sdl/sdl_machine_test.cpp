@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "display/display.h"
+#include "platform/virtual_machine.h"
 #include "tests/sdl/x_server.h"
 
 namespace fs = std::filesystem;
@@ -217,6 +218,36 @@ TEST_F(SdlWindow, Mode13PictureShowsThroughTheDac) {
     const uint8_t entries[] = {63, 32, 0, 0, 21, 63, 10, 10, 10, 63, 63, 63};
     machine_->dac_write_index(1);
     for (uint8_t v : entries) machine_->dac_write_data(v);
+
+    const std::vector<Rgb> expected{{255, 130, 0}, {0, 85, 255}, {40, 40, 40}, {255, 255, 255}};
+    EXPECT_EQ(quarter_colours(settled_screen(
+                  [&](const Screenshot& shot) { return quiet_quarter_colours(shot) == expected; })),
+              expected);
+}
+
+// A show run ahead on the virtual machine and handed to the window in the middle: the window
+// opens with the picture, the DAC and its write position as they stood (the last component of
+// the palette is written after the hand-over), and the clock carries on from the virtual one.
+TEST_F(SdlWindow, TakesOverTheDisplayAndClockOfAVirtualMachine) {
+    VirtualMachine ahead;
+    set_machine(&ahead);
+    ahead.set_mode(MODE_VGA256);
+    uint8_t* screen = ahead.window();
+    for (int i = 0; i < DISPLAY_WIDTH * DISPLAY_HEIGHT; ++i) {
+        screen[i] = static_cast<uint8_t>(1 + (i % DISPLAY_WIDTH >= 160) + 2 * (i >= 32000));
+    }
+    const uint8_t entries[] = {63, 32, 0, 0, 21, 63, 10, 10, 10, 63, 63};
+    ahead.dac_write_index(1);
+    for (uint8_t v : entries) ahead.dac_write_data(v);
+    for (int i = 0; i < 10 * 70; ++i) ahead.wait_retrace();
+    const Ticks handed_at = ahead.now();
+
+    machine_->take_over(ahead);
+    EXPECT_EQ(&machine(), machine_.get());
+    const Ticks now = machine_->now();
+    EXPECT_GE(now, handed_at);
+    EXPECT_LT(now, handed_at + TICKS_PER_SECOND);
+    machine_->dac_write_data(63);  // entry 4's blue
 
     const std::vector<Rgb> expected{{255, 130, 0}, {0, 85, 255}, {40, 40, 40}, {255, 255, 255}};
     EXPECT_EQ(quarter_colours(settled_screen(

@@ -1,18 +1,12 @@
-// One 64-bit hash of a frame, shared by the headless runner's --hashes and the tests' golden
-// frames: FNV-1a taken a 64-bit word at a time (eight bytes, little-endian, per step) over the
-// display mode, the whole display memory and, in the 256-colour mode, the DAC. Equal display
-// states hash equal; a word at a time costs an eighth of a byte-at-a-time FNV-1a, and no RGB
-// picture needs to be made first.
+// One 64-bit hash of a frame, shared by the headless runner's --hashes (native and built for
+// Node) and the tests' golden frames: XXH3-64 (common/hash.h) of the whole display memory,
+// seeded with the display mode and, in the 256-colour mode, with the hash of the DAC. Equal
+// display states hash equal; any change to what the screen shows changes it but for a chance of
+// 2^-64, and no RGB picture needs to be made first.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
 #include "platform/screen.h"
-
-constexpr uint64_t HASH_START = 0xcbf29ce484222325ULL;  // FNV-1a's 64-bit offset basis
-
-// Carries `hash` on over `count` bytes, a 64-bit word at a time; a last part word is left out.
-uint64_t hash_words(uint64_t hash, const uint8_t* bytes, size_t count);
 
 uint64_t frame_hash(const platform::DisplayState& display);

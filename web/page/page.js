@@ -1,11 +1,22 @@
 // The page around the program: the start screen (in place of the sound set-up dialog: browsers
-// start sound only after a click), the text panel that shows the text screen, and the loading.
-// The program's machine is platform/web_machine.js; the program itself is greytide.js.
+// start sound only after a click), the text panel that shows the text screen, the sound's
+// context and worklet, and the loading. The program's machine is platform/web_machine.js; the
+// program itself is greytide.js, one fresh instance a run (createGreytide), so that Play again
+// starts it anew.
 (function () {
+  var RATE = 44100;
   var text = document.getElementById('text');
   var start = document.getElementById('start');
   var status = document.getElementById('status');
-  var buttons = [document.getElementById('play'), document.getElementById('play-silent')];
+  var play = document.getElementById('play');
+  var playSilent = document.getElementById('play-silent');
+  var buttons = [play, playSilent];
+  var program = null;  // the instance that the next click runs, once loaded
+  // The instance running the show (for the page's tests and figures: its sound's gaps and
+  // latency), null before the first click.
+  window.greytide = { running: null };
+  // The compiled mixer of the worklet (greytide-mixer.wasm), fetched once, while the page loads.
+  var mixer = null;
 
   function write(line) {
     text.textContent += line + '\n';
@@ -23,37 +34,116 @@
     if (isExit(event.reason)) event.preventDefault();
   });
 
-  function play(withSound) {
-    if (withSound) {
-      try {
-        window.Module.audioContext = new AudioContext({ sampleRate: 44100 });
-      } catch (error) {
-        write('The browser gives no sound output at 44100 Hz: playing without sound.');
-      }
+  function compileMixer() {
+    if (mixer === null) {
+      mixer = fetch('greytide-mixer.wasm')
+        .then(function (response) {
+          if (!response.ok) throw new Error('greytide-mixer.wasm: ' + response.status);
+          return response.arrayBuffer();
+        })
+        .then(function (bytes) { return WebAssembly.compile(bytes); });
     }
-    start.hidden = true;
-    document.body.dataset.state = 'playing';
-    window.Module.callMain([]);
+    return mixer;
   }
 
-  window.Module = {
-    // The text screen: standard output and standard error, line by line.
-    print: write,
-    printErr: write,
-    setStatus: function (message) {
-      if (message) status.textContent = message;
-    },
-    onRuntimeInitialized: function () {
-      status.textContent = 'Greytide';
-      buttons.forEach(function (button) { button.disabled = false; });
-      buttons[0].focus();
-      document.body.dataset.state = 'ready';
-    },
-    onExit: function (code) {
-      document.body.dataset.state = 'ended';
-      document.body.dataset.status = String(code);
+  // The sound output: a context at 44100 Hz made on the click (browsers start sound only after
+  // one) and the worklet node with the mixer handed to it. Resolves to { context, node }, or to
+  // null after one line saying why the show plays without sound.
+  function makeSound() {
+    var Context = window.AudioContext || window.webkitAudioContext;
+    if (!Context || !window.AudioWorkletNode) {
+      write('The browser has no audio worklet: playing without sound.');
+      return Promise.resolve(null);
     }
-  };
-  buttons[0].addEventListener('click', function () { play(true); });
-  buttons[1].addEventListener('click', function () { play(false); });
+    var context;
+    try {
+      context = new Context({ sampleRate: RATE, latencyHint: 'interactive' });
+    } catch (error) {
+      write('The browser gives no sound output at 44100 Hz: playing without sound.');
+      return Promise.resolve(null);
+    }
+    return Promise.all([context.audioWorklet.addModule('mixer-worklet.js'), compileMixer()])
+      .then(function (results) {
+        var node = new AudioWorkletNode(context, 'greytide-mixer', {
+          numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [2] });
+        node.port.postMessage({ module: results[1] });
+        node.onprocessorerror = function () { write('Sound stopped: the sound worklet failed.'); };
+        return { context: context, node: node };
+      })
+      .catch(function (error) {
+        context.close();
+        write('The sound worklet cannot start (' + error.message + '): playing without sound.');
+        return null;
+      });
+  }
+
+  function setButtons(enabled) {
+    buttons.forEach(function (button) { button.disabled = !enabled; });
+  }
+
+  // Loads a fresh instance of the program; the buttons wait for it.
+  function load() {
+    setButtons(false);
+    program = null;
+    var instance = {
+      // The text screen: standard output and standard error, line by line.
+      print: write,
+      printErr: write,
+      setStatus: function (message) {
+        if (message) status.textContent = message;
+      },
+      onExit: function (code) { ended(instance, code); }
+    };
+    createGreytide(instance).then(function (loaded) {
+      program = loaded;
+      status.textContent = 'Greytide';
+      setButtons(true);
+      play.focus();
+      if (document.body.dataset.state === 'loading') document.body.dataset.state = 'ready';
+    });
+  }
+
+  function run(withSound) {
+    if (program === null) return;
+    var instance = program;
+    program = null;
+    setButtons(false);
+    text.textContent = '';
+    (withSound ? makeSound() : Promise.resolve(null)).then(function (sound) {
+      if (sound) {
+        instance.audioContext = sound.context;
+        instance.audioNode = sound.node;
+      }
+      start.hidden = true;
+      window.greytide.running = instance;
+      document.body.dataset.state = 'playing';
+      delete document.body.dataset.status;
+      instance.callMain([]);
+    });
+  }
+
+  // The show has ended: the machine lets the page go, and the start screen offers it again.
+  function ended(instance, code) {
+    instance.webMachine.detach();
+    instance.webAudio.close();
+    document.body.dataset.state = 'ended';
+    document.body.dataset.status = String(code);
+    play.textContent = 'Play again';
+    playSilent.textContent = 'Play again without sound';
+    start.hidden = false;
+    load();
+  }
+
+  play.addEventListener('click', function () { run(true); });
+  playSilent.addEventListener('click', function () { run(false); });
+  document.body.dataset.state = 'loading';
+  if (window.WebAssembly) compileMixer().catch(function () {});
+  load();
+
+  // Kept for a visit without the network (sw.js).
+  if ('serviceWorker' in navigator) {
+    navigator.serviceWorker.register('sw.js').catch(function (error) {
+      write('Offline play is off: ' + error.message);
+    });
+  }
 })();

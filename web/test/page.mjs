@@ -38,17 +38,17 @@ export function launch() {
 }
 
 // Runs in the page (its source is sent there): the picture on the page's canvas as 320x200
-// RGB, or null before the canvas is laid out. The canvas holds it enlarged by a whole number
-// with nearest neighbour: one pixel of each block is it.
+// RGB, or null before the canvas is laid out. The canvas holds it enlarged by whole numbers
+// across and down with nearest neighbour: one pixel of each block is it.
 function canvasRgb() {
   const canvas = document.getElementById('screen');
   if (!canvas || canvas.width < 320) return null;
-  const scale = canvas.width / 320;
+  const scaleX = canvas.width / 320, scaleY = canvas.height / 200;
   const rgba = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
   const rgb = new Uint8Array(320 * 200 * 3);
   for (let y = 0; y < 200; ++y) {
     for (let x = 0; x < 320; ++x) {
-      const from = 4 * (y * scale * canvas.width + x * scale);
+      const from = 4 * (y * scaleY * canvas.width + x * scaleX);
       rgb.set(rgba.subarray(from, from + 3), 3 * (y * 320 + x));
     }
   }
@@ -67,15 +67,31 @@ async function sha1Hex(bytes) {
 // replaces without giving the page back is never painted, and never kept.
 function recordPainted() {
   window.paintedPictures = [];
+  window.paintedTimes = [];  // performance.now() of the paint that first showed each
   window.paintedStop = false;
-  const record = () => {
+  const record = (time) => {
     const rgb = canvasRgb();
     const kept = window.paintedPictures;
     const last = kept[kept.length - 1];
-    if (rgb && (!last || last.some((v, i) => v !== rgb[i]))) kept.push(rgb);
+    if (rgb && (!last || last.some((v, i) => v !== rgb[i]))) {
+      kept.push(rgb);
+      window.paintedTimes.push(time);
+    }
     if (!window.paintedStop && kept.length < 300) requestAnimationFrame(record);
   };
   requestAnimationFrame(record);
+}
+
+// Stops the recording; the SHA-1s of the pictures painted so far and the page's clock (ms) at
+// the paint that first showed each.
+export function paintedPicturesAndTimes(page) {
+  return page.evaluate(`(async () => {
+    ${sha1Hex}
+    window.paintedStop = true;
+    const sums = [];
+    for (const rgb of window.paintedPictures) sums.push(await sha1Hex(rgb));
+    return { sums, times: window.paintedTimes };
+  })()`);
 }
 
 // Sets `page` up, before it loads, to keep the pictures the browser paints (see recordPainted).
@@ -84,14 +100,8 @@ export function recordPaintedPictures(page) {
 }
 
 // Stops the recording; the SHA-1s of the pictures painted so far, in order.
-export function paintedPictures(page) {
-  return page.evaluate(`(async () => {
-    ${sha1Hex}
-    window.paintedStop = true;
-    const sums = [];
-    for (const rgb of window.paintedPictures) sums.push(await sha1Hex(rgb));
-    return sums;
-  })()`);
+export async function paintedPictures(page) {
+  return (await paintedPicturesAndTimes(page)).sums;
 }
 
 // The picture on the page's canvas, summed up as a SHA-1 in hex.
@@ -104,10 +114,18 @@ export function canvasPicture(page) {
   })()`);
 }
 
-// Reads an 8-bit RGB PNG (the runner's) into its raw rows.
+// Reads an 8-bit RGB PNG (the runner's) into its raw rows, RGB. An 8-bit RGBA one (a browser's
+// screenshot) gives RGBA rows; `decodePngSize` tells its width, height and bytes a pixel.
+export function decodePngSize(bytes) {
+  if (bytes[24] !== 8 || (bytes[25] !== 2 && bytes[25] !== 6) || bytes[28] !== 0) {
+    throw new Error('not 8-bit RGB or RGBA');
+  }
+  return { width: bytes.readUInt32BE(16), height: bytes.readUInt32BE(20),
+           channels: bytes[25] === 6 ? 4 : 3 };
+}
+
 export function decodePng(bytes) {
-  const width = bytes.readUInt32BE(16), height = bytes.readUInt32BE(20);
-  if (bytes[24] !== 8 || bytes[25] !== 2 || bytes[28] !== 0) throw new Error('not 8-bit RGB');
+  const { width, height, channels } = decodePngSize(bytes);
   const data = [];
   for (let at = 8; at < bytes.length;) {
     const length = bytes.readUInt32BE(at), type = bytes.toString('latin1', at + 4, at + 8);
@@ -115,14 +133,14 @@ export function decodePng(bytes) {
     at += 12 + length;
   }
   const filtered = inflateSync(Buffer.concat(data));
-  const row = width * 3, rgb = Buffer.alloc(row * height);
+  const row = width * channels, rgb = Buffer.alloc(row * height);
   for (let y = 0; y < height; ++y) {
     const filter = filtered[y * (row + 1)];
     for (let i = 0; i < row; ++i) {
       const raw = filtered[y * (row + 1) + 1 + i];
-      const a = i >= 3 ? rgb[y * row + i - 3] : 0;
+      const a = i >= channels ? rgb[y * row + i - channels] : 0;
       const b = y > 0 ? rgb[(y - 1) * row + i] : 0;
-      const c = i >= 3 && y > 0 ? rgb[(y - 1) * row + i - 3] : 0;
+      const c = i >= channels && y > 0 ? rgb[(y - 1) * row + i - channels] : 0;
       const paeth = () => {
         const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
         return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;

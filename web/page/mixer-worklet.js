@@ -1,0 +1,105 @@
+// The page's sound, off the page's thread: an AudioWorkletProcessor that runs the music kit's
+// mixer (greytide-mixer.wasm, web/mixer.cpp) on the audio rendering thread, one render quantum
+// (128 frames, 2.9 ms) at a time, so it holds no sound of its own beyond the quantum it fills.
+//
+// Messages from the page (node.port): { module } the compiled mixer, { file } the module file's
+// bytes, { start: true } play from the next quantum on. To the page: { error } once, when the
+// mixer cannot play (it then stops), or { mixed, events, first,
+// short, skips }: the frames mixed so far (every event up to the frame before it is in this or
+// an earlier message), the new events (6 numbers each: frame, kind, value, position, pattern,
+// row), the context frame at which the song's frame 0 was played, the quanta in which the
+// mixer ran out of mixed sound (silence played) and the quanta the audio thread skipped. It
+// posts after each quantum with events, and at least every REPORT_QUANTA quanta.
+const REPORT_QUANTA = 8;  // 23 ms
+const EVENT_FIELDS = 6;
+
+// A standalone module asks for a few WASI functions (output, clock, exit), none of which the
+// mixer reaches while it plays: each answers "not supported" (52, ENOSYS).
+function wasiStubs(module) {
+  const imports = {};
+  for (const { module: from, name, kind } of WebAssembly.Module.imports(module)) {
+    if (kind !== 'function') continue;
+    imports[from] = imports[from] || {};
+    imports[from][name] = () => 52;
+  }
+  return imports;
+}
+
+class MixerProcessor extends AudioWorkletProcessor {
+  constructor() {
+    super();
+    this.mixer = null;     // the instance's exports
+    this.file = null;
+    this.playing = false;
+    this.failed = false;
+    this.first = -1;       // context frame of the song's frame 0
+    this.lastFrame = -1;   // context frame of the last quantum
+    this.short = 0;
+    this.skips = 0;
+    this.sinceReport = 0;
+    this.port.onmessage = (event) => this.receive(event.data);
+  }
+
+  receive(message) {
+    try {
+      if (message.module) {
+        this.mixer = new WebAssembly.Instance(message.module, wasiStubs(message.module)).exports;
+        if (this.mixer._initialize) this.mixer._initialize();
+      }
+      if (message.file) this.file = message.file;
+      if (message.start) this.start();
+    } catch (error) {
+      this.fail(`the mixer cannot start (${error.message})`);
+    }
+  }
+
+  start() {
+    if (!this.mixer || !this.file) {
+      this.fail('the mixer or the module file is missing');
+      return;
+    }
+    const at = this.mixer.mixer_file(this.file.length);
+    new Uint8Array(this.mixer.memory.buffer, at, this.file.length).set(this.file);
+    this.file = null;
+    if (this.mixer.mixer_start() !== 0) {
+      this.fail('the mixer cannot play the module');
+      return;
+    }
+    this.playing = true;
+  }
+
+  fail(reason) {
+    this.failed = true;
+    this.port.postMessage({ error: reason });
+  }
+
+  process(inputs, outputs) {
+    const output = outputs[0];
+    if (!this.playing) return !this.failed;
+    const frames = output[0].length;
+    if (this.first < 0) this.first = currentFrame;
+    else if (currentFrame !== this.lastFrame + frames) ++this.skips;
+    this.lastFrame = currentFrame;
+
+    const done = this.mixer.mixer_render(frames);
+    if (done < frames) ++this.short;
+    // Fresh views each time: the module's memory may have grown and moved.
+    const memory = this.mixer.memory.buffer;
+    output[0].set(new Float32Array(memory, this.mixer.mixer_left(), frames));
+    if (output.length > 1) {
+      output[1].set(new Float32Array(memory, this.mixer.mixer_right(), frames));
+    }
+
+    const count = this.mixer.mixer_take_events();
+    if (count > 0 || ++this.sinceReport >= REPORT_QUANTA) {
+      const events = new Float64Array(this.mixer.memory.buffer, this.mixer.mixer_event_data(),
+                                      count * EVENT_FIELDS).slice();
+      this.port.postMessage({ mixed: this.mixer.mixer_frames(), events, first: this.first,
+                              short: this.short, skips: this.skips });
+      this.sinceReport = 0;
+    }
+    return true;
+  }
+}
+
+registerProcessor('greytide-mixer', MixerProcessor);

@@ -1,0 +1,108 @@
+// The worklet's mixer (greytide-mixer.wasm) against the native music kit, under Node, the way the
+// worklet drives it (128-frame quanta, the events taken after each):
+//   - its sound, turned back into 16-bit samples, is the native virtual device's WAV file
+//     (greytide-capture's audio.wav) sample for sample;
+//   - its sync events are the module's cues (greytide-syncs list) in order, each stamped at the
+//     time the list gives (to the millisecond), and its row events start at frame 0 and never
+//     go back.
+//   node mixer_test.mjs MIXER_WASM MODULE WAV CUE_LIST
+// Prints one line per check and "N passed, N failed"; exit status 1 when a check failed.
+import { readFileSync } from 'node:fs';
+
+const [mixerFile, moduleFile, wavFile, cueFile] = process.argv.slice(2);
+const RATE = 44100, QUANTUM = 128, EVENT_FIELDS = 6;
+const results = [];
+function check(name, ok, detail) {
+  results.push(ok);
+  console.log(`${ok ? 'PASS' : 'FAIL'} mixer-${name}${detail ? `: ${detail}` : ''}`);
+}
+
+// The 16-bit stereo samples of a WAV file: the "data" chunk.
+function wavSamples(bytes) {
+  for (let at = 12; at + 8 <= bytes.length;) {
+    const size = bytes.readUInt32LE(at + 4);
+    if (bytes.toString('latin1', at, at + 4) === 'data') {
+      return new Int16Array(bytes.buffer.slice(bytes.byteOffset + at + 8,
+                                               bytes.byteOffset + at + 8 + size));
+    }
+    at += 8 + size + (size & 1);
+  }
+  throw new Error(`${wavFile}: no data chunk`);
+}
+
+// Cue lines of `greytide-syncs list`: position, row, value and the time first heard, in ms.
+function cues(text) {
+  const list = [];
+  for (const line of text.split('\n')) {
+    const cue = /^(\d+) (\d+) (\d+)\s+# W[0-9A-F]+ at (\d+):(\d+)\.(\d+)/.exec(line);
+    if (cue) {
+      const [, position, row, value, minutes, seconds, ms] = cue.map(Number);
+      list.push({ position, row, value, ms: (minutes * 60 + seconds) * 1000 + ms });
+    }
+  }
+  return list;
+}
+
+const module = new WebAssembly.Module(readFileSync(mixerFile));
+const imports = {};
+for (const { module: from, name, kind } of WebAssembly.Module.imports(module)) {
+  if (kind === 'function') (imports[from] = imports[from] || {})[name] = () => 52;
+}
+const mixer = new WebAssembly.Instance(module, imports).exports;
+if (mixer._initialize) mixer._initialize();
+const file = readFileSync(moduleFile);
+new Uint8Array(mixer.memory.buffer, mixer.mixer_file(file.length), file.length).set(file);
+check('starts', mixer.mixer_start() === 0);
+
+const expected = wavSamples(readFileSync(wavFile));
+const frames = Math.floor(expected.length / 2);
+let differing = 0, firstDifference = -1, short = 0;
+const rows = [], syncs = [];
+for (let done = 0; done < frames; done += QUANTUM) {
+  const n = Math.min(QUANTUM, frames - done);
+  if (mixer.mixer_render(n) < n) ++short;
+  const left = new Float32Array(mixer.memory.buffer, mixer.mixer_left(), n);
+  const right = new Float32Array(mixer.memory.buffer, mixer.mixer_right(), n);
+  for (let i = 0; i < n; ++i) {
+    const l = Math.round(left[i] * 32768), r = Math.round(right[i] * 32768);
+    if (l !== expected[2 * (done + i)] || r !== expected[2 * (done + i) + 1]) {
+      if (firstDifference < 0) firstDifference = done + i;
+      ++differing;
+    }
+  }
+  const count = mixer.mixer_take_events();
+  const events = new Float64Array(mixer.memory.buffer, mixer.mixer_event_data(),
+                                  count * EVENT_FIELDS);
+  for (let e = 0; e < count; ++e) {
+    const fields = events.subarray(e * EVENT_FIELDS, (e + 1) * EVENT_FIELDS);
+    const [frame, kind, value, position, , row] = fields;
+    (kind === 0 ? rows : syncs).push({ frame, value, position, row });
+  }
+}
+check('sound-as-native', differing === 0 && short === 0 && frames > RATE,
+      `${frames} frames (${(frames / RATE).toFixed(1)} s), ${differing} differ` +
+      (firstDifference >= 0 ? ` (first at frame ${firstDifference})` : '') +
+      `, ${short} short quanta`);
+
+const rowsInOrder = rows.length > 0 && rows[0].frame === 0 && rows[0].position === 0 &&
+  rows[0].row === 0 && rows.every((r, i) => i === 0 || r.frame > rows[i - 1].frame);
+check('rows-in-order', rowsInOrder, `${rows.length} row starts`);
+
+const seconds = frames / RATE;
+const listed = cues(readFileSync(cueFile, 'utf8')).filter((c) => c.ms < seconds * 1000 - 1);
+const mismatches = [];
+for (let i = 0; i < Math.max(listed.length, syncs.length); ++i) {
+  const want = listed[i], got = syncs[i];
+  const ok = want && got && want.position === got.position && want.row === got.row &&
+    want.value === got.value && Math.abs(got.frame * 1000 / RATE - want.ms) <= 1;
+  if (!ok) mismatches.push(i);
+}
+check('syncs-as-listed', listed.length > 0 && mismatches.length === 0,
+      `${syncs.length} sync events, ${listed.length} cues listed` +
+      (mismatches.length ? `, first mismatch at ${mismatches[0]}: ` +
+       `${JSON.stringify(listed[mismatches[0]])} against ` +
+       `${JSON.stringify(syncs[mismatches[0]])}` : ''));
+
+const failed = results.filter((ok) => !ok).length;
+console.log(`${results.length - failed} passed, ${failed} failed`);
+process.exit(failed === 0 ? 0 : 1);
