@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -79,7 +80,6 @@ bool is_modifier(SDL_Keycode key) {
 }  // namespace
 
 SdlMachine* SdlMachine::watched_ = nullptr;
-const std::thread::id SdlMachine::main_flow_ = std::this_thread::get_id();
 
 SdlMachine::SdlMachine()
     : counter_start_(SDL_GetPerformanceCounter()),
@@ -151,9 +151,11 @@ void SdlMachine::end_for_lost_display() {
 }
 
 void SdlMachine::end_for_lost_connection() {
-    // Xlib calls this on the flow whose X call failed. The presenter's thread waits here for
-    // ever: the main flow's next call to the display fails the same way and ends the program.
-    if (std::this_thread::get_id() != main_flow_) {
+    // Xlib calls this on the flow whose X call failed, the main flow's or the presenter's, and
+    // may hold the display's lock meanwhile, so the other flow can wait on it for ever: the
+    // first flow here ends the program, a second waits for that end.
+    static std::atomic_flag ending = ATOMIC_FLAG_INIT;
+    if (ending.test_and_set()) {
         for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
     }
     if (watched_ != nullptr) watched_->end_for_lost_display();

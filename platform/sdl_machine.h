@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include "platform/machine.h"
@@ -91,7 +90,6 @@ class SdlMachine : public Machine {
     [[noreturn]] void end_for_lost_display();
     static void end_for_lost_connection();
     static SdlMachine* watched_;  // the machine whose window's connection is watched
-    static const std::thread::id main_flow_;  // the thread the program started on
 
     uint64_t counter_start_;
     uint64_t counter_frequency_;
