@@ -2,39 +2,71 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstddef>
+#include <cstring>
 #include <memory>
 #include <unordered_map>
 #include <vector>
 
+#include "common/hash.h"
 #include "common/stage.h"
 #include "engine3d/object.h"
 #include "engine3d/raster.h"
 #include "engine3d/render.h"
+#include "engine3d/transform.h"
 
 namespace {
 
 struct InputsHash {
     size_t operator()(const ObjectFrameInputs& in) const {
-        const uint64_t fields[] = {static_cast<uint32_t>(in.angle_x),
-                                   static_cast<uint32_t>(in.angle_y),
-                                   static_cast<uint32_t>(in.angle_z),
-                                   static_cast<uint32_t>(in.viewer_distance),
-                                   static_cast<uint32_t>(in.wire_enabled),
-                                   static_cast<uint32_t>(in.fill_enabled),
-                                   static_cast<uint32_t>(in.envmap_enabled),
-                                   in.object,
-                                   in.texture,
-                                   in.trig,
-                                   in.faces.object,
-                                   in.faces.trig,
-                                   static_cast<uint32_t>(in.faces.x),
-                                   static_cast<uint32_t>(in.faces.y),
-                                   static_cast<uint32_t>(in.faces.z)};
-        uint64_t hash = 14695981039346656037u;  // FNV-1a over the fields
-        for (const uint64_t field : fields) hash = (hash ^ field) * 1099511628211u;
-        return static_cast<size_t>(hash);
+        // Field by field: the structure's padding holds no defined value.
+        const int64_t fields[] = {in.angle_x,         in.angle_y,      in.angle_z,
+                                  in.viewer_distance, in.wire_enabled, in.fill_enabled,
+                                  in.envmap_enabled};
+        const uint64_t sources[] = {in.object, in.texture, in.trig, in.faces};
+        return static_cast<size_t>(hash64(sources, sizeof sources, hash64(fields, sizeof fields)));
     }
 };
+
+// The bytes that the fingerprints read, gathered from the strided tables: a Vertex holds
+// outputs (rotated, projected, shaded values) between its inputs. Sized once, for the largest
+// object.
+std::vector<uint8_t> gathered;
+
+// Copies `bytes` bytes from `from` to `to`; returns the end of the copy.
+uint8_t* put(uint8_t* to, const void* from, size_t bytes) {
+    std::memcpy(to, from, bytes);
+    return to + bytes;
+}
+
+uint64_t object_fingerprint() {
+    static_assert(offsetof(Vertex, y) == offsetof(Vertex, x) + 4 &&
+                  offsetof(Vertex, z) == offsetof(Vertex, x) + 8 &&
+                  offsetof(Vertex, normal_y) == offsetof(Vertex, normal_x) + 4 &&
+                  offsetof(Vertex, normal_z) == offsetof(Vertex, normal_x) + 8);
+    constexpr size_t VERTEX_BYTES = 6 * 4, FACE_BYTES = sizeof(Face::vertex);
+    gathered.resize(8 + MAX_VERTICES * VERTEX_BYTES + MAX_FACES * FACE_BYTES);
+    uint8_t* at = put(gathered.data(), &scene_object.vertex_count, 4);
+    at = put(at, &scene_object.face_count, 4);
+    for (uint32_t i = 0; i < scene_object.vertex_count; ++i) {
+        const Vertex& v = scene_object.vertices[i];
+        at = put(at, &v.x, 12);
+        at = put(at, &v.normal_x, 12);
+    }
+    for (uint32_t j = 0; j < scene_object.face_count; ++j) {
+        at = put(at, scene_object.faces[j].vertex, FACE_BYTES);
+    }
+    return hash64(gathered.data(), static_cast<size_t>(at - gathered.data()));
+}
+
+uint64_t faces_fingerprint() {
+    gathered.resize(8 + MAX_VERTICES * 6 * 4 + MAX_FACES * sizeof(Face::vertex));
+    uint8_t* at = gathered.data();
+    for (uint32_t j = 0; j < scene_object.face_count; ++j) {
+        at = put(at, scene_object.faces[j].tex, sizeof(Face::tex));
+    }
+    return hash64(gathered.data(), static_cast<size_t>(at - gathered.data()));
+}
 
 // In a frame's edge tables: an entry the frame did not write. No crossing has this value
 // (u and v are 32-bit running values shifted right by 8).
@@ -42,6 +74,7 @@ constexpr int32_t UNWRITTEN = INT32_MIN;
 
 struct KeptFrame {
     ObjectFrameInputs inputs;
+    uint64_t faces_after;  // faces_fingerprint() after the frame, when it maps the faces
     uint64_t last_use;
     std::unique_ptr<IndexFrame> pixels;
     // What the frame changed in the filler's state: u and v entries it wrote (others
@@ -113,8 +146,7 @@ void copy_frame(const KeptFrame& frame) {
     restore_filler_state(state);
     // A frame that maps the faces leaves them mapped at its angles.
     const ObjectFrameInputs& in = frame.inputs;
-    const FaceMapping mapped = {in.object, in.trig, in.angle_x, in.angle_y, in.angle_z};
-    if (in.faces == MAPPED_AFRESH && face_mapping != mapped) {
+    if (in.envmap_enabled == 1 && faces_fingerprint() != frame.faces_after) {
         rotate_object(in.angle_x, in.angle_y, in.angle_z);
         shade_object();
     }
@@ -123,7 +155,7 @@ void copy_frame(const KeptFrame& frame) {
 size_t free_place() {
     if (kept.size() < KEPT_OBJECT_FRAMES) {
         kept.push_back(
-            {{}, 0, std::make_unique<IndexFrame>(), std::make_unique<FillerState>(), false});
+            {{}, 0, 0, std::make_unique<IndexFrame>(), std::make_unique<FillerState>(), false});
         return kept.size() - 1;
     }
     const auto least_used = std::min_element(
@@ -136,16 +168,17 @@ size_t free_place() {
 }  // namespace
 
 ObjectFrameInputs object_frame_inputs(int angle_x, int angle_y, int angle_z) {
-    ObjectFrameInputs in = {table_angle(angle_x), table_angle(angle_y), table_angle(angle_z),
-                            viewer_distance,      wire_enabled,         fill_enabled,
-                            envmap_enabled,       object_generation,    env_texture_generation,
-                            trig_generation,      MAPPED_AFRESH};
-    if (envmap_enabled != 1) {
-        // Faces not mapped since the object was loaded hold its file's coordinates.
-        in.faces = face_mapping.object == object_generation ? face_mapping
-                                                            : FaceMapping{object_generation};
-    }
-    return in;
+    return {table_angle(angle_x),
+            table_angle(angle_y),
+            table_angle(angle_z),
+            viewer_distance,
+            wire_enabled,
+            fill_enabled,
+            envmap_enabled,
+            object_fingerprint(),
+            hash64(env_texture->data(), ENV_TEXTURE_SIZE),
+            hash64(cos_table, sizeof cos_table, hash64(sin_table, sizeof sin_table)),
+            envmap_enabled == 1 ? 0 : faces_fingerprint()};
 }
 
 void draw_object_frame(int angle_x, int angle_y, int angle_z) {
@@ -163,6 +196,7 @@ void draw_object_frame(int angle_x, int angle_y, int angle_z) {
     const size_t place = free_place();
     KeptFrame& frame = kept[place];
     frame.inputs = inputs;
+    frame.faces_after = inputs.envmap_enabled == 1 ? faces_fingerprint() : 0;
     frame.last_use = use_clock;
     *frame.pixels = *index_frame;
     *frame.filler = note;

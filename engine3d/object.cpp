@@ -12,7 +12,6 @@
 #include "platform/files.h"
 
 SceneObject scene_object;
-uint64_t object_generation = 0;
 
 namespace {
 
@@ -26,11 +25,10 @@ uint8_t file_v[MAX_VERTICES];
 // How many faces use each vertex, for the average of compute_normals.
 int32_t use_count[MAX_VERTICES];
 
-// The tables may already hold part of the file: the object is left empty, and a new one.
+// The tables may already hold part of the file: the object is left empty.
 FileResult reject(std::FILE* file, const char* path, const char* fault) {
     std::fclose(file);
     scene_object.vertex_count = scene_object.face_count = 0;
-    ++object_generation;
     return {FileFault::bad_content, std::string(path) + ": " + fault};
 }
 
@@ -127,7 +125,6 @@ FileResult read_object(const char* path) {
         vertex.y *= 65536;
         vertex.z *= 65536;
     }
-    ++object_generation;
     return {};
 }
 

@@ -43,11 +43,6 @@ struct SceneObject {
 
 extern SceneObject scene_object;
 
-// Counts the objects read_object has put into scene_object (an empty one after a rejected
-// file included): a value names one object, so what was worked out from an object can tell
-// that it has been replaced.
-extern uint64_t object_generation;
-
 // Reads an R3D file (a DOS name) into scene_object and computes its normals. Only the records
 // below the new counts change. Fails with cannot_open, or with bad_content for a file outside
 // the format (a count above 11000, a corner index not below vertex_count, a coordinate outside

@@ -6,7 +6,6 @@
 
 IndexFrame* index_frame = nullptr;
 EnvTexture* env_texture = nullptr;
-uint64_t env_texture_generation = 0;
 uint64_t scanned_triangles = 0;
 uint64_t sentinel_triangles = 0;
 

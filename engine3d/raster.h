@@ -9,9 +9,6 @@ constexpr int32_t EDGE_EMPTY = 4095;  // an edge_x entry that no edge has crosse
 
 extern IndexFrame* index_frame;  // the render target
 extern EnvTexture* env_texture;  // the texture sampled by fill_env_triangle
-// Counts the changes to env_texture (a new pointer or new texels); whoever makes one counts it,
-// so that what was drawn from a texture can tell that it has been replaced.
-extern uint64_t env_texture_generation;
 
 // Per screen row: where the triangle's two edges cross it. x in whole pixels, u and v in
 // whole texels (taken from 16.16 and 8-fraction-bit running values by arithmetic shifts).

@@ -8,8 +8,6 @@
 
 float cos_table[360];
 float sin_table[360];
-uint64_t trig_generation = 0;
-FaceMapping face_mapping;
 
 namespace {
 
@@ -42,9 +40,6 @@ float to_float(double value) {
     return static_cast<float>(value);
 }
 
-// What the rotated normals were made from: the mapping shade_object gives the faces.
-FaceMapping rotation;
-
 }  // namespace
 
 int table_angle(int angle) {
@@ -57,7 +52,6 @@ void build_trig_tables() {
         cos_table[i] = static_cast<float>(std::cos(radians));
         sin_table[i] = static_cast<float>(std::sin(radians));
     }
-    ++trig_generation;
 }
 
 void rotate_object(int angle_x, int angle_y, int angle_z) {
@@ -67,7 +61,6 @@ void rotate_object(int angle_x, int angle_y, int angle_z) {
     const float cy = cos_table[angle_y], sy = sin_table[angle_y];
     const float cz = cos_table[angle_z], sz = sin_table[angle_z];
     const float cx = cos_table[angle_x], sx = sin_table[angle_x];
-    rotation = {object_generation, trig_generation, angle_x, angle_y, angle_z};
 
     for (uint32_t i = 0; i < scene_object.vertex_count; ++i) {
         Vertex& v = scene_object.vertices[i];
@@ -131,7 +124,6 @@ void shade_object() {
         v.env_v = w < 0 ? 0 : w;
     }
     if (envmap_enabled != 1) return;
-    face_mapping = rotation;
     for (uint32_t j = 0; j < scene_object.face_count; ++j) {
         Face& face = scene_object.faces[j];
         for (int k = 0; k < 3; ++k) {

@@ -12,8 +12,6 @@ constexpr float TRIG_PI = 3.1415927410125732f;  // the float32 nearest pi, a lit
 extern float cos_table[360];  // indexed by whole degrees
 extern float sin_table[360];
 
-// Counts the builds of the tables, so that what was worked out from them can tell.
-extern uint64_t trig_generation;
 void build_trig_tables();
 
 // An angle in whole degrees brought into 0..359, modulo 360.
@@ -31,16 +29,3 @@ void project_object();
 // env_u, env_v from the rotated normal; copied into the faces' tex when envmap_enabled is 1
 // (read once, after the last vertex).
 void shade_object();
-
-// What the faces' texture coordinates were last made from by shade_object: the object
-// (object_generation), the trig tables (trig_generation) and the angles (0..359) of the
-// rotate_object whose normals it read. Faces of an object that shade_object has not mapped
-// since it was loaded hold its file's coordinates; `object` then names an earlier object (0:
-// none).
-struct FaceMapping {
-    uint64_t object = 0;
-    uint64_t trig = 0;
-    int32_t x = -1, y = -1, z = -1;
-    bool operator==(const FaceMapping&) const = default;
-};
-extern FaceMapping face_mapping;

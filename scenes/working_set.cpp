@@ -17,12 +17,10 @@ void make_object_working_set() {
     delete old_frame;
     delete old_texture;
     delete old_palette;
-    ++env_texture_generation;
 }
 
 void read_object_texture(const char* file_name) {
     read_pcx(file_name, env_texture->data(), env_palette->data(), ENV_TEXTURE_SIZE);
-    ++env_texture_generation;
 }
 
 void release_object_working_set() {

@@ -9,7 +9,7 @@ extern Palette* env_palette;  // index_frame and env_texture live in engine3d/ra
 // Makes a new set, makes it current (index_frame, env_texture, env_palette), frees the old one.
 void make_object_working_set();
 // Reads a 256x256 texture into env_texture and its palette into env_palette (a picture that
-// cannot be read leaves both as they were) and counts the change in env_texture_generation.
+// cannot be read leaves both as they were).
 void read_object_texture(const char* file_name);
 // Frees the set that is held, if any.
 void release_object_working_set();

@@ -128,7 +128,10 @@ TEST_F(CaptureCommand, MissingModeGivesItsLineAndAnEmptyRecording) {
     const CommandRun run = run_capture(folder_, "rec --no-hicolor");
     EXPECT_EQ(run.status, 255);
     EXPECT_EQ(run.out, " vesamode 320x200x16b NOT found \n");
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.err,
+              "greytide-capture: the presentation ended with status 255 before anything "
+              "was recorded: " +
+                  (folder_ / "rec").string() + " is empty\n");
     EXPECT_TRUE(picture_files(folder_ / "rec").empty());
     EXPECT_TRUE(read_wav(folder_ / "rec" / "audio.wav").empty());
     EXPECT_EQ(read_bytes(folder_ / "rec" / "audio.wav").size(), 44u);

@@ -47,7 +47,6 @@ struct Target {
         }
         index_frame = &frame;
         env_texture = &texture;
-        ++env_texture_generation;
     }
     uint8_t at(int x, int y) const { return frame[y * SCREEN_WIDTH + x]; }
     uint8_t texel(int u, int v) const { return texture[v * 256 + u]; }

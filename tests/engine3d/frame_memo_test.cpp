@@ -75,7 +75,6 @@ std::vector<EngineState> run(const std::vector<Step>& steps, bool keep, void (*l
     for (const Step& s : steps) {
         if (s.change == Step::texture) {
             for (uint8_t& texel : t.texture) texel = static_cast<uint8_t>(texel * 3 + 1);
-            ++env_texture_generation;
         }
         if (s.change == Step::other_object) load("memo_b.r3d", 250);
         viewer_distance = s.distance;
@@ -163,31 +162,80 @@ TEST(DrawObjectFrame, ACopiedFrameLeavesTheEdgeTablesAsDrawingItWould) {
                        load_far_corner);
 }
 
-// The inputs name the sources by their generations: a counted texture change, a rebuilt trig
-// table and another object each make new inputs; nothing is compared byte by byte.
-TEST(DrawObjectFrame, InputsChangeWithEachCountedSource) {
+// Data written straight into the tables, with no call that a cache could hear of: the frame
+// drawn next at the same angles is drawn afresh from the new data, not copied from the kept
+// one (a texel near the middle of the texture: about a third of the sphere's pixels change).
+TEST(DrawObjectFrame, DataWrittenStraightIntoTheTablesIsDrawnAfresh) {
+    const struct {
+        const char* what;
+        int envmap;
+        void (*write)(Target&);
+    } cases[] = {
+        {"texels", 1,
+         [](Target& t) {
+             for (int i = 0; i < ENV_TEXTURE_SIZE; i += 2) t.texture[i] ^= 0x55;
+         }},
+        {"one texel", 1, [](Target& t) { t.texture[127 * 256 + 127] ^= 0xFF; }},
+        {"a vertex position", 1, [](Target&) { scene_object.vertices[5].x += 40 * 65536; }},
+        {"a trig table entry", 1, [](Target&) { sin_table[20] = 0.5f; }},
+        {"the faces' texture coordinates, read as they stand", 0,
+         [](Target&) {
+             for (uint32_t j = 0; j < scene_object.face_count; ++j) {
+                 scene_object.faces[j].tex[0].u ^= 0x40;
+             }
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Target t;
+        forget_object_frames();
+        load_sphere();
+        envmap_enabled = c.envmap;
+        viewer_distance = 700;
+        draw_object_frame(10, 20, 30);
+        const IndexFrame before = t.frame;
+        c.write(t);
+        draw_object_frame(10, 20, 30);
+        const IndexFrame kept = t.frame;
+        run_object_pipeline(10, 20, 30);
+        EXPECT_FALSE(t.frame == before) << "the change shows nowhere: no test";
+        EXPECT_TRUE(kept == t.frame) << "the frame was copied from the old data";
+        forget_object_frames();
+        envmap_enabled = 1;
+        viewer_distance = 1300;
+    }
+}
+
+// The inputs hold the data's values, not the history of their writes: the same data loaded
+// again are the same inputs (so its kept frames serve again), other data are other inputs.
+TEST(DrawObjectFrame, InputsFollowTheDataNotTheirLoads) {
     Target t;
     load_sphere();
     const ObjectFrameInputs first = object_frame_inputs(10, 20, 390);
     EXPECT_EQ(first.angle_z, 30);
-    EXPECT_TRUE(first.faces == MAPPED_AFRESH);
-    ++env_texture_generation;
-    EXPECT_FALSE(object_frame_inputs(10, 20, 30) == first);
-    const ObjectFrameInputs second = object_frame_inputs(10, 20, 30);
+    EXPECT_EQ(first.faces, 0u);  // mapped afresh
     build_trig_tables();
-    EXPECT_FALSE(object_frame_inputs(10, 20, 30) == second);
-    const ObjectFrameInputs third = object_frame_inputs(10, 20, 30);
     load_sphere();
-    EXPECT_FALSE(object_frame_inputs(10, 20, 30) == third);
+    EXPECT_TRUE(object_frame_inputs(10, 20, 30) == first);
 
-    // Unmapped faces hold the file's coordinates; once mapped, the angles that mapped them.
+    load("memo_b.r3d", 250);
+    EXPECT_NE(object_frame_inputs(10, 20, 30).object, first.object);
+    load_sphere();
+    t.texture[0] ^= 1;
+    EXPECT_NE(object_frame_inputs(10, 20, 30).texture, first.texture);
+    t.texture[0] ^= 1;
+    cos_table[359] = -cos_table[359];
+    EXPECT_NE(object_frame_inputs(10, 20, 30).trig, first.trig);
+    build_trig_tables();
+    EXPECT_TRUE(object_frame_inputs(10, 20, 30) == first);
+
+    // Faces read as they stand: their file's coordinates, then those a mapping left.
     envmap_enabled = 0;
-    EXPECT_TRUE(object_frame_inputs(0, 0, 0).faces == FaceMapping{object_generation});
+    const uint64_t from_file = object_frame_inputs(0, 0, 0).faces;
     envmap_enabled = 1;
     run_object_pipeline(10, 20, 30);
     envmap_enabled = 0;
-    const FaceMapping mapped = {object_generation, trig_generation, 10, 20, 30};
-    EXPECT_TRUE(object_frame_inputs(0, 0, 0).faces == mapped);
+    EXPECT_NE(object_frame_inputs(0, 0, 0).faces, from_file);
     envmap_enabled = 1;
 }
 

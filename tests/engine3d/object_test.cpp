@@ -143,17 +143,15 @@ TEST(LoadObjectDeathTest, UnopenableFileEndsWithStatus1AndNoMessage) {
 
     // read_object says why and leaves the object as it was.
     load_object(write_object("kept.r3d", {{4, 0, 0, 1, 1}}, {}).c_str());
-    const uint64_t generation = object_generation;
     const FileResult result = read_object("engine3d_test_data\\missing.r3d");
     EXPECT_EQ(result.fault(), FileFault::cannot_open);
     EXPECT_EQ(result.text(), "engine3d_test_data\\missing.r3d: No such file or directory");
     EXPECT_EQ(scene_object.vertex_count, 1u);
-    EXPECT_EQ(object_generation, generation);
 }
 
 // Files outside the format: each ends the program with status 1 and one line naming the file
 // and the fault. read_object gives the same line and leaves no part of the file behind: an
-// empty object, under a new generation.
+// empty object.
 TEST(LoadObjectDeathTest, MalformedFilesEndWithStatus1AndOneLine) {
     const std::vector<uint8_t> valid =
         encode_r3d({{0, 0, 0, 1, 1}, {0, 1, 0, 1, 1}, {1, 0, 0, 1, 1}}, {{{0, 1, 2}}});
@@ -188,13 +186,11 @@ TEST(LoadObjectDeathTest, MalformedFilesEndWithStatus1AndOneLine) {
         EXPECT_EXIT(load_object(name.c_str()), testing::ExitedWithCode(1), pattern);
 
         load_object(write_file("valid.r3d", valid).c_str());
-        const uint64_t generation = object_generation;
         const FileResult result = read_object(name.c_str());
         EXPECT_EQ(result.fault(), FileFault::bad_content);
         EXPECT_THAT(result.text() + "\n", testing::ContainsRegex(pattern));
         EXPECT_EQ(scene_object.vertex_count, 0u);
         EXPECT_EQ(scene_object.face_count, 0u);
-        EXPECT_NE(object_generation, generation);
     }
 }
 

@@ -29,11 +29,11 @@ case_of() {
 case_of down-one-layer 0 scenes/a.cpp engine3d/render.h
 case_of down-to-the-bottom 0 core/a.cpp common/types.h
 case_of own-folder 0 engine3d/a.cpp engine3d/raster.h
-case_of tests-include-tools 0 tests/x/a.cpp tools/lib/frame_hash.h
+case_of tests-include-tools 0 tests/x/a.cpp tools/headless/frame_hash.h
 case_of up-one-layer 1 platform/a.cpp display/display.h
 case_of bottom-up 1 common/a.h platform/machine.h
 case_of same-line 1 engine3d/a.cpp display/display.h
-case_of presentation-includes-tools 1 core/a.cpp tools/lib/frame_hash.h
+case_of presentation-includes-tools 1 core/a.cpp tools/headless/frame_hash.h
 case_of tools-include-web 1 tools/x/a.cpp web/a.h
 case_of unlisted-include 1 scenes/a.cpp nowhere/a.h
 case_of unlisted-folder 1 nowhere/a.cpp common/types.h

@@ -242,20 +242,37 @@ TEST_F(Syncs, WriteFindsCellsAndKeepsTheMusic) {
     EXPECT_EQ(out.patterns[0].at(1, 2).param, 7);
 }
 
+// A module of more than FastTracker 2's 32 channels, as the player takes up to 64: a full row
+// gets its value in a channel appended past the 40 there are, and the result plays.
+TEST_F(Syncs, WriteAppendsChannelsUpToThePlayersLimit) {
+    std::vector<Cell> full_row;
+    for (int c = 0; c < 40; ++c) full_row.push_back({0, 0, c, XM_EFFECT_SET_VOLUME, 10});
+    ASSERT_TRUE(write_xm_file(small_module(40, {8}, {0}, full_row), path("wide.xm")).ok());
+    write_text(path("cues"), "0 0 7\n");
+    const ToolRun w = run("write cues wide.xm out.xm");
+    ASSERT_EQ(w.status, 0) << w.err;
+    EXPECT_EQ(read_song(path("out.xm")).channels, 42);
+    const ToolRun l = run("list out.xm --seconds 1");
+    EXPECT_EQ(l.status, 0) << l.err;
+    EXPECT_NE(l.out.find("1 position, 42 channels"), std::string::npos) << l.out;
+    EXPECT_NE(l.out.find("\n0 0 7 "), std::string::npos) << l.out;
+}
+
 // Bad cue files and modules: status 1, one line on standard error naming the fault, and no
 // output file.
 TEST_F(Syncs, BrokenCueFilesAndModulesGetOneClearLine) {
-    // 32 channels, every cell of row 0 holding a volume effect.
+    // 64 channels, the most the player takes, every cell of row 0 holding a volume effect.
     std::vector<Cell> full_row;
-    for (int c = 0; c < 32; ++c) full_row.push_back({0, 0, c, XM_EFFECT_SET_VOLUME, 10});
-    ASSERT_TRUE(write_xm_file(small_module(32, {64}, {0}, full_row), path("full.xm")).ok());
+    for (int c = 0; c < 64; ++c) full_row.push_back({0, 0, c, XM_EFFECT_SET_VOLUME, 10});
+    ASSERT_TRUE(write_xm_file(small_module(64, {64}, {0}, full_row), path("full.xm")).ok());
     ASSERT_TRUE(write_xm_file(small_module(2, {64, 16}, {0, 1}, {}), path("two.xm")).ok());
+    ASSERT_TRUE(write_xm_file(small_module(2, {64, 1}, {0, 1}, {}), path("one-row.xm")).ok());
     const std::vector<uint8_t> good = write_xm(small_module(2, {64}, {0}, {}));
     write_text(path("cut.xm"), std::string(good.begin(), good.begin() + 200));
     write_text(path("text.xm"), "0 0 1\n");
 
     struct Case {
-        const char* cues;  // the cue file's text
+        std::string cues;  // the cue file's text
         const char* module;
         const char* line;  // standard error, whole
     };
@@ -272,9 +289,28 @@ TEST_F(Syncs, BrokenCueFilesAndModulesGetOneClearLine) {
         {"1 16 1   # past a short pattern\n", "two.xm",
          "cues: line 1: position 1 row 16: row 16 is past the end of the position (its "
          "pattern 1 has 16 rows, 0 to 15)"},
+        {"1 1 1   # past a one-row pattern\n", "one-row.xm",
+         "cues: line 1: position 1 row 1: row 1 is past the end of the position (its "
+         "pattern 1 has 1 row, 0 to 0)"},
         {"0 0 1\n", "full.xm",
          "cues: line 1: position 0 row 0: no free effect cell in the row, and the module "
-         "already has 32 of the 32 channels an XM module can have"},
+         "already has 64 of the 64 channels the player takes"},
+        // What a message quotes from the file: a byte-order mark skipped, lines ended by CR
+        // alone, control bytes (NUL, an escape sequence) shown as \xNN, a long field cut.
+        {"\xef\xbb\xbf"
+         "0 0 1\n0 0 x\n",
+         "two.xm", "cues: line 2: the value 'x' is not a whole number from 0 to 255"},
+        {"0 0 1\r0 0 2\r0 0 y\r", "two.xm",
+         "cues: line 3: the value 'y' is not a whole number from 0 to 255"},
+        {"0 0 1\r\n\r\n0 z 2\r\n", "two.xm",
+         "cues: line 3: the row 'z' is not a whole number from 0 to 255"},
+        {"0 \x1b[2J\x1b[31m 1\n", "two.xm",
+         "cues: line 1: the row '\\x1b[2J\\x1b[31m' is not a whole number from 0 to 255"},
+        {std::string("0 0 a\0b\n", 8), "two.xm",
+         "cues: line 1: the value 'a\\x00b' is not a whole number from 0 to 255"},
+        {"1234567890123456789012345678901234567890 0 1\n", "two.xm",
+         "cues: line 1: the position '123456789012345678901234...' is not a whole number from 0 "
+         "to 255"},
         {"0 0 1\n", "cut.xm", "cut.xm: Unexpected end of module file"},
         {"0 0 1\n", "text.xm", "text.xm: Not an XM module"},
         {"0 0 1\n", "missing.xm", "missing.xm: No such file or directory"},
@@ -345,7 +381,9 @@ TEST_F(Syncs, CommandLine) {
         {"list", 2, "greytide-syncs: list takes one MODULE, 0 given\n"},
         {"write a b", 2, "greytide-syncs: write takes CUES, MODULE and OUT, 2 given\n"},
         {"list a.xm --seconds", 2, "greytide-syncs: --seconds needs a number of seconds\n"},
-        {"list a.xm --seconds -1", 2, "greytide-syncs: bad number of seconds '-1'\n"},
+        {"list a.xm --seconds -1", 2, "greytide-syncs: bad number of seconds '-1' (0 to 3600)\n"},
+        {"check a.xm --seconds 1000000", 2,
+         "greytide-syncs: bad number of seconds '1000000' (0 to 3600)\n"},
         {"strip a b --no-zero", 2, "greytide-syncs: --no-zero is an option of list\n"},
         {"list a.xm --fast", 2, "greytide-syncs: unknown option --fast\n"},
     };
@@ -358,7 +396,7 @@ TEST_F(Syncs, CommandLine) {
         }
     }
     EXPECT_NE(run("--help").out.find("usage: greytide-syncs list MODULE"), std::string::npos);
-    EXPECT_NE(run("--help").out.find("(default 600)"), std::string::npos);
+    EXPECT_NE(run("--help").out.find("(default 600, at most 3600)"), std::string::npos);
     EXPECT_EQ(run("--version").out.rfind("greytide-syncs ", 0), 0u);
 }
 

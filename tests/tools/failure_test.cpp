@@ -1,10 +1,11 @@
 // The tools under faults: a full disk (a 2 MB tmpfs mounted for the test, and /dev/full),
+// a module written onto itself there, files past the read limit, a module only the player
+// refuses, standard output that cannot be written or must hold hashes only,
 // outputs that cannot be made, an ffmpeg that fails, hangs or is slow, signals at chosen
 // moments, option values past the show, and an object file missing under the recorder. Every
 // case states the status, the one line on standard error, and what may remain on disk.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -22,35 +23,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* NO_SPACE = "No space left on device";
-
-// A 2 MB tmpfs of the test's own. CI runs as root and can mount one; where it cannot, the
-// cases that need it fail rather than pass unseen.
-class SmallDisk {
-  public:
-    SmallDisk() : path_(new_scratch_folder()) {
-        mounted_ = mount("tmpfs", path_.c_str(), "tmpfs", 0, "size=2m") == 0;
-    }
-    ~SmallDisk() {
-        if (mounted_) umount(path_.c_str());
-        fs::remove_all(path_);
-    }
-    bool mounted() const { return mounted_; }
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-    bool mounted_ = false;
-};
-
-// Fills `disk` up: a file named filler takes every free byte.
-void fill(const fs::path& disk) {
-    std::FILE* f = std::fopen((disk / "filler").c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    const std::vector<char> block(65536, 'x');
-    while (std::fwrite(block.data(), 1, block.size(), f) == block.size()) {
-    }
-    std::fclose(f);
-}
 
 uint32_t le32(const std::string& bytes, size_t at) {
     uint32_t v = 0;
@@ -110,6 +82,17 @@ size_t whole_hash_lines(const fs::path& file) {
     return lines.size();
 }
 
+// How far a tool has written its file `name` in `folder` (a hash file, a video): the new file
+// it writes beside the name until the run ends (.NAME.XXXXXX).
+uintmax_t bytes_written(const fs::path& folder, const std::string& name) {
+    std::error_code code;
+    for (const auto& entry : fs::directory_iterator(folder, code)) {
+        if (entry.path().filename().string().rfind("." + name + ".", 0) == 0)
+            return entry.file_size(code);
+    }
+    return 0;
+}
+
 std::string probe(const fs::path& file, const std::string& entries) {
     const std::string command =
         "ffprobe -v error -count_frames -select_streams v:0 -show_entries " + entries +
@@ -154,10 +137,34 @@ struct FailureCase {
     std::string stdout_path = {};
     int signal = 0;
     std::function<bool(const Places&)> send_when = {};  // the moment the signal goes
+    std::function<void(const Places&)> setup = {};      // files made before the disk is filled
+    // Standard error carries the presentation's own lines too: only the tool's are counted.
+    bool presentation_text = false;
 };
 
 void nothing_on(const fs::path& folder, const std::vector<std::string>& but = {}) {
     EXPECT_EQ(contents_of(folder), but) << folder;
+}
+
+fs::path default_module(const Places& p) {
+    return p.assets / "vyssa.xm";
+}
+
+// Twelve cues on the first row: more than its free effect cells, so the module grows by two
+// channels.
+const char* const GROWING_CUES =
+    "0 0 1\n0 0 2\n0 0 3\n0 0 4\n0 0 5\n0 0 6\n"
+    "0 0 7\n0 0 8\n0 0 9\n0 0 10\n0 0 11\n0 0 12\n";
+
+// The default module with a song header 100 bytes longer (376): the kit's reader takes it, the
+// player does not.
+void write_long_header_module(const fs::path& to, const Places& p) {
+    std::string bytes = read_text(default_module(p));
+    constexpr size_t SIZE_AT = 60;
+    const uint32_t size = le32(bytes, SIZE_AT);
+    bytes.insert(SIZE_AT + size, 100, '\0');
+    for (int k = 0; k < 4; ++k) bytes[SIZE_AT + k] = static_cast<char>((size + 100) >> (8 * k));
+    std::ofstream(to, std::ios::binary) << bytes;
 }
 
 // Fake ffmpeg programs: their last argument is the output file.
@@ -200,6 +207,21 @@ const std::vector<FailureCase>& cases() {
          "greytide-capture: ffmpeg failed: .*" + std::string(NO_SPACE) +
              ".*; {disk}/rec.mkv removed",
          [](const Places& p) { nothing_on(p.disk); }},
+        {"Mp4OverAnOldOneOnAFullDisk",
+         "greytide-capture",
+         {"{disk}/rec.mp4", "--to", "30", "--dir", "{assets}"},
+         3,
+         "greytide-capture: ffmpeg failed: .*" + std::string(NO_SPACE) +
+             ".*; {disk}/rec.mp4 left as it was",
+         [](const Places& p) {
+             EXPECT_EQ(read_text(p.disk / "rec.mp4"), "an earlier recording");
+             nothing_on(p.disk, {"filler", "rec.mp4"});
+         },
+         true,
+         "",
+         0,
+         {},
+         [](const Places& p) { std::ofstream(p.disk / "rec.mp4") << "an earlier recording"; }},
         {"RunnerPngOnAFullDisk",
          "greytide-virtual",
          {"--png", "{disk}/frames", "--to", "30", "--dir", "{assets}"},
@@ -211,8 +233,7 @@ const std::vector<FailureCase>& cases() {
          "greytide-virtual",
          {"--hashes", "{disk}/hashes", "--to", "30", "--dir", "{assets}"},
          3,
-         "greytide-virtual: cannot write {disk}/hashes: " + std::string(NO_SPACE) +
-             " \\(removed\\)",
+         "greytide-virtual: cannot write {disk}/hashes: " + std::string(NO_SPACE),
          [](const Places& p) { nothing_on(p.disk, {"filler"}); },
          true},
         {"RunnerHashesToDevFull",
@@ -232,7 +253,111 @@ const std::vector<FailureCase>& cases() {
          "greytide-virtual: cannot write standard output: " + std::string(NO_SPACE),
          [](const Places& p) { nothing_on(p.here, {"a-file"}); },
          false,
+         "/dev/full",
+         0,
+         {},
+         {},
+         true},
+        {"RunnerHashesToStandardOutputAlone",
+         "greytide-virtual",
+         {"--hashes", "-", "--to", "5", "--dir", "{assets}"},
+         0,
+         "",
+         [](const Places& p) {
+             // The frames shown within the first 5 s: 5 x 70.086.
+             EXPECT_EQ(whole_hash_lines(p.here / "out"), 350u) << read_text(p.here / "out");
+             fs::remove(p.here / "out");
+         },
+         false,
+         "{here}/out",
+         0,
+         {},
+         {},
+         true},
+        {"RunnerHashesAndPicturesOnAFullDisk",
+         "greytide-virtual",
+         {"--hashes", "{here}/hashes", "--png", "{disk}/frames", "--to", "30", "--dir", "{assets}"},
+         3,
+         "greytide-virtual: cannot write {disk}/frames/frame-\\d{6}\\.png: " +
+             std::string(NO_SPACE) + " \\(the frames before it are complete\\)",
+         [](const Places& p) {
+             expect_whole_frames(p.disk / "frames", 1);
+             EXPECT_EQ(whole_hash_lines(p.here / "hashes"), png_count(p.disk / "frames"));
+         }},
+        {"ModuleWrittenOntoItselfOnAFullDisk",
+         "greytide-syncs",
+         {"write", "{here}/grow.cues", "{disk}/mod.xm", "{disk}/mod.xm"},
+         1,
+         "greytide-syncs: cannot write {disk}/mod.xm: " + std::string(NO_SPACE),
+         [](const Places& p) {
+             EXPECT_EQ(read_text(p.disk / "mod.xm"), read_text(default_module(p)))
+                 << "the only copy of the module";
+             nothing_on(p.disk, {"filler", "mod.xm"});
+         },
+         true,
+         "",
+         0,
+         {},
+         [](const Places& p) {
+             fs::copy_file(default_module(p), p.disk / "mod.xm");
+             std::ofstream(p.here / "grow.cues") << GROWING_CUES;
+         }},
+        {"ListToAFullStandardOutput",
+         "greytide-syncs",
+         {"list", "{assets}/vyssa.xm"},
+         1,
+         "greytide-syncs: cannot write standard output: " + std::string(NO_SPACE),
+         [](const Places& p) { nothing_on(p.here, {"a-file"}); },
+         false,
          "/dev/full"},
+        // Reads bounded as the player bounds a module.
+        {"CueFileLargerThanAModuleMayBe",
+         "greytide-syncs",
+         {"write", "{here}/huge.cues", "{assets}/vyssa.xm", "{here}/out.xm"},
+         1,
+         "greytide-syncs: {here}/huge.cues: file larger than 256 MB",
+         [](const Places& p) {
+             nothing_on(p.here, {"a-file", "huge.cues"});
+             fs::remove(p.here / "huge.cues");
+         },
+         false,
+         "",
+         0,
+         {},
+         [](const Places& p) {
+             std::ofstream(p.here / "huge.cues") << "0 0 1\n";
+             fs::resize_file(p.here / "huge.cues", (uintmax_t{256} << 20) + 1);  // sparse
+         }},
+        // One reader decides what a module is.
+        {"StripAModuleThePlayerRefuses",
+         "greytide-syncs",
+         {"strip", "{here}/long-header.xm", "{here}/out.xm"},
+         1,
+         "greytide-syncs: {here}/long-header.xm: Module could not be loaded",
+         [](const Places& p) {
+             nothing_on(p.here, {"a-file", "long-header.xm"});
+         },
+         false,
+         "",
+         0,
+         {},
+         [](const Places& p) { write_long_header_module(p.here / "long-header.xm", p); }},
+        {"WriteIntoAModuleThePlayerRefuses",
+         "greytide-syncs",
+         {"write", "{here}/grow.cues", "{here}/long-header.xm", "{here}/out.xm"},
+         1,
+         "greytide-syncs: {here}/long-header.xm: Module could not be loaded",
+         [](const Places& p) {
+             nothing_on(p.here, {"a-file", "grow.cues", "long-header.xm"});
+         },
+         false,
+         "",
+         0,
+         {},
+         [](const Places& p) {
+             write_long_header_module(p.here / "long-header.xm", p);
+             std::ofstream(p.here / "grow.cues") << GROWING_CUES;
+         }},
         // Outputs that cannot be made.
         {"CaptureFolderUnderAFile",
          "greytide-capture",
@@ -349,10 +474,7 @@ const std::vector<FailureCase>& cases() {
          false,
          "",
          SIGINT,
-         [](const Places& p) {
-             std::error_code code;
-             return fs::file_size(p.here / "rec.mkv", code) > 1'000'000 && !code;
-         }},
+         [](const Places& p) { return bytes_written(p.here, "rec.mkv") > 1'000'000; }},
         {"SigtermDuringAnMp4",
          "greytide-capture",
          {"rec.mp4", "--dir", "{assets}"},
@@ -366,10 +488,7 @@ const std::vector<FailureCase>& cases() {
          false,
          "",
          SIGTERM,
-         [](const Places& p) {
-             std::error_code code;
-             return fs::file_size(p.here / "rec.mp4", code) > 0 && !code;  // ffmpeg has begun
-         }},
+         [](const Places& p) { return bytes_written(p.here, "rec.mp4") > 0; }},  // ffmpeg began
         {"SigintDuringTheRunnersOutputs",
          "greytide-virtual",
          {"--hashes", "{here}/hashes", "--png", "{here}/frames", "--dir", "{assets}"},
@@ -383,6 +502,29 @@ const std::vector<FailureCase>& cases() {
          "",
          SIGINT,
          [](const Places& p) { return fs::exists(p.here / "frames/frame-000100.png"); }},
+        {"SighupDuringRunnerHashes",
+         "greytide-virtual",
+         {"--hashes", "{here}/hashes", "--dir", "{assets}"},
+         129,
+         "greytide-virtual: stopped by HUP at frame \\d+; the output up to there is complete",
+         [](const Places& p) { EXPECT_GT(whole_hash_lines(p.here / "hashes"), 100u); },
+         false,
+         "",
+         SIGHUP,
+         [](const Places& p) { return bytes_written(p.here, "hashes") > 4096; }},
+        {"SighupDuringAFolder",
+         "greytide-capture",
+         {"rec", "--dir", "{assets}"},
+         129,
+         "greytide-capture: stopped by HUP; the recording up to there is {here}/rec",
+         [](const Places& p) {
+             expect_whole_frames(p.here / "rec", 30);
+             expect_true_wav(p.here / "rec", png_count(p.here / "rec"));
+         },
+         false,
+         "",
+         SIGHUP,
+         [](const Places& p) { return fs::exists(p.here / "rec/frame-000030.png"); }},
         {"SigtermDuringRunnerHashes",
          "greytide-virtual",
          {"--hashes", "{here}/hashes", "--dir", "{assets}"},
@@ -392,10 +534,7 @@ const std::vector<FailureCase>& cases() {
          false,
          "",
          SIGTERM,
-         [](const Places& p) {
-             std::error_code code;
-             return fs::file_size(p.here / "hashes", code) > 4096 && !code;
-         }},
+         [](const Places& p) { return bytes_written(p.here, "hashes") > 4096; }},
         // Values that pass the parser but lie past the show; an object file missing.
         {"FromPastTheShow",
          "greytide-capture",
@@ -411,6 +550,28 @@ const std::vector<FailureCase>& cases() {
          "greytide-capture: the show ended before the range began: nothing recorded, "
          "{here}/rec.mkv not made",
          [](const Places& p) { nothing_on(p.here, {"a-file"}); }},
+        {"ModuleCutShortUnderTheRecorder",
+         "greytide-capture",
+         {"rec.mp4", "--dir", "{here}/show"},
+         255,
+         "greytide-capture: the presentation ended with status 255 before anything was "
+         "recorded: {here}/rec.mp4 is empty",
+         [](const Places& p) {
+             EXPECT_TRUE(fs::exists(p.here / "rec.mp4"));
+             fs::remove(p.here / "rec.mp4");
+             fs::remove_all(p.here / "show");
+         },
+         false,
+         "",
+         0,
+         {},
+         [](const Places& p) {
+             // The default assets with the module cut to half its length.
+             fs::copy(p.assets, p.here / "show", fs::copy_options::recursive);
+             const fs::path module = p.here / "show/vyssa.xm";
+             fs::resize_file(module, fs::file_size(module) / 2);
+         },
+         true},
         {"ObjectFileMissing",
          "greytide-capture",
          {"rec", "--dir", "{broken}"},
@@ -454,13 +615,14 @@ TEST_P(ToolFailures, OneLineAStatusAndNothingHalfWritten) {
         std::ofstream(places.here / name) << text;
         fs::permissions(places.here / name, fs::perms::owner_all);
     }
+    if (c.setup) c.setup(places);
     if (c.fill_disk) fill(disk.path());
 
     ToolCommand command;
     command.tool = c.tool;
     for (const std::string& a : c.arguments) command.arguments.push_back(places.expand(a));
     command.folder = places.here;
-    command.stdout_path = c.stdout_path;
+    command.stdout_path = places.expand(c.stdout_path);
     command.signal = c.signal;
     if (c.send_when) command.send_when = [&] { return c.send_when(places); };
     const ToolRun run = run_tool(command);
@@ -473,9 +635,13 @@ TEST_P(ToolFailures, OneLineAStatusAndNothingHalfWritten) {
     if (c.signal != 0) {
         EXPECT_TRUE(run.signal_sent);
     }
-    const std::vector<std::string> lines = lines_of(run.err);
+    std::vector<std::string> lines;
+    for (const std::string& line : lines_of(run.err)) {
+        if (!c.presentation_text || line.rfind(c.tool + std::string(":"), 0) == 0)
+            lines.push_back(line);
+    }
     if (c.line.empty()) {
-        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(lines, std::vector<std::string>{}) << run.err;
     } else {
         ASSERT_EQ(lines.size(), 1u) << run.err;
         EXPECT_TRUE(std::regex_match(lines[0], std::regex(places.expand(c.line)))) << lines[0];

@@ -3,10 +3,12 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -96,4 +98,23 @@ ToolRun run_tool(const std::string& tool, const std::vector<std::string>& argume
     command.arguments = arguments;
     command.folder = folder;
     return run_tool(command);
+}
+
+SmallDisk::SmallDisk(const char* size) : path_(new_scratch_folder()) {
+    mounted_ =
+        mount("tmpfs", path_.c_str(), "tmpfs", 0, (std::string("size=") + size).c_str()) == 0;
+}
+
+SmallDisk::~SmallDisk() {
+    if (mounted_) umount(path_.c_str());
+    fs::remove_all(path_);
+}
+
+void fill(const fs::path& disk) {
+    std::FILE* f = std::fopen((disk / "filler").c_str(), "wb");
+    if (f == nullptr) return;
+    const std::vector<char> block(4096, 'x');
+    while (std::fwrite(block.data(), 1, block.size(), f) == block.size()) {
+    }
+    std::fclose(f);
 }

@@ -40,3 +40,23 @@ std::string read_text(const std::filesystem::path& path);
 std::filesystem::path new_scratch_folder();
 // The names in `folder` (recursively, relative to it), sorted; empty when it does not exist.
 std::vector<std::string> contents_of(const std::filesystem::path& folder);
+
+// A small tmpfs of the test's own (2 MB unless told), removed with it. CI runs as root and can
+// mount one; where it cannot, mounted() is false and the tests that need it fail rather than
+// pass unseen.
+class SmallDisk {
+  public:
+    explicit SmallDisk(const char* size = "2m");
+    ~SmallDisk();
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    bool mounted() const { return mounted_; }
+    const std::filesystem::path& path() const { return path_; }
+
+  private:
+    std::filesystem::path path_;
+    bool mounted_ = false;
+};
+
+// Fills `disk` up: a file named filler takes every free byte.
+void fill(const std::filesystem::path& disk);

@@ -1,6 +1,20 @@
 #include "tools/command_line/command_line.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+const char* exit_program = "";
+int exit_failure_status = EXIT_FAILURE;
+
+void close_standard_output_at_exit() {
+    if (!close_standard_output(exit_program)) std::_Exit(exit_failure_status);
+}
+
+}  // namespace
 
 const char* greytide_version() {
     return GREYTIDE_VERSION;
@@ -13,4 +27,26 @@ void print_version(const char* program) {
 int usage_error(const char* program, const std::string& reason) {
     std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", program, reason.c_str(), program);
     return STATUS_USAGE;
+}
+
+bool close_standard_output(const char* program) {
+    errno = 0;
+    const bool flushed = std::fflush(stdout) == 0;
+    int error = errno;
+    // An earlier write may have failed with its buffer dropped: the error mark stays.
+    const bool clean = flushed && std::ferror(stdout) == 0;
+    errno = 0;
+    // A standard output that was never open (EBADF) lost nothing when nothing went to it.
+    const bool closed = std::fclose(stdout) == 0 || (clean && errno == EBADF);
+    if (clean && !closed) error = errno;
+    if (clean && closed) return true;
+    std::fprintf(stderr, "%s: cannot write standard output: %s\n", program,
+                 std::strerror(error != 0 ? error : EIO));
+    return false;
+}
+
+void check_standard_output_at_exit(const char* program, int failure_status) {
+    exit_program = program;
+    exit_failure_status = failure_status;
+    std::atexit(close_standard_output_at_exit);
 }

@@ -3,6 +3,8 @@
 //   --version    "NAME VERSION" on standard output, status 0
 //   a bad option or value: one line "NAME: REASON" and "Try 'NAME --help'." on standard error,
 //   status STATUS_USAGE.
+// And every tool sees its standard output through: what it printed must all arrive (a full
+// disk, /dev/full), or the tool fails with one line.
 #pragma once
 
 #include <string>
@@ -17,3 +19,11 @@ void print_version(const char* program);
 
 // Prints the bad option's line and the hint to standard error; returns STATUS_USAGE.
 int usage_error(const char* program, const std::string& reason);
+
+// Flushes and closes standard output. False after one line "PROGRAM: cannot write standard
+// output: REASON" on standard error when something written there did not arrive.
+bool close_standard_output(const char* program);
+
+// Has close_standard_output run as the process exits (after every atexit function registered
+// later), ending it with `failure_status` when it fails. Called first thing in main.
+void check_standard_output_at_exit(const char* program, int failure_status);

@@ -34,17 +34,59 @@ bool parse_byte(std::string_view text, int& value) {
     return value <= 255;
 }
 
+// A field of the file as a message shows it: bytes below 0x20 and 0x7f (a NUL, an escape
+// sequence's ESC) as \xNN, and a long field cut after SHOWN_BYTES bytes (at a character's
+// start) with "..." after it.
+constexpr size_t SHOWN_BYTES = 24;
+
+std::string shown(std::string_view field) {
+    std::string_view part = field;
+    if (part.size() > SHOWN_BYTES) {
+        size_t cut = SHOWN_BYTES;
+        while (cut > 0 && (static_cast<unsigned char>(part[cut]) & 0xc0) == 0x80) --cut;
+        part = part.substr(0, cut);
+    }
+    std::string text;
+    for (char c : part) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f) {
+            static const char HEX[] = "0123456789abcdef";
+            text += "\\x";
+            text += HEX[byte >> 4];
+            text += HEX[byte & 15];
+        } else {
+            text += c;
+        }
+    }
+    if (part.size() < field.size()) text += "...";
+    return text;
+}
+
+// The next line of `text` and what follows it: a line ends at "\n", "\r\n" or a lone "\r".
+std::string_view next_line(std::string_view& text) {
+    const size_t end = text.find_first_of("\r\n");
+    const std::string_view line = text.substr(0, end);
+    if (end == std::string_view::npos) {
+        text = {};
+    } else {
+        const bool crlf = text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n';
+        text.remove_prefix(end + (crlf ? 2 : 1));
+    }
+    return line;
+}
+
 }  // namespace
 
 std::string parse_cues(std::string_view text, std::vector<SyncCue>& cues) {
     static const char* const NAMES[3] = {"position", "row", "value"};
     cues.clear();
+    // An editor's UTF-8 byte-order mark is no part of the first line.
+    constexpr std::string_view BOM = "\xef\xbb\xbf";
+    if (text.substr(0, BOM.size()) == BOM) text.remove_prefix(BOM.size());
     int line_number = 0;
     while (!text.empty()) {
         ++line_number;
-        const size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        std::string_view line = next_line(text);
 
         std::string_view comment;
         const size_t hash = line.find('#');
@@ -62,7 +104,7 @@ std::string parse_cues(std::string_view text, std::vector<SyncCue>& cues) {
         int numbers[3];
         for (int k = 0; k < 3; ++k) {
             if (!parse_byte(f[k], numbers[k])) {
-                return where + "the " + NAMES[k] + " '" + std::string(f[k]) +
+                return where + "the " + NAMES[k] + " '" + shown(f[k]) +
                        "' is not a whole number from 0 to 255";
             }
         }

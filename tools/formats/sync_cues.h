@@ -24,8 +24,10 @@ struct SyncCue {
     int line = 0;         // line number in the file, from 1 (0: not from a file)
 };
 
-// Parses cue text into `cues`, in line order. Returns an empty text, or "line N: <reason>"
-// for the first bad line.
+// Parses cue text into `cues`, in line order. Lines end with "\n", "\r\n" or "\r", and a
+// UTF-8 byte-order mark at the start is skipped. Returns an empty text, or "line N: <reason>"
+// for the first bad line, which shows the field it quotes with its control bytes as \xNN and
+// cut when long.
 std::string parse_cues(std::string_view text, std::vector<SyncCue>& cues);
 
 // `cues` ordered by position and row; cues of one row keep their order.

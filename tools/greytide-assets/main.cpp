@@ -82,6 +82,7 @@ bool looks_like_option(const char* argument) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    check_standard_output_at_exit(PROGRAM, EXIT_FAILURE);
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0) {
             std::fputs(USAGE, stdout);

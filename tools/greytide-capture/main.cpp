@@ -5,9 +5,9 @@
 //
 // Exit status: the presentation's own (0; 1 when an object file cannot be opened; 255 for a
 // key break or a missing hi-colour mode); 0 when the range ends before the presentation does;
-// 128 + the signal after SIGINT or SIGTERM (the recording is finished first); STATUS_TOOL_FAILED
-// when the recording cannot be written; STATUS_USAGE on bad options, and when the range lies
-// after the end of the show.
+// 128 + the signal after SIGINT, SIGTERM or SIGHUP (the recording is finished first);
+// STATUS_TOOL_FAILED when the recording or standard output cannot be written; STATUS_USAGE on
+// bad options, and when the range lies after the end of the show.
 #include <stdio.h>
 #include <unistd.h>
 
@@ -71,6 +71,13 @@ ssize_t write_stdout(void*, const char* data, size_t size) {
     return static_cast<ssize_t>(done);
 }
 
+// Ends the process from inside the machine's callbacks, where no destructor may run: what
+// went to standard output must have arrived, or a recording that was made fails.
+[[noreturn]] void end_process(int status) {
+    if (!close_standard_output(NAME) && status == 0) status = STATUS_TOOL_FAILED;
+    std::_Exit(status);
+}
+
 // The frames the recording will hold, as far as it is known: the range's end, or the show's
 // end that the song scan gave.
 std::optional<int64_t> progress_total() {
@@ -109,15 +116,15 @@ bool finish_capture() {
     capture.output.finish(finish_error);  // ffmpeg's own words say more, when it has any
     if (!finish_error.empty()) error = finish_error;
     say(error);
-    std::_Exit(STATUS_TOOL_FAILED);
+    end_process(STATUS_TOOL_FAILED);
 }
 
 [[noreturn]] void stop_by_signal() {
     const int signal = stop_signal();
-    if (!finish_capture()) std::_Exit(STATUS_TOOL_FAILED);
+    if (!finish_capture()) end_process(STATUS_TOOL_FAILED);
     say(std::string("stopped by ") + stop_signal_name(signal) + "; the recording up to there is " +
         capture.path);
-    std::_Exit(128 + signal);
+    end_process(128 + signal);
 }
 
 // After every frame and every piece of sound: the range may have ended, or a signal come.
@@ -125,7 +132,7 @@ void after_taking(bool taken) {
     if (!taken) fail_capture();
     if (stop_signal() != 0) stop_by_signal();
     if (capture.session->complete()) {
-        std::_Exit(finish_capture() ? 0 : STATUS_TOOL_FAILED);
+        end_process(finish_capture() ? 0 : STATUS_TOOL_FAILED);
     }
 }
 
@@ -145,6 +152,7 @@ void take_song(void*, const int16_t* frames, int count) {
 int check_range_reached(int status) {
     const bool range_asked = capture.options.from || capture.options.first_scene != 0;
     if (status != 0 || !range_asked || capture.session->frames_kept() > 0) return status;
+    capture.finished = true;  // nothing to finish: an earlier file of the name stays as it was
     capture.output.discard();
     say("the show ended before the range began: nothing recorded, " + capture.path + " not made");
     return STATUS_USAGE;
@@ -153,7 +161,15 @@ int check_range_reached(int status) {
 // The presentation ends the process with std::exit on a key break, a missing mode or an object
 // file that cannot be opened: the recording is finished on the way out.
 void finish_at_exit(int status, void*) {
-    if (!finish_capture()) std::_Exit(STATUS_TOOL_FAILED);
+    const bool ended_by_presentation = !capture.finished;  // not by main's return
+    if (!finish_capture()) end_process(STATUS_TOOL_FAILED);
+    // Ended before the first frame (a module the music kit refuses, a missing mode): the
+    // recording is finished, and empty.
+    if (ended_by_presentation && status != 0 && capture.session->frames_kept() == 0) {
+        say("the presentation ended with status " + std::to_string(status) +
+            " before anything was recorded: " + capture.path + " is empty");
+        return;
+    }
     if (status == STATUS_OBJECT_FILE) {
         say("the presentation stopped with status 1 (an object file cannot be opened); the "
             "recording up to there is " +
@@ -164,6 +180,7 @@ void finish_at_exit(int status, void*) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    check_standard_output_at_exit(NAME, STATUS_TOOL_FAILED);
     RunOptions& options = capture.options;
     if (const auto status = parse_run_options(HeadlessTool::capture, argc, argv, options))
         return *status;
@@ -210,6 +227,7 @@ int main(int argc, char** argv) {
     on_exit(finish_at_exit, nullptr);
 
     const int status = run_headless(options, *capture.session, take_frame, take_song);
+    const int range_status = check_range_reached(status);
     if (!finish_capture()) return STATUS_TOOL_FAILED;
-    return check_range_reached(status);
+    return range_status;
 }

@@ -60,9 +60,10 @@ struct Checker {
         char text[200];
         if (mark.field == SongField::position) {
             std::snprintf(text, sizeof text,
-                          "the song has %d positions (0 to %d) and gets no further than "
-                          "position %d in the %g s played",
-                          song.song_length, song.song_length - 1, highest, seconds);
+                          "the song has %s (0 to %d) and gets no further than position %d in "
+                          "the %g s played",
+                          counted(song.song_length, "position").c_str(), song.song_length - 1,
+                          highest, seconds);
         } else {
             std::snprintf(text, sizeof text,
                           "from then on no pattern that the song plays in the %g s played "
@@ -92,8 +93,8 @@ struct Checker {
                 problems.push_back(std::string(scene) + " waits for " + mark_text(mark) +
                                    ", but position " + std::to_string(previous.position) +
                                    " (pattern " + std::to_string(previous.pattern) + ") has only " +
-                                   std::to_string(song.pattern_rows[previous.pattern]) +
-                                   " rows: " + mark.doing + " runs on into position " +
+                                   counted(song.pattern_rows[previous.pattern], "row") + ": " +
+                                   mark.doing + " runs on into position " +
                                    std::to_string(r.position));
             }
             if (met(mark, r)) break;
@@ -119,17 +120,16 @@ struct Checker {
 
 int check_command(const std::string& module_path, double seconds) {
     std::vector<uint8_t> bytes;
-    if (!read_file(module_path, bytes)) return EXIT_FAILURE;
     XmSong song;
-    const std::string fault = read_xm(bytes.data(), bytes.size(), song).text();
-    if (!fault.empty()) return fail(module_path, fault);
+    if (!read_module(module_path, bytes, song)) return EXIT_FAILURE;
     SongPlay play;
     const std::string play_fault = play_song(song, seconds, play);
     if (!play_fault.empty()) return fail(module_path, play_fault);
     if (play.rows.empty()) return fail(module_path, "the song plays no row");
 
-    std::printf("%s: %d positions, %d channels; the first %g s of the song played\n",
-                module_path.c_str(), song.song_length, song.channels, seconds);
+    std::printf("%s: %s, %s; the first %g s of the song played\n", module_path.c_str(),
+                counted(song.song_length, "position").c_str(),
+                counted(song.channels, "channel").c_str(), seconds);
     std::printf("   scene                starts                           ends\n");
     Checker checker{song, play, seconds, {}};
     Reader reader{play.rows};

@@ -9,13 +9,15 @@
 #include <string_view>
 
 #include "music/xm_format.h"
+#include "music/xm_reader.h"
 #include "tools/formats/sync_cues.h"
 #include "tools/formats/xm_edit.h"
 #include "tools/greytide-syncs/syncs.h"
 
 namespace {
 
-constexpr int MAX_CHANNELS = 32;  // what FastTracker 2 and the format allow
+// The most channels a module may have: as many as the music kit's reader and its player take.
+constexpr int MAX_CHANNELS = XM_MAX_CHANNELS;
 constexpr int MAX_PATTERNS = 256;
 
 std::string cue_where(const SyncCue& cue) {
@@ -83,7 +85,7 @@ std::string place_cues(XmEdit& module, const std::vector<SyncCue>& cues) {
         if (cue.row >= rows) {
             return cue_where(cue) + ": row " + std::to_string(cue.row) +
                    " is past the end of the position (its pattern " + std::to_string(pattern) +
-                   " has " + std::to_string(rows) + " rows, 0 to " + std::to_string(rows - 1) + ")";
+                   " has " + counted(rows, "row") + ", 0 to " + std::to_string(rows - 1) + ")";
         }
     }
     strip_sync_values(module);
@@ -115,7 +117,7 @@ std::string place_cues(XmEdit& module, const std::vector<SyncCue>& cues) {
                     return cue_where(list[k]) +
                            ": no free effect cell in the row, and the module " + "already has " +
                            std::to_string(module.channels) + " of the " +
-                           std::to_string(MAX_CHANNELS) + " channels an XM module can have";
+                           std::to_string(MAX_CHANNELS) + " channels the player takes";
                 }
                 channels = std::max(channels, to + 1);
                 placed.emplace_back(&list[k], to);
@@ -143,7 +145,8 @@ std::string place_cues(XmEdit& module, const std::vector<SyncCue>& cues) {
 
 bool open_module(const std::string& path, XmEdit& module) {
     std::vector<uint8_t> bytes;
-    if (!read_file(path, bytes)) return false;
+    XmSong song;
+    if (!read_module(path, bytes, song)) return false;
     const std::string fault = open_xm_edit(bytes, module);
     if (!fault.empty()) fail(path, fault);
     return fault.empty();

@@ -1,8 +1,12 @@
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "music/xm_player.h"
+#include "music/xm_reader.h"
 #include "tools/formats/file_writer.h"
 #include "tools/greytide-syncs/syncs.h"
 
@@ -18,17 +22,49 @@ bool read_file(const std::string& path, std::vector<uint8_t>& bytes) {
         fail(path, std::strerror(errno));
         return false;
     }
-    uint8_t buffer[65536];
-    size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-        bytes.insert(bytes.end(), buffer, buffer + n);
-    const bool failed = std::ferror(f) != 0;
+    const std::string too_large =
+        "file larger than " + std::to_string(XM_MAX_FILE_SIZE >> 20) + " MB";
+    struct stat status;
+    const bool known_size = fstat(fileno(f), &status) == 0 && S_ISREG(status.st_mode);
+    std::string fault;
+    if (known_size && static_cast<uint64_t>(status.st_size) > XM_MAX_FILE_SIZE) {
+        fault = too_large;
+    } else {
+        if (known_size) bytes.reserve(static_cast<size_t>(status.st_size));
+        // A file that grows while it is read, or one of no known size (a pipe, /dev/zero),
+        // stops at the limit all the same.
+        uint8_t buffer[65536];
+        size_t n = 0;
+        while (fault.empty() && (n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
+            if (bytes.size() + n > XM_MAX_FILE_SIZE) {
+                fault = too_large;
+            } else {
+                bytes.insert(bytes.end(), buffer, buffer + n);
+            }
+        }
+        if (fault.empty() && std::ferror(f) != 0) fault = "cannot be read";
+    }
     std::fclose(f);
-    if (failed) {
-        fail(path, "cannot be read");
+    if (!fault.empty()) {
+        bytes = {};
+        fail(path, fault);
         return false;
     }
     return true;
+}
+
+bool read_module(const std::string& path, std::vector<uint8_t>& bytes, XmSong& song) {
+    if (!read_file(path, bytes)) return false;
+    std::string fault = read_xm(bytes.data(), bytes.size(), song).text();
+    if (fault.empty()) {
+        // The player has rules of its own (the song header's size, for one): what it cannot
+        // load is no module to any command.
+        XmPlayer player;
+        fault = load_player(player, song);
+        release_player(player);
+    }
+    if (!fault.empty()) fail(path, fault);
+    return fault.empty();
 }
 
 bool write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
@@ -42,4 +78,8 @@ std::string clock_time(double seconds) {
     char text[32];
     std::snprintf(text, sizeof text, "%d:%06.3f", minutes, seconds - 60.0 * minutes);
     return text;
+}
+
+std::string counted(int count, const std::string& noun) {
+    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
 }

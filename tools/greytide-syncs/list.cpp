@@ -11,10 +11,8 @@
 
 int list_command(const std::string& module_path, const ListOptions& options) {
     std::vector<uint8_t> bytes;
-    if (!read_file(module_path, bytes)) return EXIT_FAILURE;
     XmSong song;
-    const std::string fault = read_xm(bytes.data(), bytes.size(), song).text();
-    if (!fault.empty()) return fail(module_path, fault);
+    if (!read_module(module_path, bytes, song)) return EXIT_FAILURE;
     SongPlay play;
     const std::string play_fault = play_song(song, options.seconds, play);
     if (!play_fault.empty()) return fail(module_path, play_fault);
@@ -23,8 +21,9 @@ int list_command(const std::string& module_path, const ListOptions& options) {
     std::map<std::pair<int, int>, double> first_start;
     for (const RowStart& r : play.rows) first_start.try_emplace({r.position, r.row}, r.seconds);
 
-    std::printf("# %s: %d positions, %d channels; times from the first %g s of the song\n",
-                module_path.c_str(), song.song_length, song.channels, options.seconds);
+    std::printf("# %s: %s, %s; times from the first %g s of the song\n", module_path.c_str(),
+                counted(song.song_length, "position").c_str(),
+                counted(song.channels, "channel").c_str(), options.seconds);
     std::printf("# position row value   # effect, when it first sounds\n");
     for (int position = 0; position < song.song_length; ++position) {
         const int pattern = song.order[position];

@@ -2,6 +2,7 @@
 // against what the show needs. See usage() and the README's guide for composers.
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -27,14 +28,12 @@ void usage() {
         "        and every way the show would stall or end early; status 1 if it would not\n"
         "        reach its end\n"
         "\n"
-        "--seconds N   play the first N seconds of the song (default %.0f)\n"
+        "--seconds N   play the first N seconds of the song (default %.0f, at most %d)\n"
         "--help        this text;  --version  the program's version\n",
-        DEFAULT_SECONDS);
+        DEFAULT_SECONDS, MAX_SECONDS);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     std::vector<std::string> operands;
     ListOptions list_options;
     bool no_zero_given = false;
@@ -55,8 +54,10 @@ int main(int argc, char** argv) {
         } else if (std::strcmp(arg, "--seconds") == 0) {
             if (i + 1 == argc) return usage_error(PROGRAM, "--seconds needs a number of seconds");
             platform::Ticks ticks = 0;
-            if (!parse_seconds(argv[++i], ticks)) {
-                return usage_error(PROGRAM, std::string("bad number of seconds '") + argv[i] + "'");
+            if (!parse_seconds(argv[++i], ticks) ||
+                ticks > static_cast<platform::Ticks>(MAX_SECONDS) * platform::TICKS_PER_SECOND) {
+                return usage_error(PROGRAM, std::string("bad number of seconds '") + argv[i] +
+                                                "' (0 to " + std::to_string(MAX_SECONDS) + ")");
             }
             list_options.seconds =
                 static_cast<double>(ticks) / static_cast<double>(platform::TICKS_PER_SECOND);
@@ -94,4 +95,16 @@ int main(int argc, char** argv) {
         return strip_command(operands[1], operands[2]);
     }
     return usage_error(PROGRAM, "unknown command '" + command + "': list, write, strip or check");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    check_standard_output_at_exit(PROGRAM, EXIT_FAILURE);
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "%s: not enough memory\n", PROGRAM);
+        return EXIT_FAILURE;
+    }
 }

@@ -8,8 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "music/xm_reader.h"
+
 constexpr const char* PROGRAM = "greytide-syncs";
 constexpr double DEFAULT_SECONDS = 600;  // of the song played to time values and follow scenes
+// The most that may be played: an hour, about 1 s of work and 1 MB of row starts, where a
+// million seconds took minutes and grew without bound.
+constexpr int MAX_SECONDS = 3600;
 
 struct ListOptions {
     double seconds = DEFAULT_SECONDS;
@@ -23,9 +28,14 @@ int strip_command(const std::string& module_path, const std::string& out_path);
 int check_command(const std::string& module_path, double seconds);
 
 // Helpers shared by the commands. Each reports its failure on standard error itself.
+// A file is read whole, up to the music kit's limit for a module (XM_MAX_FILE_SIZE).
 bool read_file(const std::string& path, std::vector<uint8_t>& bytes);
+// Reads a module as the player does: what it cannot load, no command takes.
+bool read_module(const std::string& path, std::vector<uint8_t>& bytes, XmSong& song);
 bool write_file(const std::string& path, const std::vector<uint8_t>& bytes);
 // One line "greytide-syncs: <where>: <what>" on standard error; returns EXIT_FAILURE.
 int fail(const std::string& where, const std::string& what);
+// "1 row", "2 rows"
+std::string counted(int count, const std::string& noun);
 // "m:ss.sss"
 std::string clock_time(double seconds);

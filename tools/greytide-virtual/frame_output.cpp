@@ -1,5 +1,7 @@
 #include "frame_output.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cinttypes>
 #include <cstring>
@@ -19,15 +21,6 @@ void say(const std::string& line) {
     std::fprintf(stderr, "%s: %s\n", NAME, line.c_str());
 }
 
-// Removes a hash file cut short by a failed write, and says so. Only a plain file: a name such
-// as /dev/full is left alone.
-std::string remove_partial(const std::string& path) {
-    std::error_code code;
-    if (!std::filesystem::is_regular_file(path, code) || !std::filesystem::remove(path, code))
-        return "";
-    return " (removed)";
-}
-
 }  // namespace
 
 bool FrameOutput::open(const RunOptions& options) {
@@ -35,13 +28,26 @@ bool FrameOutput::open(const RunOptions& options) {
     if (options.hash_file == "-") {
         hash_path_ = "-";
         hashes_ = stdout;
-    } else if (!options.hash_file.empty()) {
-        hash_path_ = std::filesystem::absolute(options.hash_file).string();
-        hashes_ = std::fopen(hash_path_.c_str(), "w");
-        if (hashes_ == nullptr) {
-            say("cannot write " + options.hash_file + ": " + std::strerror(errno));
+#ifndef __EMSCRIPTEN__
+        // The hashes keep the standard output the runner was given, and the presentation's
+        // text goes to standard error, so that a pipe of hashes holds hash lines only. (The
+        // web build's C library cannot copy a descriptor: there both share standard output.)
+        std::fflush(stdout);
+        const int fd = dup(STDOUT_FILENO);
+        hashes_ = fd < 0 ? nullptr : fdopen(fd, "w");
+        if (hashes_ == nullptr || dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
+            say(std::string("cannot write standard output: ") + std::strerror(errno));
             return false;
         }
+#endif
+    } else if (!options.hash_file.empty()) {
+        hash_path_ = std::filesystem::absolute(options.hash_file).string();
+        const FileResult opened = hash_file_.open(hash_path_);
+        if (!opened.ok()) {
+            say(opened.text());
+            return false;
+        }
+        hashes_ = hash_file_.file();
     }
     if (!options.png_folder.empty()) {
         png_folder_ = std::filesystem::absolute(options.png_folder).string();
@@ -60,14 +66,12 @@ FrameOutput::~FrameOutput() {
 
 bool FrameOutput::hash_failed() {
     const int error = errno;
-    if (hashes_ != stdout) {
-        std::fclose(hashes_);
-        say("cannot write " + hash_path_ + ": " + std::strerror(error) +
-            remove_partial(hash_path_));
-    } else {
-        say(std::string("cannot write standard output: ") + std::strerror(error));
-    }
     hashes_ = nullptr;
+    if (hash_path_ == "-") {
+        say(std::string("cannot write standard output: ") + std::strerror(error));
+    } else {
+        say(hash_file_.finish(error).text());
+    }
     return false;
 }
 
@@ -75,10 +79,7 @@ bool FrameOutput::take(const platform::Frame& frame) {
     next_frame_ = frame.number + 1;
     if (!range_.contains(frame.number)) return true;
     if (in_range_++ % options_.every != 0) return true;
-    if (hashes_ != nullptr && std::fprintf(hashes_, "%" PRId64 " %016" PRIx64 "\n", frame.number,
-                                           frame_hash(frame.display)) < 0) {
-        return hash_failed();
-    }
+    // The picture first: a frame whose picture cannot be written gets no hash line.
     if (!png_folder_.empty()) {
         platform::screen_to_rgb(frame.display, rgb_.data());
         const std::string path = png_folder_ + "/" + png_name(frame.number);
@@ -90,19 +91,29 @@ bool FrameOutput::take(const platform::Frame& frame) {
             return false;
         }
     }
+    if (hashes_ != nullptr && std::fprintf(hashes_, "%" PRId64 " %016" PRIx64 "\n", frame.number,
+                                           frame_hash(frame.display)) < 0) {
+        return hash_failed();
+    }
     return true;
 }
 
 bool FrameOutput::finish() {
     if (hashes_ == nullptr) return true;
-    if (std::fflush(hashes_) != 0) return hash_failed();
-    if (hashes_ != stdout && std::fclose(hashes_) != 0) {
-        const int error = errno;
+    if (hash_path_ != "-") {
         hashes_ = nullptr;
-        say("cannot write " + hash_path_ + ": " + std::strerror(error) +
-            remove_partial(hash_path_));
+        const FileResult finished = hash_file_.finish();
+        if (!finished.ok()) say(finished.text());
+        return finished.ok();
+    }
+    if (std::fflush(hashes_) != 0) return hash_failed();
+    // Standard output itself is closed with the process (and checked then); a copy of it is
+    // closed here.
+    std::FILE* hashes = hashes_;
+    hashes_ = nullptr;
+    if (hashes != stdout && std::fclose(hashes) != 0) {
+        say(std::string("cannot write standard output: ") + std::strerror(errno));
         return false;
     }
-    hashes_ = nullptr;
     return true;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/virtual_machine.h"
+#include "tools/formats/file_writer.h"
 #include "tools/headless/frame_range.h"
 #include "tools/headless/headless_run.h"
 #include "tools/headless/run_options.h"
@@ -14,20 +15,24 @@
 class FrameOutput : public RangeTarget {
   public:
     // Opens the hash file and makes the PNG folder, by names as given (before --dir is
-    // entered); false after one line on standard error.
+    // entered); false after one line on standard error. Hashes to standard output ("-") get
+    // it to themselves: from here on the process's other standard output (the presentation's
+    // lines) goes to standard error.
     bool open(const RunOptions& options);
     ~FrameOutput();
 
     void set_first_frame(int64_t first) override { range_.set_first(first, next_frame_); }
     void set_end_frame(int64_t end) override { range_.set_end(end); }
 
-    // Every frame the machine hands over; takes those the options ask for. False after one
-    // line on standard error when an output cannot be written: the hash file is then removed
-    // (standard output cannot be), and the PNG files before the failing one are complete.
+    // Every frame the machine hands over; takes those the options ask for (its picture, then
+    // its hash line). False after one line on standard error when an output cannot be written:
+    // the hash file is then left as it was before the run (it is replaced only when finished),
+    // and the PNG files before the failing one are complete, each with its hash line.
     bool take(const platform::Frame& frame);
     // Whether the range has ended: no frame to come will be taken.
     bool range_ended() const { return range_.end() && next_frame_ >= *range_.end(); }
-    // Writes out what is buffered; safe to call more than once. False as take().
+    // Writes out what is buffered and puts the hash file in place; safe to call more than
+    // once. False as take().
     bool finish();
 
   private:
@@ -36,7 +41,8 @@ class FrameOutput : public RangeTarget {
     RunOptions options_;
     std::string hash_path_;   // absolute, or "-"
     std::string png_folder_;  // absolute
-    std::FILE* hashes_ = nullptr;
+    FileReplacement hash_file_;
+    std::FILE* hashes_ = nullptr;  // to the hash file, or to the process's standard output
     FrameRange range_;
     int64_t next_frame_ = 0;
     long in_range_ = 0;  // frames seen so far within the range

@@ -2,8 +2,9 @@
 // go to hashes or PNG files, keys are pressed at given times, and the hi-colour mode can be
 // made missing. Exit status: the presentation's own; 0 when the range of frames ends before
 // the presentation does; STATUS_TIME_LIMIT when the time limit ends the run; 128 + the signal
-// after SIGINT or SIGTERM (the outputs are written out up to the last whole frame first);
-// STATUS_TOOL_FAILED when an output cannot be written; STATUS_USAGE on bad options.
+// after SIGINT, SIGTERM or SIGHUP (the outputs are written out up to the last whole frame
+// first); STATUS_TOOL_FAILED when an output (standard output too) cannot be written;
+// STATUS_USAGE on bad options.
 #include <cstdio>
 #include <cstdlib>
 
@@ -33,6 +34,7 @@ void finish_at_exit() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    check_standard_output_at_exit("greytide-virtual", STATUS_TOOL_FAILED);
     if (const auto status = parse_run_options(HeadlessTool::runner, argc, argv, options))
         return *status;
     if (!frame_output.open(options)) return STATUS_TOOL_FAILED;

@@ -132,6 +132,11 @@ std::optional<int> parse_run_options(HeadlessTool tool, int argc, char** argv,
         const std::string value = argv[++i];
         const std::string bad = "bad value for " + option + ": " + value;
         platform::Ticks ticks = 0;
+        const bool names_a_file =
+            option == "--dir" || option == "--hashes" || option == "--png" || option == "--ffmpeg";
+        if (names_a_file && value.empty()) {
+            return usage_error(name, "bad value for " + option + ": the name is empty");
+        }
         if (option == "--dir") {
             options.directory = value;
         } else if (option == "--hashes") {

@@ -12,7 +12,8 @@ namespace {
 
 constexpr const char* SONG_FILE = "vyssa.xm";  // the presentation's module
 constexpr int64_t SCAN_LIMIT = 3600LL * MUSIC_RATE;
-constexpr long FILE_LIMIT = 64L << 20;  // far above what an XM holds for a song of an hour
+// A module is read up to the music kit's own limit, as the player reads it.
+constexpr uint64_t FILE_LIMIT = XM_MAX_FILE_SIZE;
 constexpr int SCAN_FRAMES = 65536;
 
 bool read_song(std::vector<uint8_t>& bytes) {
@@ -21,7 +22,7 @@ bool read_song(std::vector<uint8_t>& bytes) {
     uint8_t block[65536];
     size_t n;
     while ((n = std::fread(block, 1, sizeof block, f)) > 0 &&
-           bytes.size() + n <= static_cast<size_t>(FILE_LIMIT)) {
+           bytes.size() + n <= FILE_LIMIT) {
         bytes.insert(bytes.end(), block, block + n);
     }
     const bool complete = n == 0 && std::ferror(f) == 0;

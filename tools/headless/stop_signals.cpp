@@ -22,6 +22,7 @@ void catch_stop_signals() {
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
 }
 
 int stop_signal() {
@@ -29,5 +30,12 @@ int stop_signal() {
 }
 
 const char* stop_signal_name(int signal) {
-    return signal == SIGINT ? "INT" : "TERM";
+    switch (signal) {
+        case SIGINT:
+            return "INT";
+        case SIGHUP:
+            return "HUP";
+        default:
+            return "TERM";
+    }
 }

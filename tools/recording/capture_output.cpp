@@ -132,20 +132,22 @@ bool CaptureOutput::open(const CaptureTarget& target, std::string& error) {
         png_writers_ = std::make_unique<PngWriters>(target.path, picture_bytes);
         return true;
     }
-    // Made here, so that an unwritable name is told plainly before anything runs.
-    std::FILE* file = std::fopen(target.path.c_str(), "wb");
-    if (file == nullptr) {
-        error = "cannot write " + target.path + ": " + std::strerror(errno);
+    // Made here, so that an unwritable name is told plainly before anything runs. ffmpeg
+    // writes the new file beside the name (its format is given, not read from the name).
+    const FileResult made = encoded_.open(target.path);
+    if (!made.ok()) {
+        error = made.text();
         return false;
     }
-    std::fclose(file);
+    CaptureTarget written = target;
+    written.path = encoded_.written_path();
     encoder_ = std::make_unique<VideoEncoder>();
     const size_t waiting =
         std::max(2 * picture_bytes, std::min(PICTURES_WAITING * picture_bytes, BYTES_WAITING));
-    if (!encoder_->start(target.ffmpeg, ffmpeg_arguments(target, width(), height()), waiting,
+    if (!encoder_->start(target.ffmpeg, ffmpeg_arguments(written, width(), height()), waiting,
                          error)) {
         encoder_.reset();
-        std::filesystem::remove(target.path);
+        encoded_.abandon();
         return false;
     }
     return true;
@@ -153,13 +155,17 @@ bool CaptureOutput::open(const CaptureTarget& target, std::string& error) {
 
 void CaptureOutput::discard() {
     std::string ignored;
+    if (target_.format != CaptureFormat::png) {
+        if (encoder_) encoder_->finish(ignored);
+        encoder_.reset();
+        encoded_.abandon();
+        return;
+    }
     finish(ignored);
     std::error_code code;
-    if (target_.format == CaptureFormat::png) {
-        // The folder was new or empty: what this run put there goes.
-        for (const auto& entry : std::filesystem::directory_iterator(target_.path, code))
-            std::filesystem::remove(entry.path(), code);
-    }
+    // The folder was new or empty: what this run put there goes.
+    for (const auto& entry : std::filesystem::directory_iterator(target_.path, code))
+        std::filesystem::remove(entry.path(), code);
     std::filesystem::remove(target_.path, code);
 }
 
@@ -221,12 +227,15 @@ bool CaptureOutput::finish(std::string& error) {
         const bool finished = encoder_->finish(error);
         encoder_.reset();
         // ffmpeg's own message says more than "stopped taking pictures". What it left is cut
-        // short, and an MP4 cut short does not play: it goes.
+        // short, and an MP4 cut short does not play: it goes, and a file from before stays.
         if (!finished) {
-            std::error_code code;
-            if (std::filesystem::is_regular_file(target_.path, code) &&
-                std::filesystem::remove(target_.path, code))
-                error += "; " + target_.path + " removed";
+            encoded_.abandon();
+            error += "; " + target_.path + (encoded_.replacing() ? " left as it was" : " removed");
+            return false;
+        }
+        const FileResult put = encoded_.finish();
+        if (!put.ok()) {
+            error = put.text();
             return false;
         }
     } else if (png_writers_) {

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "music/wav_file.h"
+#include "tools/formats/file_writer.h"
 #include "tools/recording/capture_png_writers.h"
 #include "tools/recording/video_encoder.h"
 #include "tools/recording/video_picture.h"
@@ -55,11 +56,14 @@ class CaptureOutput {
     bool add_picture(const uint8_t* rgb);
     // The next `count` stereo frames of sound; nullptr: that many frames of silence.
     bool add_sound(const int16_t* frames, int64_t count);
-    // Finishes the file or folder; false with a one-line `error`. A file that failed is
-    // removed (the line says so); a folder keeps the frames before the first that failed and
-    // a WAV file whose header is true to the sound it holds.
+    // Finishes the file or folder; false with a one-line `error`. A file is written beside its
+    // name and put in its place only when ffmpeg has finished it: one that failed is removed,
+    // and a file of that name from before stays as it was (the line says which); a folder keeps the
+    // frames before the first that failed and a WAV file whose header is true to the sound it
+    // holds.
     bool finish(std::string& error);
-    // Finishes and removes what open() made, for a recording that holds nothing.
+    // Finishes and removes what open() made, for a recording that holds nothing (a file of
+    // the name from before stays).
     void discard();
 
     int width() const;
@@ -73,6 +77,7 @@ class CaptureOutput {
 
     CaptureTarget target_;
     std::unique_ptr<VideoEncoder> encoder_;
+    FileReplacement encoded_;  // the MP4 or MKV file ffmpeg writes, put in place when finished
     std::unique_ptr<PngWriters> png_writers_;
     WavFile wav_;
     std::unique_ptr<uint8_t[]> enlarged_;

@@ -23,7 +23,6 @@
 #include "engine3d/transform.cpp"
 
 SceneObject scene_object;
-uint64_t object_generation = 0;
 int32_t envmap_enabled = 1;
 int32_t viewer_distance = 1300;
 
