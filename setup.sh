@@ -15,7 +15,7 @@ what=${1:-play}
 packages=(build-essential cmake pkg-config libsdl2-dev libx11-dev libxmp-dev libxxhash-dev zlib1g-dev)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils xdotool openbox
                imagemagick sox clang libclang-rt-14-dev libopenmpt-dev ffmpeg file man-db
-               desktop-file-utils)
+               desktop-file-utils lintian)
 # The web build: emscripten, and dpkg-dev to unpack Debian's source packages of the libraries
 # built for the web (web/build.sh).
 web_packages=(emscripten dpkg-dev)
@@ -69,8 +69,10 @@ test)
     install_packages "${packages[@]}" "${test_packages[@]}"
     build build -DBUILD_TESTING=ON
     (cd build && ctest --output-on-failure -j "$(nproc)")
-    # The Debian package: installed, played from its assets' folder, then removed.
+    # The Debian package: without an error by Debian's own checker; installed, played from its
+    # assets' folder, then removed.
     (cd build && rm -f greytide_*.deb && cpack -G DEB >/dev/null)
+    lintian --fail-on error build/greytide_*.deb
     tests/package/try_installed.sh build/greytide_*.deb
     # AddressSanitizer (with its leak checker) and UndefinedBehaviorSanitizer under every test.
     build build-asan -DGREYTIDE_SANITIZE=ON

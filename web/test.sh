@@ -2,7 +2,8 @@
 # The web build's checks, after web/build.sh:
 #   - the headless runner built for Node against the native one, on the same default assets:
 #     the same frame hashes for every frame of the whole show, the same text and exit status;
-#     and a key break the same way;
+#     and a key break the same way; the same ends by SIGPIPE (a reader that leaves) and by
+#     SIGINT, SIGTERM and SIGHUP (the stop line, whole outputs, 128 + the signal);
 #   - the audio worklet's mixer under Node against the native music kit: the same sound sample
 #     for sample, the same sync values on the same frames (web/test/mixer_test.mjs);
 #   - the page in Debian's headless Chromium, driven by Playwright (web/test/page_test.mjs).
@@ -56,6 +57,66 @@ same_run() {
 
 check node-runner-whole-show same_run whole-show
 check node-runner-key-break same_run key-break --key 30.5
+
+# broken_pipe: both runners with --hashes - into `head -n 1`, which leaves after the first line:
+# nothing on standard error, and both ended quietly by SIGPIPE (status 141). (Their first lines
+# differ: the Node runner keeps the text among the hashes, see the README.)
+broken_pipe() {
+    local name runner status ok=0
+    for name in native web; do
+        runner=("$native")
+        [ "$name" = web ] && runner=(node "$web")
+        (cd "$assets" && "${runner[@]}" --hashes - 2>"$work/pipe-$name.err" |
+            head -n 1 >"$work/pipe-$name.out"
+         echo "${PIPESTATUS[0]}" >"$work/pipe-$name.status")
+        status=$(cat "$work/pipe-$name.status")
+        [ "$status" = 141 ] || { echo "  $name: exit status $status, not 141 (SIGPIPE)"; ok=1; }
+        [ -s "$work/pipe-$name.err" ] &&
+            { echo "  $name wrote to standard error:"; sed 's/^/    /' "$work/pipe-$name.err"; ok=1; }
+    done
+    return $ok
+}
+check node-runner-broken-pipe broken_pipe
+
+# stopped_by SIGNAL NUMBER: both runners with --hashes FILE, sent SIGNAL once a hundred frames
+# are out: status 128 + NUMBER, one line "stopped by ... at frame N" on standard error, the same
+# standard output, and N + 1 whole hash lines, the first ones of the whole show (as the native
+# runner gave them in node-runner-whole-show).
+stopped_by() {
+    local signal=$1 number=$2 name pid status frame ok=0
+    local pattern="^greytide-virtual: stopped by ${signal#SIG} at frame ([0-9]+); the output up to there is complete\$"
+    for name in native web; do
+        local base=$work/$signal-$name runner=("$native")
+        [ "$name" = web ] && runner=(node "$web")
+        (cd "$assets" && exec "${runner[@]}" --hashes "$base.hashes" >"$base.out" 2>"$base.err") &
+        pid=$!
+        # Frames come at hundreds a second: a minute is only a bound for a machine gone wrong.
+        # The hash file grows as a new file beside it (.NAME.XXXXXX), renamed when complete.
+        for _ in $(seq 1200); do
+            [ "$(cat "$work/.$signal-$name.hashes".?????? 2>/dev/null | wc -l)" -ge 100 ] && break
+            sleep 0.05
+        done
+        kill -s "$signal" "$pid"
+        wait "$pid"
+        status=$?
+        [ "$status" = $((128 + number)) ] ||
+            { echo "  $name: exit status $status, not $((128 + number))"; ok=1; }
+        if [ "$(wc -l <"$base.err")" = 1 ] && [[ "$(cat "$base.err")" =~ $pattern ]]; then
+            frame=${BASH_REMATCH[1]}
+            [ "$(wc -l <"$base.hashes")" = $((frame + 1)) ] &&
+                head -n $((frame + 1)) "$work/whole-show-native.hashes" | cmp -s - "$base.hashes" ||
+                { echo "  $name: the hashes are not the show's first $((frame + 1))"; ok=1; }
+        else
+            echo "  $name: no stop line, standard error:"; sed 's/^/    /' "$base.err"; ok=1
+        fi
+    done
+    cmp -s "$work/$signal-native.out" "$work/$signal-web.out" ||
+        { echo "  standard output differs"; ok=1; }
+    return $ok
+}
+check node-runner-stopped-by-int stopped_by SIGINT 2
+check node-runner-stopped-by-term stopped_by SIGTERM 15
+check node-runner-stopped-by-hup stopped_by SIGHUP 1
 
 # The worklet's mixer under Node against the native kit: 30 s of its sound against the virtual
 # device's WAV file (the recorder's audio.wav), its sync events against the cue list.

@@ -6,7 +6,8 @@
 #                     visits, the licences of the libraries inside, and a .gz copy of each file
 #                     for servers that send them precompressed. Any static web server.
 #   greytide-virtual  the headless runner (tools/greytide-virtual) for Node.js: the presentation
-#                     on the virtual machine, reading and writing the real file system.
+#                     on the virtual machine, reading and writing the real file system; run
+#                     greytide-virtual.js, its launcher, which runs greytide-virtual-worker.js.
 # The same sources as the native programs; platform/ gives the browser's machine in place of
 # SDL's. libxmp and zlib come built for the web from Debian's source packages.
 
@@ -64,11 +65,18 @@ set(WEB_LINK_OPTIONS -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)
 
 # The runner under Node: the real file system (the current folder's vyssa.xm and data/, the
 # files it writes), synchronous start-up (the loader's fetch cannot read local files in Node 20).
+# It runs in a worker thread of its launcher, greytide-virtual.js, which takes the signals
+# (web/runner/).
 file(GLOB RUNNER_SOURCES CONFIGURE_DEPENDS tools/greytide-virtual/*.cpp)
 add_executable(greytide-virtual ${RUNNER_SOURCES})
 target_link_libraries(greytide-virtual PRIVATE ${GREYTIDE_TOOL_LIBRARIES_greytide-virtual})
 target_link_options(greytide-virtual PRIVATE ${WEB_LINK_OPTIONS} -sENVIRONMENT=node
-  -sNODERAWFS=1 -sWASM_ASYNC_COMPILATION=0)
+  -sNODERAWFS=1 -sWASM_ASYNC_COMPILATION=0 --pre-js ${CMAKE_SOURCE_DIR}/web/runner/worker_pre.js)
+set_target_properties(greytide-virtual PROPERTIES OUTPUT_NAME greytide-virtual-worker
+  LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/runner/worker_pre.js)
+add_custom_command(TARGET greytide-virtual POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/runner/greytide-virtual.js
+    ${CMAKE_BINARY_DIR})
 
 # The page. Asyncify lets every wait give the page back to the browser: the stack it saves runs
 # through the sync handler's own presents, so it gets room for deep waits. The program starts on

@@ -85,10 +85,12 @@ prefix=$work/prefix
 if [ -d "$prefix" ]; then
     for file in bin/greytide bin/greytide-virtual bin/greytide-capture bin/greytide-syncs \
         bin/greytide-assets share/greytide/vyssa.xm share/greytide/data/sphere.r3d \
-        share/man/man6/greytide.6 share/man/man1/greytide-assets.1 share/man/man1/greytide-syncs.1 \
-        share/man/man1/greytide-virtual.1 share/man/man1/greytide-capture.1 \
+        share/man/man6/greytide.6.gz share/man/man1/greytide-assets.1.gz \
+        share/man/man1/greytide-syncs.1.gz share/man/man1/greytide-virtual.1.gz \
+        share/man/man1/greytide-capture.1.gz \
         share/applications/greytide.desktop share/icons/hicolor/128x128/apps/greytide.png \
-        share/doc/greytide/README.md share/doc/greytide/LICENSE; do
+        share/doc/greytide/README.md share/doc/greytide/copyright \
+        share/doc/greytide/changelog.gz; do
         [ -e "$prefix/$file" ] || fail "cmake --install left out $file"
     done
     grep -qx "Path=$prefix/share/greytide" "$prefix/share/applications/greytide.desktop" ||

@@ -48,6 +48,7 @@ constexpr const char* IMPORT = "/usr/bin/import";  // ImageMagick's screen grabb
 constexpr const char* XWININFO = "/usr/bin/xwininfo";
 constexpr const char* XDOTOOL = "/usr/bin/xdotool";
 constexpr const char* OPENBOX = "/usr/bin/openbox";
+constexpr const char* XPROP = "/usr/bin/xprop";
 
 struct Rgb {
     int r, g, b;
@@ -534,6 +535,23 @@ TEST_F(SdlWindow, QuitEventRunsTheQuitHandlerAndEnds) {
             for (int i = 0; i < 100; ++i) machine_->pump();
         },
         ::testing::ExitedWithCode(255), "quit handler");
+}
+
+// The test's server keeps what a client left on it when that client, its only one, goes: a
+// server that reset then would also drop a window manager still connecting (x_server.h).
+TEST(XServer, KeepsItsStateWhenItsLastClientLeaves) {
+    XServer server;
+    ASSERT_TRUE(server.start());
+    const std::string xprop = "DISPLAY=" + server.display() + " " + XPROP + " -root ";
+    ASSERT_EQ(std::system((xprop + "-f GREYTIDE_MARK 8s -set GREYTIDE_MARK left").c_str()), 0);
+    std::string answer;
+    if (std::FILE* pipe = popen((xprop + "GREYTIDE_MARK 2>&1").c_str(), "r")) {
+        char buffer[256];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            answer.append(buffer, n);
+        pclose(pipe);
+    }
+    EXPECT_EQ(answer, "GREYTIDE_MARK(STRING) = \"left\"\n");
 }
 
 TEST(SdlMachine, WithoutADisplayTheHicolorModeIsMissing) {

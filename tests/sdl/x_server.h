@@ -1,5 +1,12 @@
 // An X server of a test's own (Xvfb) on a free display number, with a black root window, stopped
 // at the end so that it removes its lock file.
+//
+// The server never resets (-noreset). By default an X server resets whenever its last client
+// leaves: it drops every window and property and closes a connection that is still being set
+// up. A test's first short-lived client (xprop asking whether openbox is up yet) could then take
+// down the window manager it was waiting for, as openbox connected: openbox ended with "Failed
+// to open the display" about one start in fifteen when two window tests ran side by side
+// (tests/sdl/openbox_start_race.sh shows it).
 #pragma once
 
 #include <signal.h>
@@ -60,7 +67,7 @@ class XServer {
                 const std::string screen =
                     std::to_string(SCREEN_W) + "x" + std::to_string(SCREEN_H) + "x24";
                 execl(XVFB, XVFB, name.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-                      "-br", static_cast<char*>(nullptr));
+                      "-br", "-noreset", static_cast<char*>(nullptr));
                 _exit(127);
             }
             for (int tries = 0; tries < 100; ++tries) {
