@@ -243,11 +243,19 @@ TEST_F(SdlWindow, TakesOverTheDisplayAndClockOfAVirtualMachine) {
     for (int i = 0; i < 10 * 70; ++i) ahead.wait_retrace();
     const Ticks handed_at = ahead.now();
 
+    // The window's clock starts at the virtual one's time and then runs in real time: what it
+    // gained is at most the real time the hand-over took (showing the window can take seconds
+    // on a loaded machine), plus a millisecond of rounding.
+    const auto before = std::chrono::steady_clock::now();
     machine_->take_over(ahead);
-    EXPECT_EQ(&machine(), machine_.get());
     const Ticks now = machine_->now();
+    const auto took = std::chrono::steady_clock::now() - before;
+    EXPECT_EQ(&machine(), machine_.get());
     EXPECT_GE(now, handed_at);
-    EXPECT_LT(now, handed_at + TICKS_PER_SECOND);
+    const Ticks took_ticks =
+        std::chrono::duration_cast<std::chrono::microseconds>(took).count() *
+        (TICKS_PER_SECOND / 1'000'000);
+    EXPECT_LE(now - handed_at, took_ticks + TICKS_PER_SECOND / 1000);
     machine_->dac_write_data(63);  // entry 4's blue
 
     const std::vector<Rgb> expected{{255, 130, 0}, {0, 85, 255}, {40, 40, 40}, {255, 255, 255}};
