@@ -36,6 +36,16 @@ struct MusicDeviceChoice {
 // that must not ask (the headless runner, the tools, the tests).
 void select_music_device(const MusicDeviceChoice& choice);
 
+// Running ahead (a start later in the show): from start_music on, the song runs on the
+// machine's clock, muted and mixed on the main flow, whatever the device, with every row and
+// sync value delivered on its sample as usual. Called before start_music.
+void hold_music_output();
+// The end of running ahead: the song is mixed up to the sample being heard now (the events
+// after the last interrupt point stay queued for the next), and from the next sample on it goes
+// to the device chosen, heard: the SDL output starts there; the others go on on the machine's
+// clock, a WAV file or a sink now getting the song itself.
+void release_music_output();
+
 // The output sample (from 0 at start_music) at which the event being delivered sounds; valid
 // inside the sync callback.
 int64_t music_delivery_sample();

@@ -62,6 +62,9 @@ struct MusicKit {
     bool loaded = false;
     bool device_open = false;  // the SDL output is open
     bool playing = false;
+    // Running ahead (hold_music_output): mixed on the main flow, muted, until released.
+    bool held = false;
+    int64_t output_base = 0;  // the song's sample at the SDL output's first frame
     platform::Ticks start_ticks = 0;
     RowStart latest{0, 0, 0};  // where the song stands, as delivered
     // Row starts delivered since read_song_position last read one, oldest first: the last row
@@ -82,6 +85,7 @@ MusicKit* kit = nullptr;
 // Counts the kits stopped, so that a delivery can tell that its callback stopped the kit.
 unsigned kit_generation = 0;
 
+bool hold_requested = false;  // hold_music_output before the kit was set up
 bool device_selected = false;
 MusicDeviceChoice selected_device;
 
@@ -109,7 +113,7 @@ void render_callback(void* user, int16_t* out, int frames) {
 
 // The sample being heard now, counted from start_music.
 int64_t heard_sample(const MusicKit& k) {
-    if (k.device_open) return platform::audio_heard_frame();
+    if (k.device_open && !k.held) return k.output_base + platform::audio_heard_frame();
     return (platform::machine().now() - k.start_ticks) / platform::TICKS_PER_SAMPLE;
 }
 
@@ -157,6 +161,11 @@ bool mix_up_to(MusicKit& k, int64_t heard, bool deliver) {
     return deliver ? deliver_up_to(k, heard) : true;
 }
 
+// Whether the mix goes anywhere: a sound output, a WAV file or a sink.
+bool heard_by_anyone(const MusicKit& k) {
+    return k.device_open || k.wav.file != nullptr || k.device.sink != nullptr;
+}
+
 // Queues the events of a device that mixes the song itself (the web page's worklet), as far as
 // the queue has room; the rest wait in the device.
 void take_device_events(MusicKit& k) {
@@ -180,7 +189,8 @@ void deliver_events() {
     k->delivering = true;
     if (k->device_open) take_device_events(*k);
     const int64_t heard = heard_sample(*k);
-    const bool alive = k->device_open ? deliver_up_to(*k, heard) : mix_up_to(*k, heard, true);
+    const bool alive =
+        k->device_open && !k->held ? deliver_up_to(*k, heard) : mix_up_to(*k, heard, true);
     if (alive) k->delivering = false;
 }
 
@@ -188,7 +198,8 @@ void deliver_events() {
 bool close_kit() {
     MusicKit* k = kit;
     if (k == nullptr) return true;
-    if (!k->device_open && k->playing) mix_up_to(*k, heard_sample(*k), false);  // audio to now
+    if ((!k->device_open || k->held) && k->playing)
+        mix_up_to(*k, heard_sample(*k), false);  // audio to now
     // Stops the SDL output (no render call runs after this) and SDL's audio, if it was started.
     platform::close_audio();
     platform::set_interrupt_hook(nullptr);
@@ -382,15 +393,42 @@ void start_music() {
     if (kit->playing) return;
     const std::string fault = start_player(kit->player);
     if (!fault.empty()) fail(fault);
+    kit->held = hold_requested;
     // No Sound, and the virtual output with neither a file nor a sink: the mix goes nowhere.
-    if (!kit->device_open && kit->wav.file == nullptr && kit->device.sink == nullptr)
-        silence_player(kit->player);
+    // Held, it is muted until released.
+    if (kit->held || !heard_by_anyone(*kit)) silence_player(kit->player);
     kit->latest = {0, 0, 0};
     kit->unread_count = 0;
     kit->start_ticks = platform::machine().now();
     kit->playing = true;
     platform::set_interrupt_hook(deliver_events);
-    if (kit->device_open) platform::resume_audio();
+    if (kit->device_open && !kit->held) platform::resume_audio();
+}
+
+void hold_music_output() {
+    hold_requested = true;
+}
+
+void release_music_output() {
+    hold_requested = false;
+    MusicKit* k = kit;
+    if (k == nullptr || !k->held) return;
+    if (k->playing) {
+        // Muted audio up to now, its events kept for the next interrupt point.
+        const int64_t heard = heard_sample(*k);
+        while (k->player.frames_out <= heard) {
+            const int64_t wanted = heard + 1 - k->player.frames_out;
+            const int n = render_player(k->player, k->mix,
+                                        wanted < MIX_CHUNK ? static_cast<int>(wanted) : MIX_CHUNK);
+            if (n == 0) break;  // the song has stopped, or the queue is full
+            write_wav(k->wav, k->mix, n);
+            if (k->device.sink != nullptr) k->device.sink(k->device.sink_user, k->mix, n);
+        }
+        if (heard_by_anyone(*k)) unsilence_player(k->player);
+    }
+    k->held = false;
+    k->output_base = k->player.frames_out;
+    if (k->device_open && k->playing) platform::resume_audio();
 }
 
 void read_song_position() {

@@ -7,6 +7,10 @@
 
 namespace {
 
+// libxmp's player volume (XMP_PLAYER_VOLUME), 0 to 200: 100 is the module's own loudness and
+// libxmp's default.
+constexpr int FULL_VOLUME = 100;
+
 xmp_context context_of(const XmPlayer& player) {
     return static_cast<xmp_context>(player.context);
 }
@@ -94,6 +98,10 @@ std::string start_player(XmPlayer& player) {
 void silence_player(XmPlayer& player) {
     // A voice at volume 0 is stepped on without being mixed; the timing does not depend on it.
     xmp_set_player(context_of(player), XMP_PLAYER_VOLUME, 0);
+}
+
+void unsilence_player(XmPlayer& player) {
+    xmp_set_player(context_of(player), XMP_PLAYER_VOLUME, FULL_VOLUME);
 }
 
 int render_player(XmPlayer& player, int16_t* out, int frames) {

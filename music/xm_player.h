@@ -30,6 +30,8 @@ std::string start_player(XmPlayer& player);
 // Mutes the mix of a started player: the song keeps its ticks, rows and events, libxmp skips
 // the voices' resampling, and every frame handed out is silence. For outputs that nobody hears.
 void silence_player(XmPlayer& player);
+// Undoes silence_player: from the next frame handed out on, the song is heard again.
+void unsilence_player(XmPlayer& player);
 // Hands out up to `frames` stereo frames at `out` and returns how many. It stops short only
 // when the queue has no room for the events of another tick.
 int render_player(XmPlayer& player, int16_t* out, int frames);

@@ -8,10 +8,30 @@ namespace platform {
 namespace {
 Machine* current_machine = nullptr;
 InterruptHook interrupt_hook = nullptr;
+int hook_depth = 0;  // the interrupt hook runs (it may be reached from inside itself)
 QuitHandler quit_handler = nullptr;
+
+struct ScheduledTakeOver {
+    Machine* next = nullptr;
+    TakeOverDue due = nullptr;
+    TakeOverDone taken = nullptr;
+};
+ScheduledTakeOver scheduled;
+
+void take_over_now() {
+    const ScheduledTakeOver change = scheduled;
+    scheduled = {};
+    change.next->take_over(*current_machine);
+    if (change.taken != nullptr) change.taken();
+}
+
 }  // namespace
 
 Machine& machine() {
+    if (scheduled.next != nullptr && hook_depth == 0 && current_machine != nullptr &&
+        scheduled.due()) {
+        take_over_now();
+    }
     if (current_machine == nullptr) {
         std::fputs("greytide: no machine to run on\n", stderr);
         std::abort();
@@ -21,6 +41,10 @@ Machine& machine() {
 
 void set_machine(Machine* m) {
     current_machine = m;
+}
+
+void schedule_take_over(Machine& next, TakeOverDue due, TakeOverDone taken) {
+    scheduled = {&next, due, taken};
 }
 
 void Machine::take_over(Machine& from) {
@@ -35,7 +59,10 @@ void set_interrupt_hook(InterruptHook hook) {
 }
 
 void run_interrupt_hook() {
-    if (interrupt_hook != nullptr) interrupt_hook();
+    if (interrupt_hook == nullptr) return;
+    ++hook_depth;
+    interrupt_hook();
+    --hook_depth;
 }
 
 void set_quit_handler(QuitHandler handler) {

@@ -83,6 +83,15 @@ class Machine {
 Machine& machine();
 void set_machine(Machine* m);
 
+// A machine change in the middle of the show (a late start: the virtual machine runs ahead and
+// the real one carries on). At the program's first call of machine() for which `due` answers
+// true, outside the interrupt hook (so between two of the program's calls into the machine),
+// `next` takes over from the current machine (Machine::take_over) and then `taken` runs. One
+// change at a time; it is forgotten once made.
+using TakeOverDue = bool (*)();
+using TakeOverDone = void (*)();
+void schedule_take_over(Machine& next, TakeOverDue due, TakeOverDone taken);
+
 // Called at every interrupt point (on entry to a retrace wait, in idle() after its step, and in
 // pump()). The music kit installs its event delivery here. The hook must tolerate being reached
 // from inside itself.

@@ -199,6 +199,17 @@ void SdlMachine::show_display() {
     shown_mode_ = display.mode;
     std::copy(display.memory, display.memory + DISPLAY_MEMORY_BYTES, shown_memory_.begin());
     std::copy(display.dac, display.dac + DAC_BYTES, shown_dac_.begin());
+    draw(display);
+}
+
+void SdlMachine::show_elsewhere(const DisplayState& display, const char* title) {
+    if (window_ == nullptr) return;
+    SDL_SetWindowTitle(window_, title != nullptr ? title : TITLE);
+    if (display.mode != MODE_TEXT) draw(display);
+    take_events();
+}
+
+void SdlMachine::draw(const DisplayState& display) {
     if (window_ == nullptr || display.mode == MODE_TEXT) return;
     if (!window_on_screen_) {
         SDL_ShowWindow(window_);

@@ -52,6 +52,10 @@ class SdlMachine : public Machine {
     bool key_waiting() override { return key_waiting_; }
     // Whether the window covers the desktop (Alt+Enter, F11).
     bool fullscreen() const;
+    // While another machine runs the show ahead (core/run_ahead.h): shows `display`, that
+    // machine's, in the window with `title` as its title (nullptr: the usual one) and takes the
+    // window's events. This machine's own display stays as it is.
+    void show_elsewhere(const DisplayState& display, const char* title);
     Ticks now() override;
 
     // How the show's frames meet the screen's refreshes. Unless chosen here (GREYTIDE_PACING in
@@ -75,6 +79,8 @@ class SdlMachine : public Machine {
     // window on the screen shows the new display at once.
     void mode_changed();
     void show_display();
+    // Draws `display` in the window, putting the window on the screen the first time.
+    void draw(const DisplayState& display);
     // After a retrace wait (its frame has been copied since), or at the first call in a new
     // retrace period: shows display memory if it differs from what the window shows.
     void show_due();

@@ -6,8 +6,9 @@
 #   headless      one run of the presentation on the virtual machine: the headless programs'
 #                 options, the frame range, the frame hash, the show's length, the stop signals
 #   recording     a recording: ffmpeg, PNG folders and the sound, the progress line
+#   sync_plan     a song played row by row, the show's scenes followed through it, its chart
 # Included by the native build and the web build; GREYTIDE_ZLIB names zlib's target there.
-foreach(lib formats command_line headless recording)
+foreach(lib formats command_line headless recording sync_plan)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/${lib}/*.cpp)
   add_library(greytide_${lib} STATIC ${sources})
   target_include_directories(greytide_${lib} PUBLIC ${CMAKE_SOURCE_DIR})
@@ -18,12 +19,14 @@ target_compile_definitions(greytide_command_line PRIVATE GREYTIDE_VERSION="${PRO
 target_link_libraries(greytide_headless PUBLIC greytide_presentation greytide_command_line
                       greytide_recording)
 target_link_libraries(greytide_recording PUBLIC greytide_headless greytide_formats)
+target_link_libraries(greytide_sync_plan PUBLIC greytide_presentation greytide_formats)
 
 # What each program of tools/ links besides the presentation.
 set(GREYTIDE_TOOL_LIBRARIES_greytide-assets greytide_command_line greytide_formats)
-set(GREYTIDE_TOOL_LIBRARIES_greytide-syncs greytide_command_line greytide_formats)
+set(GREYTIDE_TOOL_LIBRARIES_greytide-syncs greytide_command_line greytide_formats
+    greytide_sync_plan)
 set(GREYTIDE_TOOL_LIBRARIES_greytide-virtual greytide_headless greytide_formats)
 set(GREYTIDE_TOOL_LIBRARIES_greytide-capture greytide_headless greytide_recording)
 # Tests and benchmarks reach into all of them.
 set(GREYTIDE_TOOL_LIBRARIES greytide_formats greytide_command_line greytide_headless
-    greytide_recording)
+    greytide_recording greytide_sync_plan)

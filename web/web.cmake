@@ -51,7 +51,6 @@ set_source_files_properties(common/hash.cpp PROPERTIES COMPILE_DEFINITIONS XXH_I
 
 file(GLOB_RECURSE PRESENTATION_SOURCES CONFIGURE_DEPENDS
   common/*.cpp core/*.cpp display/*.cpp image/*.cpp engine3d/*.cpp scenes/*.cpp music/*.cpp)
-list(FILTER PRESENTATION_SOURCES EXCLUDE REGEX ".*/core/main\\.cpp$")
 add_library(greytide_presentation STATIC ${PRESENTATION_SOURCES})
 target_include_directories(greytide_presentation PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(greytide_presentation PUBLIC greytide_platform web_xmp)
@@ -84,7 +83,7 @@ add_custom_command(TARGET greytide-virtual POST_BUILD
 # Play again starts from a clean program. The default assets are packed into greytide.data.
 set(SITE ${CMAKE_BINARY_DIR}/site)
 add_executable(greytide web/main.cpp)
-target_link_libraries(greytide PRIVATE greytide_presentation)
+target_link_libraries(greytide PRIVATE greytide_presentation greytide_headless)
 target_link_options(greytide PRIVATE ${WEB_LINK_OPTIONS} -sENVIRONMENT=web -sASYNCIFY
   -sASYNCIFY_STACK_SIZE=65536 -sINVOKE_RUN=0 -sEXPORTED_RUNTIME_METHODS=callMain
   -sMODULARIZE=1 -sEXPORT_NAME=createGreytide

@@ -183,6 +183,77 @@ TEST(RealWindow, ShowsWhatTheVirtualMachineShowsAtTheSameTime) {
                          << grabs;
 }
 
+// A late start in the real window: `greytide --from T`, T at the start of the longest still
+// phase of a stretch of the show well past the first minute (on the virtual machine), shows that
+// still picture in the window long before a whole run could get there.
+TEST(RealWindow, ALateStartShowsWhatAWholeRunShowsThen) {
+    for (const char* tool : {XVFB, IMPORT, XWININFO}) {
+        if (access(tool, X_OK) != 0) GTEST_SKIP() << "needs " << tool;
+    }
+    ASSERT_EQ(access(PROGRAM.c_str(), X_OK), 0) << PROGRAM;
+    constexpr int64_t FROM = 100 * FRAMES_A_SECOND, TO = 110 * FRAMES_A_SECOND;
+    VirtualRun first{GREYTIDE_ASSET_DIR, {}, true, TO, TO};
+    const RunResult hashes = run_virtual(first);
+    ASSERT_GT(hashes.frame_hashes.size(), static_cast<size_t>(TO));
+    const uint64_t black = hashes.frame_hashes[0];
+    int64_t still_start = 0, still_length = 0;
+    for (int64_t f = FROM, run = 0; f < TO; ++f) {
+        run = f > FROM && hashes.frame_hashes[f] == hashes.frame_hashes[f - 1] ? run + 1 : 1;
+        if (hashes.frame_hashes[f] != black && run > still_length) {
+            still_length = run;
+            still_start = f - run + 1;
+        }
+    }
+    ASSERT_GE(still_length, FRAMES_A_SECOND / 4) << "no still phase to compare";
+    const RunResult still = run_virtual({GREYTIDE_ASSET_DIR, {}, false, still_start, still_start});
+    ASSERT_EQ(still.pictures.size(), 1u);
+
+    x_test::XServer server;
+    ASSERT_TRUE(server.start());
+    const std::string display = server.display();
+    char from[32];
+    std::snprintf(from, sizeof from, "%.6f", frame_seconds(still_start));
+    Child program;
+    const auto launch = std::chrono::steady_clock::now();
+    program.pid = fork();
+    if (program.pid == 0) {
+        if (chdir(GREYTIDE_ASSET_DIR) != 0) _exit(126);
+        setenv("DISPLAY", display.c_str(), 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        unsetenv("WAYLAND_DISPLAY");
+        unsetenv("SDL_VIDEODRIVER");
+        std::freopen("/dev/null", "r", stdin);
+        std::freopen("/dev/null", "w", stdout);
+        std::freopen("/dev/null", "w", stderr);
+        execl(PROGRAM.c_str(), PROGRAM.c_str(), "--from", from, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // Running ahead takes a few seconds on a busy machine; a whole run would take 100.
+    const auto deadline = launch + std::chrono::seconds(60);
+    double best = std::numeric_limits<double>::max();
+    std::vector<uint8_t> window;
+    std::string grabs;
+    while (std::chrono::steady_clock::now() < deadline && best >= 6.0) {
+        if (waitpid(program.pid, nullptr, WNOHANG) == program.pid) {
+            program.pid = -1;
+            FAIL() << "the program ended before showing the still picture:\n" << grabs;
+        }
+        const bool grabbed = grab_picture(display, window);
+        const std::chrono::duration<double> since = std::chrono::steady_clock::now() - launch;
+        grabs += std::to_string(since.count()) + " s: ";
+        if (grabbed) {
+            const double distance = difference(window, still.pictures.front());
+            best = std::min(best, distance);
+            grabs += std::to_string(distance) + "\n";
+        } else {
+            grabs += "no window named Greytide (it is still running ahead)\n";
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_LT(best, 6.0) << "the window never showed the still picture at " << from << " s:\n"
+                         << grabs;
+}
+
 // What the screen shows from start-up's copy of the precalculating picture on, while the
 // timeline prepares (the machine is not touched again until the switch to hi-colour): the
 // picture in its own palette. Start-up runs in a child that then stops there.

@@ -36,6 +36,10 @@ plan_for() {
     'sudo cmake --install build'*) echo "install" ;;
     'cd build && cpack -G DEB'*) echo "skip: ./setup.sh test builds and tries the package" ;;
     'cd build/assets && ../greytide-virtual --time-limit 10 '*) echo "run 124" ;;
+    'cd build/assets && ../greytide --scene 9 '*)
+        echo "skip: needs a window and sound; tests/e2e/window_test.cpp starts the player late" ;;
+    'mkdir -p /tmp/my-show '*) echo "run 0" ;;
+    'build/greytide --dir /tmp/my-show --scene 9') echo "skip: needs a window and sound" ;;
     'build/greytide-syncs list build/assets/vyssa.xm '*) echo "run 0" ;;
     'cd build && GREYTIDE_REFRESH_GOLDEN=1 '*) echo "skip: rewrites the committed golden list" ;;
     'cd build/assets') echo "run-short 0" ;;
@@ -120,6 +124,7 @@ check_table() {  # check_table "SECTION TITLE" TOOL
         grep -qE -- "(^|[ ,[])$option([ ,=]|$)" <<<"$help" || fail "$2 --help does not name $option"
     done
 }
+check_table "Starting anywhere" greytide
 check_table "Headless runner" greytide-virtual
 check_table "Recording a video" greytide-capture
 

@@ -1,9 +1,10 @@
-// greytide-syncs as its users run it: list, write, strip and check on small modules made by the
-// test and on the default song.
+// greytide-syncs as its users run it: list, write, strip, check and chart on small modules made by
+// the test and on the default song.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,9 @@
 #include "music/xm_reader.h"
 #include "tools/formats/xm_edit.h"
 #include "tools/formats/xm_writer.h"
+#include "tools/sync_plan/show_follow.h"
+#include "tools/sync_plan/song_play.h"
+#include "tools/sync_plan/sync_chart.h"
 
 namespace {
 
@@ -375,9 +379,9 @@ TEST_F(Syncs, CommandLine) {
     const Case cases[] = {
         {"--help", 0, ""},
         {"--version", 0, ""},
-        {"", 2, "greytide-syncs: no command: list, write, strip or check\n"},
+        {"", 2, "greytide-syncs: no command: list, write, strip, check or chart\n"},
         {"vyssa.xm", 2,
-         "greytide-syncs: unknown command 'vyssa.xm': list, write, strip or check\n"},
+         "greytide-syncs: unknown command 'vyssa.xm': list, write, strip, check or chart\n"},
         {"list", 2, "greytide-syncs: list takes one MODULE, 0 given\n"},
         {"write a b", 2, "greytide-syncs: write takes CUES, MODULE and OUT, 2 given\n"},
         {"list a.xm --seconds", 2, "greytide-syncs: --seconds needs a number of seconds\n"},
@@ -386,6 +390,9 @@ TEST_F(Syncs, CommandLine) {
          "greytide-syncs: bad number of seconds '1000000' (0 to 3600)\n"},
         {"strip a b --no-zero", 2, "greytide-syncs: --no-zero is an option of list\n"},
         {"list a.xm --fast", 2, "greytide-syncs: unknown option --fast\n"},
+        {"chart a.xm", 2, "greytide-syncs: chart takes MODULE and OUT, 1 given\n"},
+        {"chart a.xm out.jpg", 2,
+         "greytide-syncs: chart draws a .png or .svg file, not 'out.jpg'\n"},
     };
     for (const Case& c : cases) {
         const ToolRun r = run(c.args);
@@ -398,6 +405,145 @@ TEST_F(Syncs, CommandLine) {
     EXPECT_NE(run("--help").out.find("usage: greytide-syncs list MODULE"), std::string::npos);
     EXPECT_NE(run("--help").out.find("(default 600, at most 3600)"), std::string::npos);
     EXPECT_EQ(run("--version").out.rfind("greytide-syncs ", 0), 0u);
+}
+
+// A module that cannot be read: list, check and chart give the same one line and status 1, and
+// chart writes no picture.
+TEST_F(Syncs, BrokenModulesGetTheSameLineFromEveryCommand) {
+    const std::vector<uint8_t> good = write_xm(small_module(2, {64}, {0}, {}));
+    write_text(path("cut.xm"), std::string(good.begin(), good.begin() + 200));
+    write_text(path("text.xm"), "0 0 1\n");
+    const std::pair<const char*, const char*> modules[] = {
+        {"cut.xm", "cut.xm: Unexpected end of module file"},
+        {"text.xm", "text.xm: Not an XM module"},
+        {"missing.xm", "missing.xm: No such file or directory"},
+    };
+    for (const auto& [module, line] : modules) {
+        for (const std::string& command :
+             {std::string("list ") + module, std::string("check ") + module,
+              std::string("chart ") + module + " out.png",
+              std::string("chart ") + module + " out.svg"}) {
+            const ToolRun r = run(command);
+            EXPECT_EQ(r.status, 1) << command;
+            EXPECT_EQ(r.err, std::string("greytide-syncs: ") + line + "\n") << command;
+        }
+        EXPECT_FALSE(std::filesystem::exists(path("out.png"))) << module;
+        EXPECT_FALSE(std::filesystem::exists(path("out.svg"))) << module;
+    }
+}
+
+// The chart of the default song, from the data it draws: the eleven scenes one after another
+// where the show itself starts them, every sync value at its time with what it does, and the
+// longest key waits.
+TEST_F(Syncs, ChartOfTheDefaultSong) {
+    const XmSong song = read_song(DEFAULT_SONG);
+    SongPlay play;
+    ASSERT_EQ(play_song(song, 600, play, true), "");
+    const ShowFollow show = follow_show(song, play, 600);
+    ASSERT_TRUE(show.reaches_end);
+    const SyncChart chart = make_sync_chart("vyssa.xm", play, show);
+
+    // The scenes' first frames in a whole run of the show (the end-to-end golden list).
+    std::ifstream golden(std::string(GREYTIDE_SOURCE_DIR) + "/tests/e2e/golden_scene_frames.txt");
+    std::vector<std::pair<std::string, double>> show_starts;
+    for (std::string line; std::getline(golden, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream fields(line);
+        std::string scene;
+        long frame = 0;
+        fields >> scene >> frame;
+        show_starts.emplace_back(scene, frame * 1e3 / 70086.0);
+    }
+    ASSERT_EQ(show_starts.size(), 11u);
+    ASSERT_EQ(chart.scenes.size(), 11u);
+    // The reading sees a row as it starts and takes no time to load: the show starts a scene
+    // at most a row (0.12 s in the default song) later, in the frame the golden list names.
+    constexpr double ROW_SECONDS = 0.12;
+    constexpr double FRAME_SECONDS = 1e3 / 70086.0;
+    for (size_t s = 0; s < 11; ++s) {
+        const SceneSpan& span = chart.scenes[s];
+        EXPECT_EQ(span.scene, show_starts[s].first);
+        EXPECT_TRUE(span.ends) << span.scene;
+        EXPECT_LT(span.start, show_starts[s].second + FRAME_SECONDS) << span.scene;
+        EXPECT_GT(span.start + ROW_SECONDS, show_starts[s].second) << span.scene;
+        EXPECT_EQ(span.start, s == 0 ? 0.0 : chart.scenes[s - 1].end) << span.scene;
+    }
+    EXPECT_EQ(chart.scenes.back().end, chart.length);
+    EXPECT_NEAR(chart.length, 14495 / 70.086, ROW_SECONDS);  // the whole show's frames
+
+    // Every value sounded before the end, in one mark a moment, labelled by what it does.
+    size_t values = 0;
+    for (const SoundedValue& v : play.values) values += v.seconds <= chart.length ? 1 : 0;
+    size_t marked = 0, windows = 0, texts = 0;
+    const SceneSpan& window_scene = chart.scenes[6];
+    for (size_t m = 0; m < chart.marks.size(); ++m) {
+        const ChartMark& mark = chart.marks[m];
+        marked += mark.values.size();
+        if (m > 0) {
+            EXPECT_GT(mark.seconds, chart.marks[m - 1].seconds);
+        }
+        size_t labelled = 0;
+        for (const uint8_t v : mark.values) {
+            if (sync_value_label(v) == "key check") continue;
+            ASSERT_LT(labelled, mark.labels.size()) << mark.seconds;
+            EXPECT_EQ(mark.labels[labelled++], sync_value_label(v));
+            if (v == 32) {
+                ++windows;
+                EXPECT_GE(mark.seconds, window_scene.start);
+                EXPECT_LE(mark.seconds, window_scene.end);
+            }
+            texts += v >= 16 && v <= 31 ? 1 : 0;
+        }
+        EXPECT_EQ(labelled, mark.labels.size()) << mark.seconds;
+    }
+    EXPECT_EQ(marked, values);
+    EXPECT_GT(windows, 0u);
+    EXPECT_EQ(texts, 16u);  // each of the sixteen text pages once
+
+    // The longest waits, longest first; none longer than the goal in the default song.
+    ASSERT_EQ(chart.longest_waits.size(), static_cast<size_t>(CHART_LONGEST_WAITS));
+    for (size_t w = 1; w < chart.longest_waits.size(); ++w)
+        EXPECT_GE(chart.longest_waits[w - 1].length(), chart.longest_waits[w].length());
+    EXPECT_LE(chart.longest_waits.front().length(), KEY_GOAL_SECONDS);
+    for (size_t m = 1; m < chart.marks.size(); ++m) {
+        EXPECT_LE(chart.marks[m].seconds - chart.marks[m - 1].seconds,
+                  chart.longest_waits.front().length() + 1e-9);
+    }
+    // The loudness covers the show, and the song is not silent.
+    EXPECT_NEAR(chart.loudness.size() * LOUDNESS_FRAMES / 44100.0, chart.length, 0.05);
+    EXPECT_GT(*std::max_element(chart.loudness.begin(), chart.loudness.end()), 0.01f);
+}
+
+// What each value does, as the chart labels it.
+TEST(SyncChart, ValueLabels) {
+    const std::pair<int, const char*> cases[] = {
+        {0, "key check"},       {1, "flash"},       {2, "farther"},      {4, "nearer"},
+        {5, "distance 3700"},   {6, "turn +2"},     {8, "turn -1"},      {13, "distance 102"},
+        {12, "outlines+faces"}, {14, "key check"},  {16, "text page 1"}, {31, "text page 16"},
+        {32, "next window"},    {33, "greeting 1"}, {37, "greeting 5"},  {38, "key check"},
+        {255, "key check"},
+    };
+    for (const auto& [value, label] : cases)
+        EXPECT_EQ(sync_value_label(static_cast<uint8_t>(value)), label) << value;
+}
+
+// Both pictures are written: a PNG 1600 pixels wide, an SVG of the same size with the labels.
+TEST_F(Syncs, ChartWritesPngAndSvg) {
+    ASSERT_EQ(run("chart " + DEFAULT_SONG + " plan.png").status, 0);
+    const std::vector<uint8_t> png = read_bytes(path("plan.png"));
+    ASSERT_GT(png.size(), 24u);
+    EXPECT_EQ(std::string(png.begin() + 1, png.begin() + 4), "PNG");
+    const auto be32 = [&](size_t at) {
+        return static_cast<uint32_t>(png[at] << 24 | png[at + 1] << 16 | png[at + 2] << 8 |
+                                     png[at + 3]);
+    };
+    EXPECT_EQ(be32(16), 1600u);
+    ASSERT_EQ(run("chart " + DEFAULT_SONG + " plan.svg").status, 0);
+    const std::string svg = read_text(path("plan.svg"));
+    EXPECT_NE(svg.find("width=\"1600\" height=\"" + std::to_string(be32(20)) + "\""),
+              std::string::npos);
+    EXPECT_NE(svg.find(">NEXT WINDOW</text>"), std::string::npos);
+    EXPECT_NE(svg.find(">11 GAUGE_SCENE</text>"), std::string::npos);
 }
 
 }  // namespace

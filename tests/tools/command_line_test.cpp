@@ -9,13 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/machine.h"
 #include "tests/tools/tool_run.h"
+#include "tools/headless/player_options.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const char* const TOOLS[] = {"greytide-virtual", "greytide-capture", "greytide-assets"};
+const char* const TOOLS[] = {"greytide-virtual", "greytide-capture", "greytide-assets", "greytide"};
 
 struct BadOption {
     const char* tool;
@@ -113,4 +115,77 @@ TEST(CommandLine, BadOptionsGiveOneLineTheHintAndStatus2AndMakeNothing) {
         EXPECT_TRUE(contents_of(folder).empty());
     }
     fs::remove_all(folder);
+}
+
+// The player's bad input: one line "greytide: REASON" and status 2, before any window or sound,
+// whatever the folder holds. Times past the show's end are known from the module.
+TEST(CommandLine, PlayerBadInputGivesOneLineAndStatus2) {
+    const fs::path empty = new_scratch_folder();
+    const fs::path song_only = new_scratch_folder();
+    fs::copy_file(fs::path(GREYTIDE_ASSET_DIR) / "vyssa.xm", song_only / "vyssa.xm");
+    const fs::path data_only = new_scratch_folder();
+    fs::create_directory(data_only / "DATA");
+    const std::string assets = GREYTIDE_ASSET_DIR;
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string reason;  // the start of what follows "greytide: "
+    };
+    const Case cases[] = {
+        {{"--bogus"}, "unknown option '--bogus'"},
+        {{"assets"}, "unknown option 'assets'"},
+        {{"--from"}, "--from needs a value"},
+        {{"--dir", assets, "--scene"}, "--scene needs a value"},
+        {{"--dir", assets, "--from", "1:7x"}, "bad time '1:7x': seconds (107.5) or minutes"},
+        {{"--dir", assets, "--from", "1:60"}, "bad time '1:60'"},
+        {{"--dir", assets, "--from", "-3"}, "bad time '-3'"},
+        {{"--dir", assets, "--from", ""}, "bad time ''"},
+        {{"--dir", assets, "--scene", "0"}, "no scene '0': the show has scenes 1 to 11"},
+        {{"--dir", assets, "--scene", "12"}, "no scene '12': the show has scenes 1 to 11"},
+        {{"--dir", assets, "--scene", "3", "--from", "5"}, "--from and --scene: choose one"},
+        {{"--dir", assets, "--from", "3:30"},
+         "--from 210.000 s is past the show's end (it lasts 206.8"},
+        {{"--dir", assets, "--from", "206.9"}, "--from 206.900 s is past the show's end"},
+        {{"--dir", "no-such-folder"}, "cannot enter no-such-folder: No such file"},
+        {{"--dir", empty.string()},
+         empty.string() + " holds no show: no vyssa.xm and no data folder"},
+        {{"--dir", song_only.string(), "--scene", "2"},
+         song_only.string() + " holds no show: no data folder"},
+        {{"--dir", data_only.string()}, data_only.string() + " holds no show: no vyssa.xm"},
+    };
+    for (const Case& c : cases) {
+        std::string shown = "greytide";
+        for (const std::string& a : c.arguments) shown += " " + a;
+        SCOPED_TRACE(shown);
+        const ToolRun run = run_tool("greytide", c.arguments, empty);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        const std::vector<std::string> lines = lines_of(run.err);
+        ASSERT_EQ(lines.size(), 1u) << run.err;
+        EXPECT_EQ(lines[0].rfind("greytide: " + c.reason, 0), 0u) << lines[0];
+    }
+    for (const fs::path& folder : {empty, song_only, data_only}) fs::remove_all(folder);
+}
+
+TEST(CommandLine, PlayerTimes) {
+    constexpr platform::Ticks S = platform::TICKS_PER_SECOND;
+    const std::pair<const char*, platform::Ticks> good[] = {
+        {"0", 0},
+        {"107.5", 107 * S + S / 2},
+        {"1:47", 107 * S},
+        {"1:47.250", 107 * S + S / 4},
+        {"0:05", 5 * S},
+        {"3:00", 180 * S},
+        {"10:00.0", 600 * S},
+        {"1:59.999", 119 * S + 999 * (S / 1000)},
+    };
+    for (const auto& [text, ticks] : good) {
+        platform::Ticks read = -1;
+        EXPECT_TRUE(parse_show_time(text, read)) << text;
+        EXPECT_EQ(read, ticks) << text;
+    }
+    for (const char* text : {"", ":", "1:", ":5", "a:05", "1:60", "1:-5", "1:+5", "+1:05", "-1:05",
+                             "1:05:00", "1.5:00", "soon", "-0.5", "nan", "1:0x5"}) {
+        platform::Ticks read = -1;
+        EXPECT_FALSE(parse_show_time(text, read)) << text;
+    }
 }

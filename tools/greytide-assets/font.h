@@ -1,15 +1,11 @@
-// The show's own bitmap font: capitals, digits and a little punctuation on a 5 x 7 grid,
-// drawn as blocks of `scale` x `scale` pixels with a bevel, so one font serves the small
-// window labels and the big title letters alike.
+// The show's own bitmap font (tools/formats/glyphs.h) drawn as blocks of `scale` x `scale` pixels
+// with a bevel, so one font serves the small window labels and the big title letters alike.
 #pragma once
 
 #include <string>
 
 #include "tools/greytide-assets/canvas.h"
-
-constexpr int GLYPH_WIDTH = 5;
-constexpr int GLYPH_HEIGHT = 7;
-constexpr int GLYPH_ADVANCE = 6;  // glyph plus one column of space, in font pixels
+#include "tools/formats/glyphs.h"
 
 // Width in pixels of `text` at `scale`, without the space after the last glyph.
 int text_width(const std::string& text, int scale);

@@ -73,13 +73,12 @@ bool write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
     return result.ok();
 }
 
-std::string clock_time(double seconds) {
-    const int minutes = static_cast<int>(seconds / 60);
-    char text[32];
-    std::snprintf(text, sizeof text, "%d:%06.3f", minutes, seconds - 60.0 * minutes);
-    return text;
-}
-
-std::string counted(int count, const std::string& noun) {
-    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+int read_and_play(const std::string& module_path, double seconds, bool loudness, XmSong& song,
+                  SongPlay& play) {
+    std::vector<uint8_t> bytes;
+    if (!read_module(module_path, bytes, song)) return EXIT_FAILURE;
+    const std::string play_fault = play_song(song, seconds, play, loudness);
+    if (!play_fault.empty()) return fail(module_path, play_fault);
+    if (play.rows.empty()) return fail(module_path, "the song plays no row");
+    return 0;
 }

@@ -6,8 +6,9 @@
 
 #include "music/xm_reader.h"
 #include "tools/formats/sync_cues.h"
-#include "tools/greytide-syncs/song_play.h"
 #include "tools/greytide-syncs/syncs.h"
+#include "tools/sync_plan/show_follow.h"
+#include "tools/sync_plan/song_play.h"
 
 int list_command(const std::string& module_path, const ListOptions& options) {
     std::vector<uint8_t> bytes;

@@ -18,6 +18,7 @@ void usage() {
         "       greytide-syncs write CUES MODULE OUT\n"
         "       greytide-syncs strip MODULE OUT\n"
         "       greytide-syncs check MODULE [--seconds N]\n"
+        "       greytide-syncs chart MODULE OUT.png|OUT.svg [--seconds N]\n"
         "\n"
         "list    print the module's sync values as a cue file (position, row, value), with\n"
         "        when each sounds as a comment; --no-zero leaves out the values 0\n"
@@ -27,6 +28,9 @@ void usage() {
         "check   follow the show's scenes through the module: where each starts and ends,\n"
         "        and every way the show would stall or end early; status 1 if it would not\n"
         "        reach its end\n"
+        "chart   draw the song along time: positions and rows, the scenes as check follows\n"
+        "        them, every sync value labelled with what it does, the longest waits of a\n"
+        "        key, and the song's loudness; a PNG or SVG picture 1600 pixels wide\n"
         "\n"
         "--seconds N   play the first N seconds of the song (default %.0f, at most %d)\n"
         "--help        this text;  --version  the program's version\n",
@@ -68,7 +72,8 @@ int run(int argc, char** argv) {
             operands.push_back(arg);
         }
     }
-    if (operands.empty()) return usage_error(PROGRAM, "no command: list, write, strip or check");
+    if (operands.empty())
+        return usage_error(PROGRAM, "no command: list, write, strip, check or chart");
     const std::string command = operands[0];
     const size_t given = operands.size() - 1;
     const auto wants = [&](size_t count, const char* what) {
@@ -85,7 +90,15 @@ int run(int argc, char** argv) {
         if (const int status = wants(1, "one MODULE")) return status;
         return check_command(operands[1], list_options.seconds);
     }
-    if (seconds_given) return usage_error(PROGRAM, "--seconds is an option of list and check");
+    if (command == "chart") {
+        if (const int status = wants(2, "MODULE and OUT")) return status;
+        if (!chart_format_known(operands[2]))
+            return usage_error(PROGRAM,
+                               "chart draws a .png or .svg file, not '" + operands[2] + "'");
+        return chart_command(operands[1], operands[2], list_options.seconds);
+    }
+    if (seconds_given)
+        return usage_error(PROGRAM, "--seconds is an option of list, check and chart");
     if (command == "write") {
         if (const int status = wants(3, "CUES, MODULE and OUT")) return status;
         return write_command(operands[1], operands[2], operands[3]);
@@ -94,7 +107,8 @@ int run(int argc, char** argv) {
         if (const int status = wants(2, "MODULE and OUT")) return status;
         return strip_command(operands[1], operands[2]);
     }
-    return usage_error(PROGRAM, "unknown command '" + command + "': list, write, strip or check");
+    return usage_error(PROGRAM,
+                       "unknown command '" + command + "': list, write, strip, check or chart");
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "music/xm_reader.h"
+#include "tools/sync_plan/show_follow.h"
+#include "tools/sync_plan/song_play.h"
 
 constexpr const char* PROGRAM = "greytide-syncs";
 constexpr double DEFAULT_SECONDS = 600;  // of the song played to time values and follow scenes
@@ -26,6 +28,9 @@ int write_command(const std::string& cues_path, const std::string& module_path,
                   const std::string& out_path);
 int strip_command(const std::string& module_path, const std::string& out_path);
 int check_command(const std::string& module_path, double seconds);
+// Draws the chart into OUT_PATH, a PNG or SVG picture by its name's end.
+int chart_command(const std::string& module_path, const std::string& out_path, double seconds);
+bool chart_format_known(const std::string& out_path);
 
 // Helpers shared by the commands. Each reports its failure on standard error itself.
 // A file is read whole, up to the music kit's limit for a module (XM_MAX_FILE_SIZE).
@@ -35,7 +40,8 @@ bool read_module(const std::string& path, std::vector<uint8_t>& bytes, XmSong& s
 bool write_file(const std::string& path, const std::vector<uint8_t>& bytes);
 // One line "greytide-syncs: <where>: <what>" on standard error; returns EXIT_FAILURE.
 int fail(const std::string& where, const std::string& what);
-// "1 row", "2 rows"
-std::string counted(int count, const std::string& noun);
-// "m:ss.sss"
-std::string clock_time(double seconds);
+// Reads MODULE and plays its first `seconds` (with its loudness when asked); 0, or
+// EXIT_FAILURE after one line on standard error (a file that cannot be read, a bad module, a
+// song that plays no row).
+int read_and_play(const std::string& module_path, double seconds, bool loudness, XmSong& song,
+                  SongPlay& play);

@@ -11,6 +11,7 @@
   var play = document.getElementById('play');
   var playSilent = document.getElementById('play-silent');
   var buttons = [play, playSilent];
+  var note = document.getElementById('note');
   var program = null;  // the instance that the next click runs, once loaded
   // The instance running the show (for the page's tests and figures: its sound's gaps and
   // latency), null before the first click.
@@ -77,6 +78,22 @@
       });
   }
 
+  // A link to a moment of the show: #t=1:47 (or #t=107.5) and #scene=9 start it there after
+  // Play, running ahead to it first. Anything else in the fragment plays the whole show.
+  function startArguments() {
+    var at = /^#t=([0-9:.]+)$/.exec(window.location.hash);
+    if (at) return ['--from', at[1]];
+    var scene = /^#scene=([0-9]+)$/.exec(window.location.hash);
+    if (scene) return ['--scene', scene[1]];
+    return [];
+  }
+
+  // The note over the picture while the show runs ahead to a later start; '' takes it away.
+  function showNote(message) {
+    note.textContent = message;
+    note.hidden = !message;
+  }
+
   function setButtons(enabled) {
     buttons.forEach(function (button) { button.disabled = !enabled; });
   }
@@ -92,6 +109,7 @@
       setStatus: function (message) {
         if (message) status.textContent = message;
       },
+      showNote: showNote,
       onExit: function (code) { ended(instance, code); }
     };
     createGreytide(instance).then(function (loaded) {
@@ -118,12 +136,17 @@
       window.greytide.running = instance;
       document.body.dataset.state = 'playing';
       delete document.body.dataset.status;
-      instance.callMain([]);
+      var args = startArguments();
+      if (args.length > 0) {
+        showNote('Running ahead to ' + (args[0] === '--from' ? args[1] : 'scene ' + args[1]));
+      }
+      instance.callMain(args);
     });
   }
 
   // The show has ended: the machine lets the page go, and the start screen offers it again.
   function ended(instance, code) {
+    showNote('');
     instance.webMachine.detach();
     instance.webAudio.close();
     document.body.dataset.state = 'ended';

@@ -203,7 +203,12 @@ export function precalculatingPicture(assets) {
 
 // The title scene's first frame and number of frames, from the golden frame list.
 export function titleFrames(goldenList) {
-  const line = readFileSync(goldenList, 'utf8').split('\n').find((l) => l.startsWith('title_scene '));
+  return sceneFrames(goldenList, 'title_scene');
+}
+
+// The frames of scene `name` in the golden list: { first, count }.
+export function sceneFrames(goldenList, name) {
+  const line = readFileSync(goldenList, 'utf8').split('\n').find((l) => l.startsWith(`${name} `));
   const [, first, count] = line.split(' ');
   return { first: Number(first), count: Number(count) };
 }

@@ -1,0 +1,66 @@
+#include "core/run_ahead.h"
+
+#include "core/lifecycle.h"
+#include "core/timeline.h"
+#include "music/devices.h"
+#include "platform/virtual_machine.h"
+
+namespace {
+
+constexpr int64_t REPORT_FRAMES = 70;  // about one displayed second of the show
+
+// The run-ahead's state: the callbacks below are plain functions.
+struct RunAhead {
+    StartPoint start;
+    platform::Machine* real = nullptr;
+    RunAheadReport report = nullptr;
+    platform::Ticks due_at = 0;  // with start.time: the start of the first frame shown
+    int scene = 0;               // under way
+    bool scene_reached = false;  // with start.scene
+};
+RunAhead run_ahead;
+
+// Static: the program may end from inside itself (std::exit), and the machine must outlive
+// every static made later that still talks to it.
+platform::VirtualMachine ahead;
+
+void observe_scene(int scene) {
+    run_ahead.scene = scene;
+    if (scene == run_ahead.start.scene) run_ahead.scene_reached = true;
+}
+
+bool take_over_due() {
+    return run_ahead.start.time ? ahead.now() >= run_ahead.due_at : run_ahead.scene_reached;
+}
+
+void taken_over() {
+    release_music_output();
+    ahead.set_frame_sink(nullptr);
+    if (run_ahead.report != nullptr) {
+        run_ahead.report(
+            {run_ahead.start, ahead.now(), run_ahead.scene, run_ahead.real->vga().display(), true});
+    }
+}
+
+}  // namespace
+
+int run_presentation_from(const StartPoint& start, platform::Machine& real, RunAheadReport report) {
+    run_ahead.start = start;
+    run_ahead.real = &real;
+    run_ahead.report = report;
+    if (start.time) {
+        run_ahead.due_at = *start.time / platform::TICKS_PER_RETRACE * platform::TICKS_PER_RETRACE;
+    }
+    // The real machine's own answer: without the mode the show ends at once, not after running
+    // ahead.
+    ahead.set_hicolor_missing(real.set_vesa_mode(platform::MODE_HICOLOR) != 0);
+    ahead.set_frame_sink([](const platform::Frame& frame) {
+        if (run_ahead.report != nullptr && frame.number % REPORT_FRAMES == 0)
+            run_ahead.report({run_ahead.start, frame.time, run_ahead.scene, frame.display, false});
+    });
+    set_scene_observer(observe_scene);
+    hold_music_output();
+    platform::set_machine(&ahead);
+    platform::schedule_take_over(real, take_over_due, taken_over);
+    return run_presentation();
+}

@@ -1,0 +1,94 @@
+// The real program: the presentation on this PC's window, keyboard and sound, from its start or,
+// with --from or --scene, from a later moment (core/run_ahead.h).
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "common/exit_status.h"
+#include "core/lifecycle.h"
+#include "core/run_ahead.h"
+#include "platform/pacing.h"
+#include "platform/sdl_machine.h"
+#include "tools/headless/player_options.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+Clock::time_point launched;                      // when the program started
+platform::SdlMachine* window_machine = nullptr;  // where the progress is shown
+
+// "m:ss.sss"
+std::string clock_time(platform::Ticks ticks) {
+    const double seconds =
+        static_cast<double>(ticks) / static_cast<double>(platform::TICKS_PER_SECOND);
+    const int minutes = static_cast<int>(seconds / 60);
+    char text[32];
+    std::snprintf(text, sizeof text, "%d:%06.3f", minutes, seconds - 60.0 * minutes);
+    return text;
+}
+
+// The progress of running ahead: in the window (the show as it has got there, and the title),
+// and on standard error when it is a terminal, one line drawn over and over, then left with
+// the time from the launch to the start.
+void report_run_ahead(const RunAheadProgress& progress) {
+    static Clock::time_point shown{};
+    // Drawing a picture costs 8 to 25 ms under Xvfb: four a second keep running ahead fast.
+    constexpr auto WINDOW_PACE = std::chrono::milliseconds(250);
+    const std::string goal = progress.start.time ? clock_time(*progress.start.time)
+                                                 : "scene " + std::to_string(progress.start.scene);
+    const std::string at = clock_time(progress.now).substr(0, 4);
+    if (progress.done) {
+        window_machine->show_elsewhere(progress.display, nullptr);
+        if (isatty(STDERR_FILENO)) {
+            const std::chrono::duration<double> took = Clock::now() - launched;
+            const double cpu = static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+            std::fprintf(
+                stderr,
+                "\rgreytide: at %s (%s) %.2f s after the launch, %.2f s of CPU time\033[K\n",
+                clock_time(progress.now).c_str(), goal.c_str(), took.count(), cpu);
+        }
+        return;
+    }
+    const std::string line = "running ahead to " + goal + " (" + at + ")";
+    if (isatty(STDERR_FILENO)) std::fprintf(stderr, "\rgreytide: %s\033[K", line.c_str());
+    if (Clock::now() - shown >= WINDOW_PACE) {
+        shown = Clock::now();
+        window_machine->show_elsewhere(progress.display, ("Greytide: " + line).c_str());
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    launched = Clock::now();
+    PlayerOptions options;
+    // Without arguments the program is what it always was: not a look at the folder first.
+    if (argc > 1) {
+        if (const std::optional<int> status = parse_player_options(argc, argv, options))
+            return *status;
+        if (const std::optional<int> status = enter_player_folder(options)) return *status;
+    }
+    platform::SdlMachine machine;
+    // How the show's frames meet the screen's refreshes, when the viewer chooses (F9 in the
+    // window does too); unset or empty, the window chooses by the screen's rate.
+    if (const char* name = std::getenv("GREYTIDE_PACING"); name != nullptr && *name != '\0') {
+        const std::optional<platform::Pacing> way = platform::pacing_from_name(name);
+        if (!way) {
+            std::fprintf(stderr, "greytide: GREYTIDE_PACING must be exact, nearest or blend, not %s\n",
+                         name);
+            return STATUS_BREAK;
+        }
+        machine.set_pacing(*way);
+    }
+    if (!options.starts_late()) {
+        platform::set_machine(&machine);
+        return run_presentation();
+    }
+    window_machine = &machine;
+    return run_presentation_from({options.from, options.scene}, machine, report_run_ahead);
+}

@@ -1,0 +1,137 @@
+#include "tools/headless/player_options.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "common/exit_status.h"
+#include "core/timeline.h"
+#include "platform/files.h"
+#include "tools/command_line/command_line.h"
+#include "tools/command_line/option_values.h"
+#include "tools/headless/show_length.h"
+
+namespace {
+
+constexpr const char* PLAYER = "greytide";
+
+std::optional<int> bad(const std::string& reason) {
+    std::fprintf(stderr, "%s: %s\n", PLAYER, reason.c_str());
+    return STATUS_USAGE;
+}
+
+void usage() {
+    std::printf(
+        "usage: greytide [--dir DIR] [--from TIME | --scene N]\n"
+        "\n"
+        "Plays the show from the files in the current folder (vyssa.xm and data/).\n"
+        "\n"
+        "  --dir DIR     play the files in DIR instead\n"
+        "  --from TIME   start at TIME into the show: seconds (107.5) or m:ss.sss (1:47.5)\n"
+        "  --scene N     start on the first frame of scene N (1 to %d)\n"
+        "  --help        this text;  --version  the program's version\n"
+        "\n"
+        "A late start runs the show from its beginning on a virtual clock, muted, up to that\n"
+        "moment, then carries on in the window with sound. See man greytide.\n",
+        SCENE_COUNT);
+}
+
+// The folder entry that stands for `name` in the current folder: the name as written, else
+// one that matches it case-insensitively (as the player opens its files).
+bool folder_present(const char* name) {
+    std::error_code error;
+    if (std::filesystem::is_directory(name, error)) return true;
+    for (const auto& entry : std::filesystem::directory_iterator(".", error)) {
+        if (strcasecmp(entry.path().filename().c_str(), name) == 0 && entry.is_directory(error)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool parse_show_time(const char* text, platform::Ticks& ticks) {
+    // Digits, a point and one colon only: no sign, exponent or hexadecimal that strtod takes.
+    if (std::strspn(text, "0123456789.:") != std::strlen(text)) return false;
+    const char* colon = std::strchr(text, ':');
+    if (colon == nullptr) return parse_seconds(text, ticks);
+    const std::string minutes_text(text, colon);
+    long minutes = 0;
+    platform::Ticks seconds = 0;
+    if (!parse_whole(minutes_text.c_str(), 0, 1000000 / 60, minutes) ||
+        !parse_seconds(colon + 1, seconds) || seconds >= 60 * platform::TICKS_PER_SECOND) {
+        return false;
+    }
+    ticks = minutes * 60 * platform::TICKS_PER_SECOND + seconds;
+    return true;
+}
+
+std::optional<int> parse_player_options(int argc, char** argv, PlayerOptions& options) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (option == "--help") {
+            usage();
+            return 0;
+        }
+        if (option == "--version") {
+            print_version(PLAYER);
+            return 0;
+        }
+        if (option != "--dir" && option != "--from" && option != "--scene")
+            return bad("unknown option '" + option + "' (see man greytide)");
+        if (i + 1 == argc) return bad(option + " needs a value");
+        const char* value = argv[++i];
+        if (option == "--dir") {
+            options.directory = value;
+        } else if (option == "--from") {
+            platform::Ticks ticks = 0;
+            if (!parse_show_time(value, ticks)) {
+                return bad(std::string("bad time '") + value +
+                           "': seconds (107.5) or minutes and seconds (1:47.5)");
+            }
+            options.from = ticks;
+        } else {
+            long scene = 0;
+            if (!parse_whole(value, 1, SCENE_COUNT, scene))
+                return bad(std::string("no scene '") + value + "': the show has scenes 1 to 11");
+            options.scene = static_cast<int>(scene);
+        }
+    }
+    if (options.from && options.scene != 0) return bad("--from and --scene: choose one");
+    return std::nullopt;
+}
+
+std::optional<int> enter_player_folder(const PlayerOptions& options) {
+    if (!options.directory.empty() && chdir(options.directory.c_str()) != 0)
+        return bad("cannot enter " + options.directory + ": " + std::strerror(errno));
+    const std::string where = options.directory.empty() ? "the current folder" : options.directory;
+    std::FILE* song = platform::open_dos_file("vyssa.xm");
+    if (song != nullptr) std::fclose(song);
+    const bool data = folder_present("data");
+    if (song == nullptr || !data) {
+        return bad(where + " holds no show: " +
+                   (song == nullptr ? std::string("no vyssa.xm") : std::string("")) +
+                   (song == nullptr && !data ? " and " : "") + (data ? "" : "no data folder"));
+    }
+    if (options.from) {
+        if (const std::optional<int64_t> end = show_end_sample()) {
+            const platform::Ticks show_end = show_frames(0, *end) * platform::TICKS_PER_RETRACE;
+            if (*options.from >= show_end) {
+                char text[120];
+                std::snprintf(text, sizeof text,
+                              "--from %.3f s is past the show's end (it lasts %.3f s)",
+                              static_cast<double>(*options.from) / platform::TICKS_PER_SECOND,
+                              static_cast<double>(show_end) / platform::TICKS_PER_SECOND);
+                return bad(text);
+            }
+        }
+    }
+    return std::nullopt;
+}
