@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -13,8 +14,6 @@
 #include "platform/pacing.h"
 #include "platform/screen.h"
 #include "platform/sdl_presenter.h"
-
-struct SDL_Window;
 
 namespace platform {
 
@@ -74,46 +73,44 @@ class SdlMachine : public Machine {
     void vga_replaced() override;
 
   private:
+    // Starts the window's thread (platform/sdl_presenter.h) once; false without a display.
     bool open_window();
     // The mode was set (display memory cleared) or replaced: text mode hides the window, a
     // window on the screen shows the new display at once.
     void mode_changed();
     void show_display();
-    // Draws `display` in the window, putting the window on the screen the first time.
-    void draw(const DisplayState& display);
+    // Hands `display` to the window as the picture from retrace period `period` on; the window
+    // goes on the screen with its first picture.
+    void draw(const DisplayState& display, int64_t period);
     // After a retrace wait (its frame has been copied since), or at the first call in a new
     // retrace period: shows display memory if it differs from what the window shows.
     void show_due();
-    // Key presses, closing, resizing.
+    // What the window's events said: key presses, closing, the display lost.
     void take_events();
-    void toggle_fullscreen();
-    void step_pacing();
-    // Puts the window title back once the pacing's name has been shown for two seconds.
-    void restore_title();
     // The window's display went away (its X connection broke, or the window was destroyed by
     // someone else): the window is forgotten without a call to it, and the program ends as a
     // closed window ends it; before the quit handler is set, with one line. Never returns.
     [[noreturn]] void end_for_lost_display();
-    static void end_for_lost_connection();
-    static SdlMachine* watched_;  // the machine whose window's connection is watched
 
+    // now() reads the counter on the window's thread as well; set_clock moves it on this one.
+    mutable std::mutex clock_mutex_;
     uint64_t counter_start_;
     uint64_t counter_frequency_;
     Ticks clock_at_start_ = 0;    // what now() reads at counter_start_
     Ticks checked_retrace_ = -1;  // the retrace period in which show_due last compared
     bool frame_copied_ = false;   // a retrace wait ended; display memory not compared since
+    int64_t copied_period_ = 0;   // ... the period that wait ended in
     // What the window shows: the mode, DAC and display memory it was last drawn from.
     int shown_mode_ = -1;
     std::vector<uint8_t> shown_memory_;
     std::array<uint8_t, DAC_BYTES> shown_dac_{};
     std::vector<uint8_t> rgb_;
     bool key_waiting_ = false;
-    std::optional<Pacing> chosen_pacing_;  // set_pacing before the window opened
-    Ticks title_until_ = -1;               // when the title naming the pacing goes; -1: none
+    std::optional<Pacing> chosen_pacing_;  // the viewer's choice, or none
 
-    bool video_tried_ = false;  // SDL video is started once; without a display it stays off
-    SDL_Window* window_ = nullptr;
-    bool window_on_screen_ = false;  // shown (mapped) since the last graphics picture
+    bool video_tried_ = false;  // the window is opened once; without a display it stays shut
+    bool window_open_ = false;  // the window's thread runs
+    bool window_on_screen_ = false;  // pictures handed over since the last graphics mode set
     std::unique_ptr<RefreshClock> refresh_clock_;
     SdlPresenter presenter_;
 };

@@ -459,11 +459,31 @@ TEST_F(SdlWindow, RefreshesShowTheFramesTheirStretchCovers) {
     ASSERT_EQ(set_hicolor_mode(), 0);
     // Red, blue, green, each from the retrace period in which it was copied.
     const uint16_t colours[3] = {0xF800, 0x001F, 0x07E0};
+    // A frame copied after a retrace wait is the window's picture from that retrace on. The
+    // test learns which retrace that was when the wait ends in the period after the one it began
+    // in; a wait that began or ended late (a busy computer) leaves it unknown, and the three are
+    // presented again.
     Ticks starts[3];
-    for (int i = 0; i < 3; ++i) {
-        present_colour(colours[i]);
-        starts[i] = machine_->now() / TICKS_PER_RETRACE * TICKS_PER_RETRACE;
+    bool known = false;
+    for (int attempt = 0; attempt < 20 && !known; ++attempt) {
+        known = true;
+        for (int i = 0; i < 3 && known; ++i) {
+            auto frame = std::make_unique<HiColorImage>();
+            frame->fill(colours[i]);
+            const auto* bytes = reinterpret_cast<const uint8_t*>(frame->data());
+            const Ticks before = machine_->now() / TICKS_PER_RETRACE;
+            machine_->wait_retrace();
+            const Ticks after = machine_->now() / TICKS_PER_RETRACE;
+            known = after == before + 1;
+            starts[i] = after * TICKS_PER_RETRACE;
+            machine_->set_window(0);
+            std::memcpy(machine_->window(), bytes, WINDOW_BYTES);
+            machine_->set_window(1);
+            std::memcpy(machine_->window(), bytes + WINDOW_BYTES, sizeof(HiColorImage) - WINDOW_BYTES);
+            machine_->display_written();
+        }
     }
+    ASSERT_TRUE(known) << "no retrace wait ended in the period after its start";
     // What the screen should show over [start, end): each colour by the time it covers.
     const auto mix = [&](Ticks start, Ticks end) {
         const Rgb rgb[3] = {{255, 0, 0}, {0, 0, 255}, {0, 255, 0}};
@@ -540,7 +560,8 @@ TEST_F(SdlWindow, QuitEventRunsTheQuitHandlerAndEnds) {
             ASSERT_EQ(machine_->set_vesa_mode(MODE_HICOLOR), 0);
             set_quit_handler([] { std::fputs("quit handler\n", stderr); });
             raise(SIGINT);
-            for (int i = 0; i < 100; ++i) machine_->pump();
+            // The window's thread takes the event at its next refresh: five seconds at most.
+            for (int i = 0; i < 350; ++i) machine_->wait_retrace();
         },
         ::testing::ExitedWithCode(255), "quit handler");
 }
