@@ -110,10 +110,11 @@ class SdlWindow : public ::testing::Test {
         set_machine(nullptr);
         machine_.reset();
     }
-    // The screen once it shows what `done` asks for, or after five seconds if it never does:
-    // a busy machine's X server may take a while to map and draw the window.
+    // The screen once it shows what `done` asks for, or after fifteen seconds if it never does:
+    // a busy machine's X server may take a while to map and draw the window (a second and more
+    // under ThreadSanitizer at a load average of 8).
     Screenshot settled_screen(const std::function<bool(const Screenshot&)>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
         Screenshot shot;
         do {
             for (int i = 0; i < 10; ++i) machine_->wait_retrace();
@@ -124,10 +125,10 @@ class SdlWindow : public ::testing::Test {
         } while (!done(shot) && std::chrono::steady_clock::now() < deadline);
         return shot;
     }
-    // The screen once it shows what `done` asks for, or after five seconds, with the machine
+    // The screen once it shows what `done` asks for, or after fifteen seconds, with the machine
     // left alone meanwhile: what the window shows then is what it was last drawn with.
     Screenshot untouched_screen(const std::function<bool(const Screenshot&)>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
         Screenshot shot;
         while (shot.take(server_.display()) && !done(shot) &&
                std::chrono::steady_clock::now() < deadline) {
