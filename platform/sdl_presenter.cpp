@@ -304,6 +304,10 @@ void SdlPresenter::take_events(bool& redraw) {
 }
 
 void SdlPresenter::run() {
+    // SDL frees what it keeps for a thread (its error text) only for threads it made itself.
+    struct ThreadEnd {
+        ~ThreadEnd() { SDL_TLSCleanup(); }
+    } thread_end;
     const bool opened = open();
     {
         std::lock_guard lock(mutex_);
