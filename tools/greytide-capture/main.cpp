@@ -1,6 +1,7 @@
 // greytide-capture: a recording of the presentation, made on the virtual machine faster than
-// real time. One picture per refresh at 70.086 a second and the song as the virtual sound
-// device mixes it, on one timeline: every picture and every sample exactly where they were.
+// real time. One picture per refresh at 70.086 a second (or at --fps, paced from those) and the
+// song as the virtual sound device mixes it, on one timeline: every picture and every sample
+// exactly where they were.
 //
 // Exit status: the presentation's own (0; 1 when an object file cannot be opened; 255 for a
 // key break or a missing hi-colour mode); 0 when the range ends before the presentation does;
@@ -35,7 +36,9 @@ constexpr int FAILED = failure_status(Tool::headless);
 // the presentation's own lines to the terminal.
 class Recording : public RunOutput {
   public:
-    Recording(const RunOptions& options, std::string path) : options_(options), path_(path) {}
+    // With a pacer, the pictures are its frames at its rate (--fps).
+    Recording(const RunOptions& options, std::string path, std::optional<CapturePacer> pacer)
+        : options_(options), path_(path), session_(&output_, std::move(pacer)) {}
 
     // Draws the progress line on standard error when that is a terminal; the presentation's
     // lines then reach the terminal each on a line of its own.
@@ -146,7 +149,7 @@ class Recording : public RunOutput {
     RunOptions options_;
     std::string path_;  // the output, absolute
     CaptureOutput output_;
-    CaptureSession session_{&output_};
+    CaptureSession session_;
     std::optional<ProgressBar> progress_;
     StdoutRelay relay_;
     std::optional<int64_t> show_end_sample_;  // where the song ends the show, for the total
@@ -158,9 +161,10 @@ int run(int argc, char** argv) {
     if (const auto status = parse_run_options(HeadlessTool::capture, argc, argv, options))
         return *status;
     CaptureTarget target;
-    if (const auto status = capture_target_from_options(options, target)) return *status;
+    std::optional<CapturePacer> pacer;
+    if (const auto status = capture_target_from_options(options, target, pacer)) return *status;
     target.path = std::filesystem::absolute(target.path).string();
-    Recording recording(options, target.path);
+    Recording recording(options, target.path, std::move(pacer));
     if (format_needs_ffmpeg(target.format)) {
         target.ffmpeg = find_program(options.ffmpeg);
         if (target.ffmpeg.empty()) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/machine.h"
+#include "platform/pacing.h"
 
 enum class HeadlessTool { runner, capture };
 
@@ -37,6 +38,8 @@ struct RunOptions {
     long scale = 1;       // --scale: each pixel becomes scale x scale (1..MAX_PICTURE_SIDE)
     bool aspect = false;  // --aspect: each pixel 5 wide and 6 high, times the scale
     std::string ffmpeg = "ffmpeg";  // the program that encodes the file formats
+    std::string fps;  // --fps as given ("N" or "N/D"); "": the show's own 70.086 a second
+    platform::Pacing pacing = platform::Pacing::blend;  // how --fps frames show the show's
 };
 
 // The name the program goes by in its messages.

@@ -16,7 +16,8 @@ constexpr int ASPECT_Y = 6;
 
 }  // namespace
 
-std::optional<int> capture_target_from_options(const RunOptions& options, CaptureTarget& target) {
+std::optional<int> capture_target_from_options(const RunOptions& options, CaptureTarget& target,
+                                               std::optional<CapturePacer>& pacer) {
     const char* name = tool_name(HeadlessTool::capture);
     if (options.output.empty()) return usage_error(name, "no output named");
     const std::optional<CaptureFormat> format = format_of_path(options.output);
@@ -35,6 +36,15 @@ std::optional<int> capture_target_from_options(const RunOptions& options, Captur
                                      std::to_string(height) + " are too large (at most " +
                                      std::to_string(MAX_PICTURE_SIDE) + " pixels a side and " +
                                      std::to_string(MAX_PICTURE_BYTES >> 20) + " MB of RGB)");
+    }
+    if (!options.fps.empty()) {
+        FrameRate rate;
+        if (!parse_frame_rate(options.fps, rate)) {
+            return usage_error(name, "bad value for --fps: " + options.fps +
+                                         " (N or N/D frames a second, 1 to 1000)");
+        }
+        target.frame_rate = std::to_string(rate.frames) + "/" + std::to_string(rate.seconds);
+        pacer.emplace(options.pacing, rate);
     }
     return std::nullopt;
 }
