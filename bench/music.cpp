@@ -76,8 +76,10 @@ void BM_MixOneSecondOf8Channels(benchmark::State& state) {
     XmSong song;
     read_xm(bytes.data(), bytes.size(), song);
     XmPlayer player;
-    load_player(player, song);
-    start_player(player);
+    if (!load_player(player, song).ok() || !start_player(player).ok()) {
+        state.SkipWithError("the module does not play");
+        return;
+    }
     std::vector<int16_t> out(2 * MUSIC_RATE);
     const double cpu_start = thread_cpu_seconds();
     for (auto _ : state) {

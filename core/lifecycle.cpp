@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/assets.h"
 #include "common/buffers.h"
 #include "common/exit_status.h"
 #include "core/timeline.h"
@@ -29,14 +30,14 @@ void start_up() {
     set_hicolor_mode();
     if (vesa_status != 0) {
         std::fputs(" vesamode 320x200x16b NOT found \n", stdout);
-        std::exit(STATUS_BREAK);
+        platform::end_program(STATUS_BREAK);
     }
 
     setup_music();
     set_video_mode(platform::MODE_TEXT);
     std::printf("Using %s\n%s, using port %X, IRQ %i and DMA %i\n", sound_card.device_name,
                 sound_card.card_name, sound_card.port, sound_card.irq, sound_card.dma);
-    load_music("vyssa.xm");
+    load_music(assets::SONG);
 
     // Zeroed, so a missing precalculating picture shows black.
     staging_palette = new Palette();
@@ -44,7 +45,7 @@ void start_up() {
 
     // The precalculating picture, in its own colours, shown at once without a retrace wait.
     set_video_mode(platform::MODE_VGA256);
-    read_pcx("data\\precatxt.pcx", staging_image->data(), staging_palette->data(), SCREEN_PIXELS);
+    read_pcx(assets::PRECALCULATING, staging_image->data(), staging_palette->data(), SCREEN_PIXELS);
     upload_palette(*staging_palette);
     std::memcpy(window_memory(video_window), staging_image->data(), SCREEN_PIXELS);
     // The screen shows it while the timeline prepares, which touches the machine no more until
@@ -63,7 +64,7 @@ void key_break() {
     release_object_working_set();
     end_screen();
     std::fputs("grey break deluxe\n", stdout);
-    std::exit(STATUS_BREAK);
+    platform::end_program(STATUS_BREAK);
 }
 
 int run_presentation() {

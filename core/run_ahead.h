@@ -34,5 +34,6 @@ using RunAheadReport = void (*)(const RunAheadProgress& progress);
 
 // The whole program (run_presentation) with a late start at `start`, handed to `real` there.
 // `real` answers the hi-colour test first, so that a machine without the mode ends at once as
-// it always does. Returns the exit status; the program may also end inside (std::exit).
+// it always does. Returns the exit status; the program may also end inside
+// (platform::end_program).
 int run_presentation_from(const StartPoint& start, platform::Machine& real, RunAheadReport report);

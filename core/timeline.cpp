@@ -4,7 +4,9 @@
 
 #include <cstdio>
 #include <thread>
+#include <utility>
 
+#include "common/assets.h"
 #include "common/buffers.h"
 #include "core/sync.h"
 #include "display/display.h"
@@ -26,28 +28,21 @@ void read_and_convert(const char* file_name, Palette& palette, HiColorImage& tar
 }
 
 void read_pictures() {
-    char name[32];
     // Every read replaces window_palette: the last picture's palette serves all ten.
     for (int k = 1; k <= WINDOW_COUNT; ++k) {
-        std::snprintf(name, sizeof name, "data\\win_%02d.pcx", k);
-        read_pcx(name, window_pixels[k - 1].data(), window_palette->data(), WINDOW_PIXELS);
+        read_pcx(assets::window_view(k).c_str(), window_pixels[k - 1].data(),
+                 window_palette->data(), WINDOW_PIXELS);
     }
     convert_window_images();
-    for (int k = 1; k <= GREETING_IMAGE_COUNT; ++k) {
-        std::snprintf(name, sizeof name, "data\\greet_%02d.pcx", k);
-        read_and_convert(name, *text_palette, greeting_images[k - 1]);
-    }
-    for (int k = 1; k <= TEXT_IMAGE_COUNT; ++k) {
-        std::snprintf(name, sizeof name, "data\\txt_%02d.pcx", k);
-        read_and_convert(name, *text_palette, text_images[k - 1]);
-    }
-    for (int k = 1; k <= LOGO_FRAME_COUNT; ++k) {
-        std::snprintf(name, sizeof name, "data\\ravoth_%d.pcx", k);
-        read_and_convert(name, *logo_palette, logo_frames[k - 1]);
-    }
-    read_pcx("data\\texture8.pcx", tunnel_texture->data(), tunnel_palette->data(),
+    for (int k = 1; k <= GREETING_IMAGE_COUNT; ++k)
+        read_and_convert(assets::greeting(k).c_str(), *text_palette, greeting_images[k - 1]);
+    for (int k = 1; k <= TEXT_IMAGE_COUNT; ++k)
+        read_and_convert(assets::text_page(k).c_str(), *text_palette, text_images[k - 1]);
+    for (int k = 1; k <= LOGO_FRAME_COUNT; ++k)
+        read_and_convert(assets::logo_frame(k).c_str(), *logo_palette, logo_frames[k - 1]);
+    read_pcx(assets::TUNNEL_PLATES, tunnel_texture->data(), tunnel_palette->data(),
              ENV_TEXTURE_SIZE);
-    read_pcx("data\\title.pcx", staging_image->data(), staging_palette->data(), SCREEN_PIXELS);
+    read_pcx(assets::TITLE, staging_image->data(), staging_palette->data(), SCREEN_PIXELS);
     *title_image = *staging_image;
 }
 
@@ -59,7 +54,7 @@ void build_tunnel_tables() {
     type_5.join();
 }
 
-SceneObserver scene_observer = nullptr;
+SceneObserver scene_observer;
 
 void run_scenes() {
     static constexpr void (*SCENES[SCENE_COUNT])() = {
@@ -67,7 +62,7 @@ void run_scenes() {
         sphere_scene_2, minicupi_scene_2,    window_scene,     asteroid_scene,
         tube_scene,     gear_scroller_scene, gauge_scene};
     for (int scene = 1; scene <= SCENE_COUNT; ++scene) {
-        if (scene_observer != nullptr) scene_observer(scene);
+        if (scene_observer) scene_observer(scene);
         SCENES[scene - 1]();
     }
 }
@@ -75,7 +70,7 @@ void run_scenes() {
 }  // namespace
 
 void set_scene_observer(SceneObserver observer) {
-    scene_observer = observer;
+    scene_observer = std::move(observer);
 }
 
 void prepare_timeline() {

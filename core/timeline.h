@@ -3,6 +3,8 @@
 // the last scene.
 #pragma once
 
+#include <functional>
+
 // Makes and reads everything, switches to hi-colour, starts the music, runs the scenes, releases.
 void run_timeline();
 
@@ -10,7 +12,7 @@ void run_timeline();
 // as it begins, for the headless tools' scene ranges and the end-to-end tests' trace. None by
 // default; nullptr detaches.
 constexpr int SCENE_COUNT = 11;
-using SceneObserver = void (*)(int scene);
+using SceneObserver = std::function<void(int scene)>;
 void set_scene_observer(SceneObserver observer);
 
 // The preparation alone: makes every long-lived buffer, reads and converts the pictures, builds the

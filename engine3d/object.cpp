@@ -8,15 +8,15 @@
 #include <initializer_list>
 #include <string>
 
+#include "common/byte_order.h"
 #include "common/exit_status.h"
+#include "engine3d/r3d_format.h"
 #include "platform/files.h"
+#include "platform/machine.h"
 
 SceneObject scene_object;
 
 namespace {
-
-constexpr int VERTEX_ENTRY_BYTES = 20;
-constexpr int FACE_ENTRY_BYTES = 6;
 
 // The file's per-vertex texture coordinates, low 8 bits; needed only while faces are read.
 uint8_t file_u[MAX_VERTICES];
@@ -32,17 +32,8 @@ FileResult reject(std::FILE* file, const char* path, const char* fault) {
     return {FileFault::bad_content, std::string(path) + ": " + fault};
 }
 
-uint32_t read_u32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
 int32_t read_i32(const uint8_t* p) {
-    return static_cast<int32_t>(read_u32(p));
-}
-
-uint16_t read_u16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
+    return static_cast<int32_t>(get_le32(p));
 }
 
 // Reads exactly count bytes; false when the file ends first.
@@ -73,40 +64,40 @@ FileResult read_object(const char* path) {
         return {FileFault::cannot_open, std::string(path) + ": " + std::strerror(errno)};
     }
 
-    uint8_t counts[8];
+    uint8_t counts[R3D_COUNTS_BYTES];
     if (!read_block(file, counts, sizeof counts)) return reject(file, path, ENDS_EARLY);
-    const uint32_t vertex_count = read_u32(counts);
-    const uint32_t face_count = read_u32(counts + 4);
+    const uint32_t vertex_count = get_le32(counts + R3D_VERTEX_COUNT_AT);
+    const uint32_t face_count = get_le32(counts + R3D_FACE_COUNT_AT);
     if (vertex_count > MAX_VERTICES) return reject(file, path, "more than 11000 vertices");
     if (face_count > MAX_FACES) return reject(file, path, "more than 11000 faces");
 
-    static uint8_t entries[MAX_VERTICES * VERTEX_ENTRY_BYTES];
-    if (!read_block(file, entries, vertex_count * VERTEX_ENTRY_BYTES)) {
+    static uint8_t entries[MAX_VERTICES * R3D_VERTEX_BYTES];
+    if (!read_block(file, entries, vertex_count * R3D_VERTEX_BYTES)) {
         return reject(file, path, ENDS_EARLY);
     }
     for (uint32_t i = 0; i < vertex_count; ++i) {
-        const uint8_t* entry = entries + i * VERTEX_ENTRY_BYTES;
+        const uint8_t* entry = entries + i * R3D_VERTEX_BYTES;
         Vertex& vertex = scene_object.vertices[i];
-        vertex.x = read_i32(entry);
-        vertex.y = read_i32(entry + 4);
-        vertex.z = read_i32(entry + 8);
+        vertex.x = read_i32(entry + R3D_VERTEX_X_AT);
+        vertex.y = read_i32(entry + R3D_VERTEX_Y_AT);
+        vertex.z = read_i32(entry + R3D_VERTEX_Z_AT);
         for (int32_t c : {vertex.x, vertex.y, vertex.z}) {
             if (c < MIN_COORDINATE || c > MAX_COORDINATE) {
                 return reject(file, path, "vertex coordinate outside -32768..32767");
             }
         }
-        file_u[i] = entry[12];  // little-endian: the low 8 bits are the first byte
-        file_v[i] = entry[16];
+        file_u[i] = entry[R3D_VERTEX_U_AT];  // little-endian: the low 8 bits are the first byte
+        file_v[i] = entry[R3D_VERTEX_V_AT];
     }
 
-    if (!read_block(file, entries, face_count * FACE_ENTRY_BYTES)) {
+    if (!read_block(file, entries, face_count * R3D_FACE_BYTES)) {
         return reject(file, path, ENDS_EARLY);
     }
     for (uint32_t j = 0; j < face_count; ++j) {
-        const uint8_t* entry = entries + j * FACE_ENTRY_BYTES;
+        const uint8_t* entry = entries + j * R3D_FACE_BYTES;
         Face& face = scene_object.faces[j];
         for (int k = 0; k < 3; ++k) {
-            const uint16_t n = read_u16(entry + 2 * k);
+            const uint16_t n = get_le16(entry + 2 * k);
             if (n >= vertex_count) {
                 return reject(file, path, "face corner index not below vertex count");
             }
@@ -134,7 +125,7 @@ void load_object(const char* path) {
     // An object that cannot be opened ends the program silently; one outside the format says why.
     if (result.fault() != FileFault::cannot_open)
         std::fprintf(stderr, "%s\n", result.text().c_str());
-    std::exit(STATUS_OBJECT_FILE);
+    platform::end_program(STATUS_OBJECT_FILE);
 }
 
 void compute_normals() {

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "common/file_result.h"
+#include "common/result.h"
 
 constexpr int MAX_VERTICES = 11000;
 constexpr int MAX_FACES = 11000;

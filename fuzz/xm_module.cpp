@@ -40,8 +40,8 @@ void check_song(const XmSong& song, size_t size) {
 
 void play(const XmSong& song) {
     const auto player = std::make_unique<XmPlayer>();
-    if (!load_player(*player, song).empty()) return;  // libxmp may still refuse the copy
-    if (start_player(*player).empty()) {
+    if (!load_player(*player, song).ok()) return;  // libxmp may still refuse the copy
+    if (start_player(*player).ok()) {
         const auto out = std::make_unique<int16_t[]>(2 * RENDER_FRAMES);
         for (int call = 0; call < RENDER_CALLS; ++call) {
             if (render_player(*player, out.get(), RENDER_FRAMES) == 0) break;

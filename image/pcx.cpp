@@ -47,8 +47,8 @@ FileResult read_pcx(const char* file_name, uint8_t* pixels, uint8_t* palette,
     uint32_t i = 0;
     while (i < pixel_count) {
         const uint8_t b = pixel_data.next();
-        if ((b & 0xC0) == 0xC0) {
-            const uint32_t count = b & 0x3F;
+        if ((b & PCX_RUN_MARKER) == PCX_RUN_MARKER) {
+            const uint32_t count = b & PCX_RUN_COUNT_MASK;
             const uint8_t value = pixel_data.next();
             // A run that would cross the end of the buffer is cut there; decoding then ends.
             for (uint32_t n = 0; n < count && i < pixel_count; ++n) pixels[i++] = value;

@@ -3,10 +3,8 @@
 
 #include <cstdint>
 
-#include "common/file_result.h"
-
-constexpr int PCX_HEADER_SIZE = 128;
-constexpr int PCX_PALETTE_SIZE = 768;
+#include "common/result.h"
+#include "image/pcx_format.h"
 
 // Decodes exactly `pixel_count` palette indices from behind the header into `pixels` and the
 // last 768 bytes of the file, shifted to 0..63, into `palette`. `file_name` is a DOS name

@@ -10,8 +10,6 @@
 // re-entrant, and the callback may stop the kit (and end the program) from inside it.
 #include "music/music.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +18,7 @@
 #include <vector>
 
 #include "common/exit_status.h"
+#include "common/whole_file.h"
 #include "music/devices.h"
 #include "music/setup_dialog.h"
 #include "music/wav_file.h"
@@ -204,7 +203,7 @@ bool close_kit() {
     platform::close_audio();
     platform::set_interrupt_hook(nullptr);
     release_player(k->player);
-    const bool written = close_wav(k->wav);
+    const bool written = close_wav(k->wav).ok();
     delete k;
     kit = nullptr;
     ++kit_generation;
@@ -241,7 +240,8 @@ MusicDeviceChoice choose_in_dialog(bool& asked) {
     const int chosen = run_setup_dialog(labels, 0);
     if (chosen < 0) {
         std::fputs("Sound set-up cancelled\n", stderr);
-        std::exit(STATUS_BREAK);  // a cancelled set-up ends the program as a kit failure does
+        platform::end_program(
+            STATUS_BREAK);  // a cancelled set-up ends the program as a kit failure does
     }
     return choices[static_cast<size_t>(chosen)];
 }
@@ -279,37 +279,18 @@ void fill_sound_card(const MusicKit& k, const platform::AudioOutputs& outputs) {
 std::vector<uint8_t> read_module_file(const char* file_name) {
     std::FILE* f = platform::open_dos_file(file_name);
     if (f == nullptr) fail(std::string("Unable to open file ") + file_name);
-    const std::string unreadable = std::string("Unable to read file ") + file_name;
-    const std::string too_large =
-        "Module file larger than " + std::to_string(XM_MAX_FILE_SIZE >> 20) + " MB";
     uint8_t id[XM_ID_LENGTH];
     const size_t id_length = std::fread(id, 1, sizeof id, f);
-    struct stat status;
-    const bool known_size = fstat(fileno(f), &status) == 0 && S_ISREG(status.st_mode);
+    std::vector<uint8_t> bytes(id, id + id_length);
     std::string fault;
     if (std::ferror(f) != 0) {
-        fault = unreadable;
+        fault = std::string("Unable to read file ") + file_name;
     } else if (id_length < sizeof id || std::memcmp(id, XM_ID, sizeof id) != 0) {
         fault = "Not an XM module";
-    } else if (known_size && static_cast<uint64_t>(status.st_size) > XM_MAX_FILE_SIZE) {
-        fault = too_large;
-    }
-    std::vector<uint8_t> bytes;
-    if (fault.empty()) {
-        if (known_size) bytes.reserve(static_cast<size_t>(status.st_size));
-        bytes.assign(id, id + id_length);
-        // A file that grows while it is read, or one of no known size (a pipe), stops at the
-        // limit all the same.
-        uint8_t block[65536];
-        size_t n;
-        while (fault.empty() && (n = std::fread(block, 1, sizeof block, f)) > 0) {
-            if (bytes.size() + n > XM_MAX_FILE_SIZE) {
-                fault = too_large;
-            } else {
-                bytes.insert(bytes.end(), block, block + n);
-            }
-        }
-        if (fault.empty() && std::ferror(f) != 0) fault = unreadable;
+    } else if (const Result<> read = read_rest_of_file(f, XM_MAX_FILE_SIZE, bytes); !read.ok()) {
+        fault = read.fault() == FileFault::bad_content
+                    ? "Module file " + read.text()
+                    : std::string("Unable to read file ") + file_name;
     }
     std::fclose(f);
     if (!fault.empty()) fail(fault);
@@ -340,8 +321,9 @@ void setup_music() {
     platform::AudioOutputs outputs;
     if (choice.device == MusicDevice::sdl || choice.device == MusicDevice::web_audio) {
         outputs = platform::list_audio_outputs();
-        std::string reason;
-        if (platform::open_audio(choice.output, render_callback, kit, reason)) {
+        const Result<> opened = platform::open_audio(choice.output, render_callback, kit);
+        const std::string& reason = opened.text();
+        if (opened.ok()) {
             kit->device_open = true;
             static bool exit_handler_registered = false;
             if (!exit_handler_registered)
@@ -356,7 +338,7 @@ void setup_music() {
             kit->device = {MusicDevice::no_sound, "", nullptr, nullptr};
         }
     } else if (choice.device == MusicDevice::virtual_audio && !choice.output.empty()) {
-        if (!open_wav(kit->wav, choice.output))
+        if (!open_wav(kit->wav, choice.output).ok())
             fail("Unable to create the audio file " + choice.output);
     }
     fill_sound_card(*kit, outputs);
@@ -380,8 +362,8 @@ void load_music(const char* file_name) {
             // A device that mixes the song itself reads the same file with the same reader.
             if (kit->device_open) platform::audio_give_module(bytes.data(), bytes.size());
         }
-        const std::string player_fault = load_player(kit->player, kit->song);
-        if (!player_fault.empty()) fail(player_fault);
+        const Result<> loaded = load_player(kit->player, kit->song);
+        if (!loaded.ok()) fail(loaded.text());
     } catch (const std::bad_alloc&) {
         fail("Not enough memory for the module");
     }
@@ -391,8 +373,8 @@ void load_music(const char* file_name) {
 void start_music() {
     if (kit == nullptr || !kit->loaded) fail("No module loaded");
     if (kit->playing) return;
-    const std::string fault = start_player(kit->player);
-    if (!fault.empty()) fail(fault);
+    const Result<> started = start_player(kit->player);
+    if (!started.ok()) fail(started.text());
     kit->held = hold_requested;
     // No Sound, and the virtual output with neither a file nor a sink: the mix goes nowhere.
     // Held, it is muted until released.
@@ -470,5 +452,5 @@ void stop_music() {
 void music_error(const char* text) {
     close_kit();
     std::fprintf(stderr, "MIDAS Error: %s\n", text);
-    std::exit(STATUS_BREAK);
+    platform::end_program(STATUS_BREAK);
 }

@@ -6,14 +6,17 @@
 #include <cstdio>
 #include <string>
 
+#include "common/result.h"
+
 struct WavFile {
     std::FILE* file = nullptr;
+    std::string path;
     uint64_t frames = 0;
     bool failed = false;  // a write went wrong
 };
 
-// Creates `path` with a header; false when it cannot be created.
-bool open_wav(WavFile& wav, const std::string& path);
+// Creates `path` with a header. A failure's text is "cannot write PATH: REASON".
+[[nodiscard]] FileResult open_wav(WavFile& wav, const std::string& path);
 void write_wav(WavFile& wav, const int16_t* frames, int count);
-// Fills in the sizes and closes; false when any write or the close failed.
-bool close_wav(WavFile& wav);
+// Fills in the sizes and closes; fails (as open_wav) when any write or the close failed.
+[[nodiscard]] FileResult close_wav(WavFile& wav);

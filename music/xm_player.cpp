@@ -67,14 +67,14 @@ void play_tick(XmPlayer& player) {
 
 }  // namespace
 
-std::string load_player(XmPlayer& player, const XmSong& song) {
+Result<> load_player(XmPlayer& player, const XmSong& song) {
     xmp_context ctx = xmp_create_context();
-    if (ctx == nullptr) return "Out of memory";
+    if (ctx == nullptr) return Failure{FileFault::failed, "Out of memory"};
     const int result = xmp_load_module_from_memory(ctx, song.player_copy.data(),
                                                    static_cast<long>(song.player_copy.size()));
     if (result != 0) {
         xmp_free_context(ctx);
-        return xmp_text(result);
+        return Failure{FileFault::failed, xmp_text(result)};
     }
     player.context = ctx;
     player.song = &song;
@@ -82,10 +82,10 @@ std::string load_player(XmPlayer& player, const XmSong& song) {
     return {};
 }
 
-std::string start_player(XmPlayer& player) {
+Result<> start_player(XmPlayer& player) {
     xmp_context ctx = context_of(player);
     const int result = xmp_start_player(ctx, MUSIC_RATE, 0);
-    if (result != 0) return xmp_text(result);
+    if (result != 0) return Failure{FileFault::failed, xmp_text(result)};
     xmp_set_player(ctx, XMP_PLAYER_INTERP, XMP_INTERP_SPLINE);
     // XM panning is per channel and absolute: no narrowing of the stereo image.
     xmp_set_player(ctx, XMP_PLAYER_MIX, 100);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/result.h"
 #include "music/event_queue.h"
 #include "music/xm_reader.h"
 
@@ -23,10 +24,11 @@ struct XmPlayer {
     int64_t frames_out = 0;     // frames handed out since start, silence included
 };
 
-// Loads song.player_copy into libxmp. Returns an empty text, or the kit's text for the failure.
-std::string load_player(XmPlayer& player, const XmSong& song);
-// Starts playback at position 0, row 0: 44100 Hz, 16-bit stereo, spline interpolation.
-std::string start_player(XmPlayer& player);
+// Loads song.player_copy into libxmp; a failure carries the kit's text for it.
+[[nodiscard]] Result<> load_player(XmPlayer& player, const XmSong& song);
+// Starts playback at position 0, row 0: 44100 Hz, 16-bit stereo, spline interpolation; a
+// failure carries the kit's text.
+[[nodiscard]] Result<> start_player(XmPlayer& player);
 // Mutes the mix of a started player: the song keeps its ticks, rows and events, libxmp skips
 // the voices' resampling, and every frame handed out is silence. For outputs that nobody hears.
 void silence_player(XmPlayer& player);

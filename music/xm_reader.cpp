@@ -4,6 +4,8 @@
 #include <cstring>
 #include <utility>
 
+#include "common/byte_order.h"
+#include "music/xm_cells.h"
 #include "music/xm_format.h"
 
 namespace {
@@ -28,8 +30,8 @@ struct FileView {
 
     bool has(uint64_t at, uint64_t n) const { return at <= size && n <= size - at; }
     uint32_t u8(uint64_t at) const { return data[at]; }
-    uint32_t u16(uint64_t at) const { return data[at] | data[at + 1] << 8; }
-    uint32_t u32(uint64_t at) const { return u16(at) | u16(at + 2) << 16; }
+    uint32_t u16(uint64_t at) const { return get_le16(data + at); }
+    uint32_t u32(uint64_t at) const { return get_le32(data + at); }
 };
 
 // Walks the packed cells of one pattern (`rows` x `channels`, data at [at, end)). Collects its
@@ -37,48 +39,20 @@ struct FileView {
 // restart position, in `copy`. Returns false when the cells run past the data.
 bool read_pattern_cells(const FileView& f, uint64_t at, uint64_t end, int rows, int channels,
                         int song_length, int restart, XmSong& song, std::vector<uint8_t>& copy) {
-    const bool empty = at == end;  // packed size 0: every cell empty
-    for (int row = 0; row < rows; ++row) {
-        song.row_first.push_back(static_cast<uint32_t>(song.values.size()));
-        for (int channel = 0; channel < channels && !empty; ++channel) {
-            if (at >= end) return false;
-            const uint8_t first = static_cast<uint8_t>(f.u8(at));
-            uint8_t mask = XM_CELL_HAS_NOTE | XM_CELL_HAS_INSTRUMENT | XM_CELL_HAS_VOLUME |
-                           XM_CELL_HAS_EFFECT | XM_CELL_HAS_PARAM;
-            if (first & XM_CELL_PACKED) {
-                mask = first;
-                ++at;
-            }
-            bool has_effect = false;
-            bool has_param = false;
-            uint64_t effect_at = 0;
-            uint64_t param_at = 0;
-            for (uint8_t bit = XM_CELL_HAS_NOTE; bit <= XM_CELL_HAS_PARAM; bit <<= 1) {
-                if (!(mask & bit)) continue;
-                if (at >= end) return false;
-                if (bit == XM_CELL_HAS_EFFECT) {
-                    has_effect = true;
-                    effect_at = at;
-                }
-                if (bit == XM_CELL_HAS_PARAM) {
-                    has_param = true;
-                    param_at = at;
-                }
-                ++at;
-            }
-            const uint32_t effect = has_effect ? f.u8(effect_at) : 0;
-            const uint32_t param = has_param ? f.u8(param_at) : 0;
+    return walk_xm_cells(
+        f.data, at, end, rows, channels, [&](int, int channel, const XmCellFields& cell) {
+            if (channel == 0) song.row_first.push_back(static_cast<uint32_t>(song.values.size()));
+            const uint8_t effect = cell.value(f.data, XmCellFields::EFFECT);
+            const uint8_t param = cell.value(f.data, XmCellFields::PARAM);
             if (effect == XM_EFFECT_W) {
-                song.values.push_back(static_cast<uint8_t>(param));  // a missing param is W00
-                copy[effect_at] = 0;
-                if (has_param) copy[param_at] = 0;
-            } else if (effect == XM_EFFECT_POSITION_JUMP && has_param &&
-                       param >= static_cast<uint32_t>(song_length)) {
-                copy[param_at] = static_cast<uint8_t>(restart);
+                song.values.push_back(param);  // a missing param is W00
+                copy[cell.at[XmCellFields::EFFECT]] = 0;
+                if (cell.has(XmCellFields::PARAM)) copy[cell.at[XmCellFields::PARAM]] = 0;
+            } else if (effect == XM_EFFECT_POSITION_JUMP && cell.has(XmCellFields::PARAM) &&
+                       param >= song_length) {
+                copy[cell.at[XmCellFields::PARAM]] = static_cast<uint8_t>(restart);
             }
-        }
-    }
-    return true;
+        });
 }
 
 std::string version_text(uint32_t version) {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "common/file_result.h"
+#include "common/result.h"
 
 constexpr int XM_MAX_CHANNELS = 64;
 constexpr int XM_MAX_ROWS = 256;

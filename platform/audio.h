@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "common/result.h"
+
 namespace platform {
 
 constexpr int AUDIO_RATE = 44100;         // frames a second
@@ -24,9 +26,9 @@ struct AudioOutputs {
 // Starts SDL's audio subsystem (if it is not running) and lists its outputs.
 AudioOutputs list_audio_outputs();
 
-// Opens the output `name` (empty: the system default), paused. On failure returns false and
-// puts SDL's reason into `error`.
-bool open_audio(const std::string& name, AudioRender render, void* user, std::string& error);
+// Opens the output `name` (empty: the system default), paused. Fails (failed) with SDL's
+// reason.
+[[nodiscard]] Result<> open_audio(const std::string& name, AudioRender render, void* user);
 // Starts calling the render call; frame 0 is the first frame it renders.
 void resume_audio();
 // The frame being heard now, estimated from the last render call's time and the device's

@@ -43,6 +43,15 @@ void set_machine(Machine* m) {
     current_machine = m;
 }
 
+void Machine::end_program(int status) {
+    std::exit(status);
+}
+
+void end_program(int status) {
+    if (current_machine != nullptr) current_machine->end_program(status);
+    std::exit(status);
+}
+
 void schedule_take_over(Machine& next, TakeOverDue due, TakeOverDone taken) {
     scheduled = {&next, due, taken};
 }

@@ -56,6 +56,9 @@ class Machine {
 
     // Now, on the machine's one clock; 0 when the machine was made.
     virtual Ticks now() = 0;
+    // The program ends with `status`: the PC's return to DOS. Ends the process; a machine that
+    // runs the program inside a tool (the virtual one) lets the tool end its run there.
+    [[noreturn]] virtual void end_program(int status);
 
     // The VGA card: mode, display memory, window position, DAC.
     const Vga& vga() const { return vga_; }
@@ -98,6 +101,11 @@ void schedule_take_over(Machine& next, TakeOverDue due, TakeOverDone taken);
 using InterruptHook = void (*)();
 void set_interrupt_hook(InterruptHook hook);
 void run_interrupt_hook();
+
+// Ends the program with `status` on the current machine (without one: ends the process). Every
+// early end of the presentation (a key break, a missing mode, a file that cannot be read) comes
+// here, never to std::exit.
+[[noreturn]] void end_program(int status);
 
 // Called when the viewer closes the window: ends the program as a key break does.
 using QuitHandler = void (*)();

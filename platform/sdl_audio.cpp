@@ -103,11 +103,8 @@ AudioOutputs list_audio_outputs() {
     return outputs;
 }
 
-bool open_audio(const std::string& name, AudioRender render, void* user, std::string& error) {
-    if (!start_subsystem()) {
-        error = SDL_GetError();
-        return false;
-    }
+Result<> open_audio(const std::string& name, AudioRender render, void* user) {
+    if (!start_subsystem()) return {FileFault::failed, SDL_GetError()};
     SDL_AudioSpec want;
     SDL_zero(want);
     want.freq = AUDIO_RATE;
@@ -124,17 +121,14 @@ bool open_audio(const std::string& name, AudioRender render, void* user, std::st
     SDL_AudioSpec have;
     // No changes allowed: SDL converts to whatever the hardware wants.
     device.id = SDL_OpenAudioDevice(name.empty() ? nullptr : name.c_str(), 0, &want, &have, 0);
-    if (device.id == 0) {
-        error = SDL_GetError();
-        return false;
-    }
+    if (device.id == 0) return {FileFault::failed, SDL_GetError()};
     // A real device sounds the buffer just rendered after the one it is playing; SDL's dummy
     // and disk drivers take each buffer at once and then wait as long as it would play.
     const char* driver = SDL_GetCurrentAudioDriver();
     const bool consumed_at_once = driver != nullptr && (std::strcmp(driver, "dummy") == 0 ||
                                                         std::strcmp(driver, "disk") == 0);
     device.latency_frames = consumed_at_once ? 0 : have.samples;
-    return true;
+    return {};
 }
 
 void resume_audio() {

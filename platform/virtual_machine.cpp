@@ -1,6 +1,7 @@
 #include "platform/virtual_machine.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace platform {
 
@@ -55,6 +56,11 @@ void VirtualMachine::pump() {
 
 bool VirtualMachine::key_waiting() {
     return std::any_of(key_times_.begin(), key_times_.end(), [this](Ticks t) { return t <= now_; });
+}
+
+void VirtualMachine::end_program(int status) {
+    if (end_handler_) end_handler_(status);
+    std::exit(status);
 }
 
 }  // namespace platform

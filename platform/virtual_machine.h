@@ -24,6 +24,8 @@ struct Frame {
     DisplayState display;
 };
 using FrameSink = std::function<void(const Frame&)>;
+// Takes the program's end (end_program) with its status; must not return.
+using EndHandler = std::function<void(int status)>;
 
 class VirtualMachine : public Machine {
   public:
@@ -35,6 +37,9 @@ class VirtualMachine : public Machine {
     // the hook runs, as a slow window or a busy computer would: the clock moves on and the
     // screen keeps what it shows.
     void add_stall(Ticks at, Ticks length) { stalls_.push_back({at, length}); }
+    // Where the program's own end goes: a tool that runs the program ends its run there. Without
+    // one, the process ends.
+    void set_end_handler(EndHandler handler) { end_handler_ = std::move(handler); }
     // Makes VESA mode 0x10E missing: its mode set then fails with a non-zero status.
     void set_hicolor_missing(bool missing) { hicolor_missing_ = missing; }
     // The display as it stands now.
@@ -50,6 +55,7 @@ class VirtualMachine : public Machine {
     void display_written() override {}
     bool key_waiting() override;
     Ticks now() override { return now_; }
+    [[noreturn]] void end_program(int status) override;
 
   protected:
     // Frames are numbered by the clock, so a machine that takes over at time t hands the sink
@@ -72,6 +78,7 @@ class VirtualMachine : public Machine {
     };
     std::vector<Stall> stalls_;  // those not yet run
     FrameSink frame_sink_;
+    EndHandler end_handler_;
 };
 
 }  // namespace platform

@@ -48,16 +48,13 @@ AudioOutputs list_audio_outputs() {
     return outputs;
 }
 
-bool open_audio(const std::string& /*name*/, AudioRender /*render*/, void* /*user*/,
-                std::string& error) {
+Result<> open_audio(const std::string& /*name*/, AudioRender /*render*/, void* /*user*/) {
     // The worklet mixes the song: the render call is never made.
     device.last_heard = -1;
-    if (page_audio_open() == 0) {
-        error = "the page has no audio worklet at 44100 Hz";
-        return false;
-    }
+    if (page_audio_open() == 0)
+        return {FileFault::failed, "the page has no audio worklet at 44100 Hz"};
     device.open = true;
-    return true;
+    return {};
 }
 
 void audio_give_module(const uint8_t* bytes, size_t size) {

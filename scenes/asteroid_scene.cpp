@@ -2,6 +2,7 @@
 // picture twice as wide as the screen.
 #include <algorithm>
 
+#include "common/assets.h"
 #include "common/buffers.h"
 #include "common/stage.h"
 #include "display/display.h"
@@ -60,12 +61,12 @@ void draw_asteroid_frame(int pan_offset) {
 
 void asteroid_scene() {
     wire_enabled = 0;
-    read_pcx("data\\avaruus.pcx", space_image->data(), space_palette->data(), SPACE_PIXELS);
+    read_pcx(assets::SPACE, space_image->data(), space_palette->data(), SPACE_PIXELS);
     viewer_distance = ASTEROID_VIEWER_DISTANCE;
     make_object_working_set();
-    load_object("data\\asteroid.r3d");
+    load_object(assets::ASTEROID);
     build_trig_tables();
-    read_object_texture("data\\env-2.pcx");
+    read_object_texture(assets::ENV_CHROME);
 
     int pan_offset = 0;  // one column more after every frame, across both phases
     do {

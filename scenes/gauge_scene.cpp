@@ -1,5 +1,6 @@
 // Scene 11, the last: a gear turning over what overlay_image holds, then the gauge over the end
 // text until the presentation ends.
+#include "common/assets.h"
 #include "common/buffers.h"
 #include "common/stage.h"
 #include "display/display.h"
@@ -37,19 +38,19 @@ void gauge_scene() {
     fill_enabled = 1;
     viewer_distance = GEAR_VIEWER_DISTANCE;
     make_object_working_set();
-    load_object("data\\ratas.r3d");
+    load_object(assets::GEAR);
     build_trig_tables();
-    read_object_texture("data\\grid.pcx");
+    read_object_texture(assets::GRID);
 
     do {
         draw_gauge_frame(true, 1);
     } while (song_position < END_TEXT_POSITION);
 
     // The last frame of the gear stays on screen while the gauge and the end text load.
-    load_object("data\\q.r3d");
+    load_object(assets::GAUGE_NEEDLE);
     build_trig_tables();
-    read_object_texture("data\\guage.pcx");
-    read_pcx("data\\endtext.pcx", staging_image->data(), staging_palette->data(), SCREEN_PIXELS);
+    read_object_texture(assets::GAUGE);
+    read_pcx(assets::END_TEXT, staging_image->data(), staging_palette->data(), SCREEN_PIXELS);
     to_hicolor(*staging_image, *staging_palette, *overlay_image);
     viewer_distance = GAUGE_VIEWER_DISTANCE;
 

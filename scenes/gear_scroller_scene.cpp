@@ -2,6 +2,7 @@
 // turning gear on top.
 #include <memory>
 
+#include "common/assets.h"
 #include "common/buffers.h"
 #include "common/stage.h"
 #include "display/display.h"
@@ -46,13 +47,13 @@ void compose_strip(const HiColorImage& tunnel_image, int scroll_offset) {
 void gear_scroller_scene() {
     int scroll_offset = 0;  // pixels: a multiple of 320 from 0 to 64000
     int gear_angle = 0;     // degrees
-    read_pcx("data\\texture9.pcx", tunnel_texture->data(), tunnel_palette->data(),
+    read_pcx(assets::TUNNEL_CAUSTICS, tunnel_texture->data(), tunnel_palette->data(),
              ENV_TEXTURE_SIZE);
     spin_step = GEAR_TUNNEL_SPIN;
     auto tunnel_frame = std::make_unique<IndexFrame>();
     auto tunnel_image = std::make_unique<HiColorImage>();
-    read_pcx("data\\skrolli2.pcx", staging_image->data(), staging_palette->data(), SCREEN_PIXELS);
-    read_pcx("data\\skrolli3.pcx", second_staging_image->data(), second_staging_palette->data(),
+    read_pcx(assets::SCROLLER_TOP, staging_image->data(), staging_palette->data(), SCREEN_PIXELS);
+    read_pcx(assets::SCROLLER_BOTTOM, second_staging_image->data(), second_staging_palette->data(),
              SCREEN_PIXELS);
     to_hicolor(*staging_image, *staging_palette, *overlay_image);
     to_hicolor(*second_staging_image, *second_staging_palette, *scroll_image);
@@ -61,8 +62,8 @@ void gear_scroller_scene() {
     fill_enabled = 1;
     viewer_distance = GEAR_VIEWER_DISTANCE;
     // The tube scene's working set stays current; the gear gets its own texture in it.
-    read_object_texture("data\\texture8.pcx");
-    load_object("data\\ratas.r3d");
+    read_object_texture(assets::TUNNEL_PLATES);
+    load_object(assets::GEAR);
     build_trig_tables();
 
     do {

@@ -1,6 +1,7 @@
 // Scenes 2 to 6: one spinning environment-mapped object under a logo picture. The five scenes run
 // one pattern; a recipe per scene gives what differs (files, start and end steps, how the
 // angles move, the overlay and pixel order of each phase).
+#include "common/assets.h"
 #include "common/buffers.h"
 #include "common/stage.h"
 #include "display/display.h"
@@ -49,23 +50,23 @@ constexpr int END_RETRACES = 7;            // scene 5 holds its last frame this 
 
 // clang-format off
 constexpr ObjectScene SPHERE_1 = {
-    StartStep::wire_off, "data\\sphere.r3d", "data\\env-2.pcx", Spin::tumble,
+    StartStep::wire_off, assets::SPHERE, assets::ENV_CHROME, Spin::tumble,
     1, {{LAST_FRAME_ROW, SHARED_OVERLAY, PixelOrder::plain}, {}},
     EndStep::none};
 constexpr ObjectScene MINICUPI_1 = {
-    StartStep::near_viewer, "data\\minicupi.r3d", "data\\env-4.pcx", Spin::swing,
+    StartStep::near_viewer, assets::CUBE, assets::ENV_BRUSHED, Spin::swing,
     2, {{LOGO_CHANGE_ROW, 0, PixelOrder::plain}, {LAST_FRAME_ROW, 0, PixelOrder::reversed}},
     EndStep::none};
 constexpr ObjectScene KUKKA = {
-    StartStep::none, "data\\kukka.r3d", "data\\env-3.pcx", Spin::flower,
+    StartStep::none, assets::FLOWER, assets::ENV_RIPPLE, Spin::flower,
     2, {{LOGO_CHANGE_ROW, 1, PixelOrder::plain}, {LAST_FRAME_ROW, 2, PixelOrder::plain}},
     EndStep::none};
 constexpr ObjectScene SPHERE_2 = {
-    StartStep::none, "data\\sphere.r3d", "data\\env-2.pcx", Spin::tumble,
+    StartStep::none, assets::SPHERE, assets::ENV_CHROME, Spin::tumble,
     2, {{LOGO_CHANGE_ROW, 1, PixelOrder::reversed}, {LAST_FRAME_ROW, 2, PixelOrder::reversed}},
     EndStep::seven_retraces};
 constexpr ObjectScene MINICUPI_2 = {
-    StartStep::white_flash, "data\\minicupi.r3d", "data\\env-4.pcx", Spin::swing,
+    StartStep::white_flash, assets::CUBE, assets::ENV_BRUSHED, Spin::swing,
     2, {{LOGO_CHANGE_ROW, 3, PixelOrder::plain}, {LAST_FRAME_ROW, 2, PixelOrder::reversed}},
     EndStep::none};
 // clang-format on

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "common/assets.h"
 #include "common/buffers.h"
 #include "display/display.h"
 #include "display/palette.h"
@@ -104,7 +105,7 @@ void title_scene() {
     int position = LAST_POSITION;
 
     // Only the palette is used: the levels were smoothed from this picture before the music.
-    read_pcx("data\\title.pcx", title_image->data(), title_palette->data(), SCREEN_PIXELS);
+    read_pcx(assets::TITLE, title_image->data(), title_palette->data(), SCREEN_PIXELS);
 
     // Sharpening, one frame a row, down the sequence to level 0.
     do {
@@ -122,7 +123,7 @@ void title_scene() {
     } while (song_row < TITLE_SMOOTH_ROW);
 
     // The logo that the next scene adds onto its frames.
-    read_pcx("data\\ravother.pcx", staging_image->data(), staging_palette->data(), SCREEN_PIXELS);
+    read_pcx(assets::LOGO_SCENE_TWO, staging_image->data(), staging_palette->data(), SCREEN_PIXELS);
     to_hicolor(*staging_image, *staging_palette, *overlay_image);
 
     do {

@@ -1,4 +1,5 @@
 // Scene 9: a tube held still while the viewer flies into it, 10 units a frame.
+#include "common/assets.h"
 #include "common/buffers.h"
 #include "common/stage.h"
 #include "display/display.h"
@@ -25,9 +26,9 @@ void tube_scene() {
     fill_enabled = 1;
     viewer_distance = TUBE_START_DISTANCE;
     make_object_working_set();
-    load_object("data\\putki.r3d");
+    load_object(assets::TUBE);
     build_trig_tables();
-    read_object_texture("data\\env-3.pcx");
+    read_object_texture(assets::ENV_RIPPLE);
 
     do {
         draw_object_frame(270, 0, 0);

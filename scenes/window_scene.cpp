@@ -2,6 +2,7 @@
 // chosen by the music added in the picture's openings.
 #include <memory>
 
+#include "common/assets.h"
 #include "common/buffers.h"
 #include "common/stage.h"
 #include "display/display.h"
@@ -14,15 +15,9 @@
 
 namespace {
 
-// Top-left corner of an opening; each covers WINDOW_WIDTH x WINDOW_HEIGHT, inside the screen.
-struct WindowSlot {
-    int column;
-    int row;
-};
-
-constexpr WindowSlot SLOT_1 = {8, 14};
-constexpr WindowSlot SLOT_2 = {224, 73};
-constexpr WindowSlot SLOT_3 = {60, 118};
+constexpr WindowSlot SLOT_1 = WINDOW_SLOTS[0];
+constexpr WindowSlot SLOT_2 = WINDOW_SLOTS[1];
+constexpr WindowSlot SLOT_3 = WINDOW_SLOTS[2];
 
 struct WindowPhase {
     const char* picture_file;
@@ -32,10 +27,10 @@ struct WindowPhase {
 };
 
 constexpr WindowPhase WINDOW_PHASES[] = {
-    {"data\\ikkuna.pcx", 1, {SLOT_1}, WINDOW_PHASE_END[0]},
-    {"data\\ikkuna2.pcx", 1, {SLOT_2}, WINDOW_PHASE_END[1]},
-    {"data\\ikkuna3.pcx", 1, {SLOT_3}, WINDOW_PHASE_END[2]},
-    {"data\\ikkunaa.pcx", 3, {SLOT_1, SLOT_2, SLOT_3}, WINDOW_PHASE_END[3]},
+    {assets::WINDOW_FRAMES[0], 1, {SLOT_1}, WINDOW_PHASE_END[0]},
+    {assets::WINDOW_FRAMES[1], 1, {SLOT_2}, WINDOW_PHASE_END[1]},
+    {assets::WINDOW_FRAMES[2], 1, {SLOT_3}, WINDOW_PHASE_END[2]},
+    {assets::WINDOW_FRAMES[3], 3, {SLOT_1, SLOT_2, SLOT_3}, WINDOW_PHASE_END[3]},
 };
 
 // Adds window picture `window_index` onto output_frame at `slot`: plain 16-bit additions.

@@ -46,8 +46,8 @@ EMSCRIPTEN_KEEPALIVE uint8_t* mixer_file(int size) {
 EMSCRIPTEN_KEEPALIVE int mixer_start() {
     if (!read_xm(mixer.file.data(), mixer.file.size(), mixer.song).ok()) return 1;
     std::vector<uint8_t>().swap(mixer.file);
-    if (!load_player(mixer.player, mixer.song).empty()) return 1;
-    if (!start_player(mixer.player).empty()) return 1;
+    if (!load_player(mixer.player, mixer.song).ok()) return 1;
+    if (!start_player(mixer.player).ok()) return 1;
     mixer.started = true;
     return 0;
 }

@@ -160,8 +160,8 @@ TEST_F(Pictures, WindowFramesLeaveTheirOpeningsBlack) {
         for (int s : f.slots) {
             const WindowSlot& slot = WINDOW_SLOTS[s];
             int lit = 0;
-            for (int y = slot.y; y < slot.y + WINDOW_HEIGHT; ++y)
-                for (int x = slot.x; x < slot.x + WINDOW_WIDTH; ++x)
+            for (int y = slot.row; y < slot.row + WINDOW_HEIGHT; ++y)
+                for (int x = slot.column; x < slot.column + WINDOW_WIDTH; ++x)
                     lit += converted[y * 320 + x] != 0;
             EXPECT_EQ(lit, 0) << f.name << " slot " << s + 1;
         }

@@ -25,7 +25,7 @@ const std::vector<SyncCue>& plan() {
         const std::vector<uint8_t> text =
             file_bytes(std::string(GREYTIDE_SOURCE_DIR) + "/tools/greytide-assets/vyssa.cues");
         std::vector<SyncCue> parsed;
-        EXPECT_EQ(parse_cues(std::string(text.begin(), text.end()), parsed), "");
+        EXPECT_TRUE(parse_cues(std::string(text.begin(), text.end()), parsed).ok());
         return parsed;
     }();
     return cues;
@@ -77,7 +77,7 @@ std::vector<Listed> run_sync_lister() {
     while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) text += buffer;
     EXPECT_EQ(pclose(pipe), 0);
     std::vector<SyncCue> cues;
-    EXPECT_EQ(parse_cues(text, cues), "");
+    EXPECT_TRUE(parse_cues(text, cues).ok());
     std::vector<Listed> out;
     for (const SyncCue& cue : cues) {
         unsigned effect = 0;

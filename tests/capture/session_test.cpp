@@ -85,9 +85,8 @@ uint16_t period_number_of(const Picture& picture) {
 TEST_P(CaptureSessionTest, KeepsTheRangeAndItsSoundToTheSample) {
     const RangeCase& c = GetParam();
     CaptureOutput output;
-    std::string error;
-    ASSERT_TRUE(output.open({(folder_ / "out").string(), CaptureFormat::png, {}, ""}, error))
-        << error;
+    const Result<> opened = output.open({(folder_ / "out").string(), CaptureFormat::png, {}, ""});
+    ASSERT_TRUE(opened.ok()) << opened.text();
     CaptureSession session(&output);
     if (!c.set_while_running) {
         session.set_first_frame(c.first);
@@ -123,7 +122,8 @@ TEST_P(CaptureSessionTest, KeepsTheRangeAndItsSoundToTheSample) {
     }
     // Stopping the song mixes it up to now, as the kit does.
     FakeSong::mix();
-    ASSERT_TRUE(session.finish(error)) << error;
+    const Result<> finished = session.finish();
+    ASSERT_TRUE(finished.ok()) << finished.text();
     EXPECT_EQ(completed_early, c.end.has_value());
 
     const int64_t first = c.first;

@@ -27,8 +27,8 @@ std::vector<int64_t> row_63_samples() {
     XmSong song;
     EXPECT_TRUE(read_xm(bytes.data(), bytes.size(), song).ok()) << file;
     XmPlayer player;
-    EXPECT_EQ(load_player(player, song), "");
-    EXPECT_EQ(start_player(player), "");
+    EXPECT_EQ(load_player(player, song).text(), "");
+    EXPECT_EQ(start_player(player).text(), "");
     silence_player(player);
     std::vector<int64_t> samples;
     std::vector<int16_t> mix(2 * 4096);

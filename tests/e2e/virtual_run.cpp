@@ -12,73 +12,86 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/lifecycle.h"
-#include "core/timeline.h"
 #include "music/devices.h"
 #include "platform/screen.h"
-#include "platform/virtual_machine.h"
 #include "tools/headless/frame_hash.h"
+#include "tools/headless/headless_run.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::FILE* trace_file = nullptr;
-std::FILE* hash_file = nullptr;
-std::FILE* picture_file = nullptr;
-VirtualRun child_run;
+// The child's output: every frame's hash, the chosen frames' pictures (the run ends after the
+// last of them), into files of the scratch folder that the parent reads.
+class ChildOutput : public RunOutput {
+  public:
+    ChildOutput(const VirtualRun& run, std::FILE* hashes, std::FILE* pictures)
+        : run_(run), hashes_(hashes), pictures_(pictures) {}
+
+    void set_first_frame(int64_t) override {}
+    void set_end_frame(int64_t) override {}
+    Taken take_frame(const platform::Frame& frame) override {
+        if (hashes_ != nullptr) {
+            const uint64_t hash = frame_hash(frame.display);
+            std::fwrite(&hash, sizeof hash, 1, hashes_);
+        }
+        if (pictures_ != nullptr && frame.number >= run_.picture_from) {
+            platform::screen_to_rgb(frame.display, rgb_.data());
+            std::fwrite(rgb_.data(), 1, rgb_.size(), pictures_);
+            if (frame.number == run_.picture_to) return Taken::complete;
+        }
+        return Taken::more;
+    }
+    int finish(const RunEnd& end) override {
+        std::fflush(nullptr);
+        return end.status;
+    }
+
+  private:
+    const VirtualRun& run_;
+    std::FILE* hashes_;
+    std::FILE* pictures_;
+    std::vector<uint8_t> rgb_ = std::vector<uint8_t>(platform::SCREEN_RGB_BYTES);
+};
 
 [[noreturn]] void run_child(const VirtualRun& run, const fs::path& scratch) {
     const int out = open((scratch / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = open((scratch / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    trace_file = std::fopen((scratch / "scenes").c_str(), "w");
-    hash_file = run.hash_frames ? std::fopen((scratch / "hashes").c_str(), "wb") : nullptr;
-    picture_file = run.picture_to >= run.picture_from
-                       ? std::fopen((scratch / "pictures").c_str(), "wb")
-                       : nullptr;
-    child_run = run;
-    if (out < 0 || err < 0 || trace_file == nullptr || chdir(run.directory.c_str()) != 0) {
+    std::FILE* trace = std::fopen((scratch / "scenes").c_str(), "w");
+    std::FILE* hashes = run.hash_frames ? std::fopen((scratch / "hashes").c_str(), "wb") : nullptr;
+    std::FILE* pictures = run.picture_to >= run.picture_from
+                              ? std::fopen((scratch / "pictures").c_str(), "wb")
+                              : nullptr;
+    if (out < 0 || err < 0 || trace == nullptr || chdir(run.directory.c_str()) != 0) {
         std::_Exit(120);
     }
     std::fflush(stdout);
     dup2(out, STDOUT_FILENO);
     dup2(err, STDERR_FILENO);
 
-    // Static: the program ends the process from inside itself, and the machines must outlive
-    // every static that still talks to them.
-    static platform::VirtualMachine machine;
-    static platform::VirtualMachine second;
-    for (platform::VirtualMachine* m : {&machine, &second}) {
-        for (double seconds : run.key_seconds) {
-            m->add_key_press(std::llround(seconds * platform::TICKS_PER_SECOND));
-        }
-        m->set_frame_sink([](const platform::Frame& frame) {
-            if (hash_file != nullptr) {
-                const uint64_t hash = frame_hash(frame.display);
-                std::fwrite(&hash, sizeof hash, 1, hash_file);
-            }
-            if (picture_file != nullptr && frame.number >= child_run.picture_from) {
-                static std::vector<uint8_t> rgb(platform::SCREEN_RGB_BYTES);
-                platform::screen_to_rgb(frame.display, rgb.data());
-                std::fwrite(rgb.data(), 1, rgb.size(), picture_file);
-                if (frame.number == child_run.picture_to) std::exit(0);
-            }
-        });
+    RunOptions options;
+    for (double seconds : run.key_seconds) {
+        options.key_presses.push_back(std::llround(seconds * platform::TICKS_PER_SECOND));
     }
-    for (const VirtualRun::Stall& stall : run.stalls) machine.add_stall(stall.at, stall.length);
-    platform::set_machine(&machine);
-    set_scene_observer([](int scene) {
-        if (scene == child_run.hand_over_scene) second.take_over(machine);
+    HeadlessRun headless(options);
+    for (const VirtualRun::Stall& stall : run.stalls) {
+        headless.machine().add_stall(stall.at, stall.length);
+    }
+    // Static: the program ends the process from inside itself, and a machine must outlive
+    // every static that still talks to it.
+    static platform::VirtualMachine second;
+    headless.on_scene([&headless, &run, trace](int scene) {
+        if (scene == run.hand_over_scene) headless.hand_over(second);
         // The song starts before the first scene.
         if (scene == 1)
-            std::fprintf(trace_file, "song %lld\n", static_cast<long long>(music_start_ticks()));
+            std::fprintf(trace, "song %lld\n", static_cast<long long>(music_start_ticks()));
         std::fprintf(
-            trace_file, "%s %lld\n", SCENE_NAMES[scene - 1],
+            trace, "%s %lld\n", SCENE_NAMES[scene - 1],
             static_cast<long long>(platform::machine().now() / platform::TICKS_PER_RETRACE));
-        std::fflush(trace_file);
+        std::fflush(trace);
     });
-    select_music_device({MusicDevice::virtual_audio, "", nullptr, nullptr});
-    std::exit(run_presentation());  // exit flushes the streams, as the program's own exits do
+    ChildOutput output(run, hashes, pictures);
+    std::exit(headless.run(output));  // exit flushes the streams, as the program's own exits do
 }
 
 std::string read_text(const fs::path& path) {

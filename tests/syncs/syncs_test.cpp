@@ -134,6 +134,59 @@ XmModule lister_module() {
                          {1, 2, 0, XM_EFFECT_W, 0}});
 }
 
+// The editor unpacks cells with the reader's own walk: a cell stored whole (five bytes, a note
+// first), a packed cell with only some fields, and a pattern of packed size 0 (all empty), and
+// what it saves reads back the same.
+TEST(XmEdit, OpensEveryCellFormTheReaderReads) {
+    XmModule m;
+    m.channels = 2;
+    m.order = {0, 1};
+    m.patterns = {XmPattern(1, 2), XmPattern(4, 2)};
+    std::vector<uint8_t> bytes = write_xm(m);
+    const size_t first = XM_HEADER_SIZE_AT + 276;            // the first pattern's header
+    ASSERT_EQ(bytes[first + XM_PATTERN_PACKED_SIZE_AT], 2);  // two packed empty cells
+    // A cell stored whole (five bytes), then one packed with its effect and parameter only.
+    constexpr uint8_t EFFECT_AND_PARAM = XM_CELL_PACKED | XM_CELL_HAS_EFFECT | XM_CELL_HAS_PARAM;
+    const std::vector<uint8_t> cells = {
+        xm_note(4, 0), 1, 0x40, XM_EFFECT_W, 9, EFFECT_AND_PARAM, XM_EFFECT_SPEED_TEMPO, 6};
+    bytes[first + XM_PATTERN_PACKED_SIZE_AT] = static_cast<uint8_t>(cells.size());
+    bytes.erase(bytes.begin() + first + 9, bytes.begin() + first + 11);
+    bytes.insert(bytes.begin() + first + 9, cells.begin(), cells.end());
+    const size_t second = first + 9 + cells.size();
+    ASSERT_EQ(bytes[second + XM_PATTERN_PACKED_SIZE_AT], 8);  // 4 rows x 2 packed empty cells
+    bytes[second + XM_PATTERN_PACKED_SIZE_AT] = 0;
+    bytes.erase(bytes.begin() + second + 9, bytes.begin() + second + 17);
+
+    XmEdit module;
+    const Result<> opened = open_xm_edit(bytes, module);
+    ASSERT_TRUE(opened.ok()) << opened.text();
+    ASSERT_EQ(module.patterns.size(), 2u);
+    const XmCell& whole = module.patterns[0].at(0, 0);
+    EXPECT_EQ(
+        (std::vector<int>{whole.note, whole.instrument, whole.volume, whole.effect, whole.param}),
+        (std::vector<int>{xm_note(4, 0), 1, 0x40, XM_EFFECT_W, 9}));
+    const XmCell& packed = module.patterns[0].at(0, 1);
+    EXPECT_EQ((std::vector<int>{packed.note, packed.instrument, packed.volume, packed.effect,
+                                packed.param}),
+              (std::vector<int>{0, 0, 0, XM_EFFECT_SPEED_TEMPO, 6}));
+    EXPECT_EQ(module.patterns[1].rows, 4);
+    for (const XmCell& cell : module.patterns[1].cells)
+        EXPECT_EQ(cell.note | cell.instrument | cell.volume | cell.effect | cell.param, 0);
+
+    const std::vector<uint8_t> saved = save_xm_edit(module);
+    XmSong song;
+    ASSERT_TRUE(read_xm(saved.data(), saved.size(), song).ok());
+    EXPECT_EQ(song.pattern_rows, (std::vector<int>{1, 4}));
+    ASSERT_EQ(song.syncs(0, 0).count, 1);
+    EXPECT_EQ(song.syncs(0, 0).values[0], 9);
+
+    // Cells that run past their pattern's data are refused, with the reader's words.
+    bytes[first + XM_PATTERN_PACKED_SIZE_AT] = static_cast<uint8_t>(cells.size() - 1);
+    const Result<> cut = open_xm_edit(bytes, module);
+    EXPECT_FALSE(cut.ok());
+    EXPECT_EQ(cut.text(), "Invalid pattern data");
+}
+
 TEST_F(Syncs, ListPrintsTheCuesWithWhenTheySound) {
     ASSERT_TRUE(write_xm_file(lister_module(), path("lister.xm")).ok());
     struct Case {
@@ -183,14 +236,14 @@ TEST_F(Syncs, StripAndWriteBackGiveTheDefaultSongsSyncTable) {
     ASSERT_EQ(listed.status, 0);
     write_text(path("listed.cues"), listed.out);
     XmEdit before;
-    ASSERT_EQ(open_xm_edit(read_bytes(DEFAULT_SONG), before), "");
+    ASSERT_TRUE(open_xm_edit(read_bytes(DEFAULT_SONG), before).ok());
     for (const std::string& cues : {DEFAULT_CUES, path("listed.cues")}) {
         const ToolRun written = run("write " + cues + " stripped.xm written.xm");
         ASSERT_EQ(written.status, 0) << cues << written.err;
         EXPECT_EQ(sync_table(read_song(path("written.xm"))), sync_table(original)) << cues;
 
         XmEdit after;
-        ASSERT_EQ(open_xm_edit(read_bytes(path("written.xm")), after), "");
+        ASSERT_TRUE(open_xm_edit(read_bytes(path("written.xm")), after).ok());
         ASSERT_EQ(after.order, before.order);
         ASSERT_EQ(after.channels, before.channels) << "every value finds a free cell";
         for (size_t p = 0; p < before.patterns.size(); ++p) {
@@ -233,7 +286,7 @@ TEST_F(Syncs, WriteFindsCellsAndKeepsTheMusic) {
     EXPECT_EQ(sync_table(song), (std::vector<std::vector<std::vector<int>>>{{{5, 6}, {7}, {}, {}},
                                                                             {{}, {}, {8}, {}}}));
     XmEdit out;
-    ASSERT_EQ(open_xm_edit(read_bytes(path("out.xm")), out), "");
+    ASSERT_TRUE(open_xm_edit(read_bytes(path("out.xm")), out).ok());
     ASSERT_EQ(out.patterns.size(), 2u);
     for (const XmPattern& p : out.patterns) {
         EXPECT_EQ(p.at(0, 0).note, 49);
@@ -438,7 +491,7 @@ TEST_F(Syncs, BrokenModulesGetTheSameLineFromEveryCommand) {
 TEST_F(Syncs, ChartOfTheDefaultSong) {
     const XmSong song = read_song(DEFAULT_SONG);
     SongPlay play;
-    ASSERT_EQ(play_song(song, 600, play, true), "");
+    ASSERT_TRUE(play_song(song, 600, play, true).ok());
     const ShowFollow show = follow_show(song, play, 600);
     ASSERT_TRUE(show.reaches_end);
     const SyncChart chart = make_sync_chart("vyssa.xm", play, show);

@@ -2,19 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-
-namespace {
-
-const char* exit_program = "";
-int exit_failure_status = EXIT_FAILURE;
-
-void close_standard_output_at_exit() {
-    if (!close_standard_output(exit_program)) std::_Exit(exit_failure_status);
-}
-
-}  // namespace
 
 const char* greytide_version() {
     return GREYTIDE_VERSION;
@@ -45,8 +33,6 @@ bool close_standard_output(const char* program) {
     return false;
 }
 
-void check_standard_output_at_exit(const char* program, int failure_status) {
-    exit_program = program;
-    exit_failure_status = failure_status;
-    std::atexit(close_standard_output_at_exit);
+int exit_status(const char* program, int status, int failure_status) {
+    return close_standard_output(program) ? status : failure_status;
 }

@@ -24,6 +24,7 @@ int usage_error(const char* program, const std::string& reason);
 // output: REASON" on standard error when something written there did not arrive.
 bool close_standard_output(const char* program);
 
-// Has close_standard_output run as the process exits (after every atexit function registered
-// later), ending it with `failure_status` when it fails. Called first thing in main.
-void check_standard_output_at_exit(const char* program, int failure_status);
+// The status a tool exits with: `status` once standard output is closed, or `failure_status`
+// when close_standard_output fails. Every way out of a tool passes here: its main's return,
+// and the end of a headless run from inside (HeadlessRun).
+int exit_status(const char* program, int status, int failure_status);

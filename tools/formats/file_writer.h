@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "common/file_result.h"
+#include "common/result.h"
 
 // One file being replaced, for a writer that writes as it goes (a hash file, a video).
 class FileReplacement {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "common/file_result.h"
+#include "common/result.h"
 #include "common/types.h"
 
 // The whole file for a `width` x `height` picture of palette indices, row-major. `palette`

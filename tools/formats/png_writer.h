@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "common/file_result.h"
+#include "common/result.h"
 
 // The whole PNG file for `width` x `height` pixels of red, green, blue bytes, row-major, with
 // zlib compression `level` (1 fastest .. 9 smallest).

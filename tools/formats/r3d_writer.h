@@ -1,9 +1,5 @@
-// Writing R3D object files: the flat little-endian format that load_object reads.
-//
-//   offset 0            vertex_count, uint32
-//   offset 4            face_count, uint32
-//   offset 8            vertex_count entries of x, y, z, u, v, int32 each (20 bytes)
-//   then                face_count entries of three uint16 corner indices (6 bytes)
+// Writing R3D object files: the flat little-endian format that load_object reads, laid out in
+// engine3d/r3d_format.h (two counts, the vertex entries, the face entries).
 //
 // x, y, z are whole object units (load_object makes them 16.16, so they must lie in
 // -32768..32767); u and v count from 1 at half the EnvTexture's resolution (1 becomes texel 0,
@@ -14,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "common/file_result.h"
+#include "common/result.h"
 
 struct R3dVertex {
     int32_t x, y, z;  // whole object units

@@ -77,7 +77,7 @@ std::string_view next_line(std::string_view& text) {
 
 }  // namespace
 
-std::string parse_cues(std::string_view text, std::vector<SyncCue>& cues) {
+Result<> parse_cues(std::string_view text, std::vector<SyncCue>& cues) {
     static const char* const NAMES[3] = {"position", "row", "value"};
     cues.clear();
     // An editor's UTF-8 byte-order mark is no part of the first line.
@@ -98,14 +98,15 @@ std::string parse_cues(std::string_view text, std::vector<SyncCue>& cues) {
         if (f.empty()) continue;
         const std::string where = "line " + std::to_string(line_number) + ": ";
         if (f.size() != 3) {
-            return where + "a cue is position, row and value; found " + std::to_string(f.size()) +
-                   (f.size() == 1 ? " field" : " fields");
+            return {FileFault::bad_content, where + "a cue is position, row and value; found " +
+                                                std::to_string(f.size()) +
+                                                (f.size() == 1 ? " field" : " fields")};
         }
         int numbers[3];
         for (int k = 0; k < 3; ++k) {
             if (!parse_byte(f[k], numbers[k])) {
-                return where + "the " + NAMES[k] + " '" + shown(f[k]) +
-                       "' is not a whole number from 0 to 255";
+                return {FileFault::bad_content, where + "the " + NAMES[k] + " '" + shown(f[k]) +
+                                                    "' is not a whole number from 0 to 255"};
             }
         }
         cues.push_back({numbers[0], numbers[1], static_cast<uint8_t>(numbers[2]),

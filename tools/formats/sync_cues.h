@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/result.h"
+
 struct SyncCue {
     int position = 0;  // order position, 0..255
     int row = 0;       // row of the pattern at that position, 0..255
@@ -25,10 +27,10 @@ struct SyncCue {
 };
 
 // Parses cue text into `cues`, in line order. Lines end with "\n", "\r\n" or "\r", and a
-// UTF-8 byte-order mark at the start is skipped. Returns an empty text, or "line N: <reason>"
-// for the first bad line, which shows the field it quotes with its control bytes as \xNN and
-// cut when long.
-std::string parse_cues(std::string_view text, std::vector<SyncCue>& cues);
+// UTF-8 byte-order mark at the start is skipped. The first bad line fails (bad_content) with
+// "line N: <reason>", which shows the field it quotes with its control bytes as \xNN and cut
+// when long.
+[[nodiscard]] Result<> parse_cues(std::string_view text, std::vector<SyncCue>& cues);
 
 // `cues` ordered by position and row; cues of one row keep their order.
 std::vector<SyncCue> cues_in_song_order(std::vector<SyncCue> cues);

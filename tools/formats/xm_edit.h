@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/result.h"
 #include "tools/formats/xm_writer.h"
 
 struct XmEdit {
@@ -19,9 +20,8 @@ struct XmEdit {
     std::vector<XmPattern> patterns;  // unpacked, `channels` cells a row
 };
 
-// Opens the module in `bytes`. Returns an empty text, or the fault that the music kit's reader
-// (or the unpacking) finds in the file.
-std::string open_xm_edit(const std::vector<uint8_t>& bytes, XmEdit& module);
+// Opens the module in `bytes`; fails with the fault that the music kit's reader finds in it.
+[[nodiscard]] Result<> open_xm_edit(const std::vector<uint8_t>& bytes, XmEdit& module);
 
 // The module as an XM file: the kept bytes with the channel count, the pattern count and the
 // order table set from `module`, and every pattern packed.

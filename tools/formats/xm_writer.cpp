@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/byte_order.h"
 #include "tools/formats/file_writer.h"
 
 namespace {
@@ -21,14 +22,8 @@ struct Bytes {
     std::vector<uint8_t> out;
 
     void u8(uint32_t v) { out.push_back(static_cast<uint8_t>(v)); }
-    void u16(uint32_t v) {
-        u8(v);
-        u8(v >> 8);
-    }
-    void u32(uint32_t v) {
-        u16(v);
-        u16(v >> 16);
-    }
+    void u16(uint32_t v) { append_le16(out, v); }
+    void u32(uint32_t v) { append_le32(out, v); }
     void zeros(size_t n) { out.insert(out.end(), n, 0); }
     // A fixed-size text field: cut to `size`, padded with NULs.
     void text(const std::string& s, size_t size) {
@@ -36,10 +31,7 @@ struct Bytes {
         out.insert(out.end(), s.begin(), s.begin() + static_cast<std::ptrdiff_t>(n));
         zeros(size - n);
     }
-    void put_u16_at(size_t at, uint32_t v) {
-        out[at] = static_cast<uint8_t>(v);
-        out[at + 1] = static_cast<uint8_t>(v >> 8);
-    }
+    void put_u16_at(size_t at, uint32_t v) { put_le16(&out[at], v); }
 };
 
 }  // namespace

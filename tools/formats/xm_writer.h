@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "common/file_result.h"
+#include "common/result.h"
 #include "music/xm_format.h"
 
 constexpr uint8_t XM_NOTE_NONE = 0;

@@ -1,7 +1,6 @@
 // The composition: a section description for every order position, turned into patterns
 // row by row, with the sync plan laid onto its own channels.
 #include <cstdlib>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -174,13 +173,14 @@ void put(XmPattern& p, int row, int channel, uint8_t n, int instrument, int vol,
 constexpr uint8_t EFFECT_PANNING = 0x08;
 
 // The rows whose syncs flash the screen (flashes and greetings): the crash sounds with them.
-bool flash_at(int position, int row) {
-    for (const SyncCue& cue : sync_plan())
+bool flash_at(const std::vector<SyncCue>& plan, int position, int row) {
+    for (const SyncCue& cue : plan)
         if (cue.position == position && cue.row == row && sync_flashes(cue.value)) return true;
     return false;
 }
 
-XmPattern section_pattern(int position, const Section& s) {
+Result<XmPattern> section_pattern(const std::vector<SyncCue>& plan, int position,
+                                  const Section& s) {
     XmPattern p(ROWS, SONG_CHANNELS);
     // The positions that end a row-timed scene hold their last row for one tick only.
     const int last_music_row = position <= 4 ? ROWS - 2 : ROWS - 1;
@@ -188,7 +188,7 @@ XmPattern section_pattern(int position, const Section& s) {
     const std::vector<std::string> melody =
         s.melody >= 0 ? tokens(MELODIES[s.melody]) : std::vector<std::string>{};
     if (!melody.empty() && melody.size() != ROWS)
-        throw std::logic_error("a melody does not have one step for every row");
+        return {FileFault::failed, "a melody does not have one step for every row"};
     for (int row = 0; row <= last_music_row; ++row) {
         const int step = row % BAR;
         const Chord& chord = PROGRESSIONS[s.progression][row / BAR];
@@ -206,7 +206,7 @@ XmPattern section_pattern(int position, const Section& s) {
             else if (h != '.')
                 put(p, row, CH_HAT, note(60), INS_HAT, h == 'x' ? 40 : 24);
         }
-        if (flash_at(position, row)) put(p, row, CH_CRASH, note(60), INS_CRASH, 56);
+        if (flash_at(plan, position, row)) put(p, row, CH_CRASH, note(60), INS_CRASH, 56);
         if (row >= s.bass_from && s.bass != Bass::none) {
             const int root = chord.bass;
             switch (s.bass) {
@@ -271,7 +271,9 @@ XmPattern tail_pattern() {
 
 }  // namespace
 
-XmModule make_song() {
+Result<XmModule> make_song() {
+    const Result<std::vector<SyncCue>>& plan = sync_plan();
+    TRY(plan);
     XmModule m;
     m.name = "greytide";
     m.channels = SONG_CHANNELS;
@@ -279,8 +281,11 @@ XmModule make_song() {
     m.bpm = SONG_BPM;
     m.instruments = make_instruments();
     for (int position = 0; position < SONG_POSITIONS; ++position) {
-        XmPattern p = position + 1 < SONG_POSITIONS ? section_pattern(position, SECTIONS[position])
-                                                    : tail_pattern();
+        Result<XmPattern> made = position + 1 < SONG_POSITIONS
+                                     ? section_pattern(*plan, position, SECTIONS[position])
+                                     : tail_pattern();
+        TRY(made);
+        XmPattern& p = *made;
         // Every pattern starts at the song's speed and tempo; the positions that end a
         // row-timed scene (0..4) play their last row as one short tick (speed 1, 255 BPM), so
         // the next scene's first frame ends in the next pattern.
@@ -299,17 +304,18 @@ XmModule make_song() {
     }
     // The sync plan, each row's values in plan order on the sync channels, within the
     // positions of the scenes (not the tail).
-    for (const SyncCue& cue : sync_plan()) {
+    for (const SyncCue& cue : *plan) {
         if (cue.position >= SONG_POSITIONS - 1 || cue.row >= ROWS) {
-            throw std::logic_error("the sync plan's line " + std::to_string(cue.line) +
-                                   " is outside the scenes' positions and rows");
+            return {FileFault::bad_content, "the sync plan's line " + std::to_string(cue.line) +
+                                                " is outside the scenes' positions and rows"};
         }
         XmPattern& p = m.patterns[cue.position];
         int channel = CH_SYNC;
         while (channel < SONG_CHANNELS && p.at(cue.row, channel).effect == XM_EFFECT_W) ++channel;
         if (channel == SONG_CHANNELS) {
-            throw std::logic_error("the sync plan's line " + std::to_string(cue.line) +
-                                   " is one value too many for its row's sync channels");
+            return {FileFault::bad_content,
+                    "the sync plan's line " + std::to_string(cue.line) +
+                        " is one value too many for its row's sync channels"};
         }
         p.at(cue.row, channel).effect = XM_EFFECT_W;
         p.at(cue.row, channel).param = cue.value;

@@ -4,12 +4,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "common/assets.h"
+#include "common/exit_status.h"
 #include "tools/command_line/command_line.h"
 #include "tools/formats/pcx_writer.h"
 #include "tools/formats/png_writer.h"
@@ -22,9 +24,11 @@
 namespace {
 
 constexpr const char* PROGRAM = "greytide-assets";
+constexpr int FAILED = failure_status(Tool::assets);
 
-// Passes a writer's failure on as the tool's one line on standard error.
-bool written(const FileResult& result) {
+// Passes a step's failure on as the tool's one line on standard error.
+template <class T>
+bool written(const Result<T>& result) {
     if (!result.ok()) std::fprintf(stderr, "%s: %s\n", PROGRAM, result.text().c_str());
     return result.ok();
 }
@@ -48,7 +52,7 @@ int make_assets(const std::filesystem::path& folder) {
     if (error) {
         std::fprintf(stderr, "greytide-assets: cannot make %s: %s\n", data.c_str(),
                      error.message().c_str());
-        return EXIT_FAILURE;
+        return FAILED;
     }
 
     std::vector<Picture> pictures = make_screen_pictures();
@@ -56,12 +60,13 @@ int make_assets(const std::filesystem::path& folder) {
         for (Picture& p : make()) pictures.push_back(std::move(p));
     for (const Picture& p : pictures) {
         const std::string path = (data / p.name).string();
-        if (!written(write_pcx(path, p.pixels.data(), p.width, p.height, p.palette)))
-            return EXIT_FAILURE;
+        if (!written(write_pcx(path, p.pixels.data(), p.width, p.height, p.palette))) return FAILED;
     }
     for (const Mesh& m : make_objects())
-        if (!written(write_r3d((data / m.name).string(), m.vertices, m.faces))) return EXIT_FAILURE;
-    if (!written(write_xm_file(make_song(), (folder / "vyssa.xm").string()))) return EXIT_FAILURE;
+        if (!written(write_r3d((data / m.name).string(), m.vertices, m.faces))) return FAILED;
+    const Result<XmModule> song = make_song();
+    if (!written(song)) return FAILED;
+    if (!written(write_xm_file(*song, (folder / assets::SONG).string()))) return FAILED;
     return 0;
 }
 
@@ -72,17 +77,14 @@ int make_icon_file(const std::string& path) {
     rgb.reserve(icon.pixels.size() * 3);
     for (uint8_t index : icon.pixels)
         for (int c = 0; c < 3; ++c) rgb.push_back(icon.palette[index * 3 + c] * 255 / 63);
-    return written(write_png(path, rgb.data(), icon.width, icon.height, 9)) ? 0 : EXIT_FAILURE;
+    return written(write_png(path, rgb.data(), icon.width, icon.height, 9)) ? 0 : FAILED;
 }
 
 bool looks_like_option(const char* argument) {
     return argument[0] == '-';
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    check_standard_output_at_exit(PROGRAM, EXIT_FAILURE);
+int run(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0) {
             std::fputs(USAGE, stdout);
@@ -107,10 +109,18 @@ int main(int argc, char** argv) {
                           : "give exactly one folder (" + std::to_string(argc - first) + " given)");
     }
     if (argv[first][0] == '\0') return usage_error(PROGRAM, "the name is empty");
+    return icon ? make_icon_file(argv[first]) : make_assets(argv[first]);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Every step says its failure as a result; running out of memory is the one exception.
+    int status = FAILED;
     try {
-        return icon ? make_icon_file(argv[first]) : make_assets(argv[first]);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "greytide-assets: %s\n", e.what());
-        return EXIT_FAILURE;
+        status = run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "%s: out of memory\n", PROGRAM);
     }
+    return exit_status(PROGRAM, status, FAILED);
 }

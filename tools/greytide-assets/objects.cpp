@@ -6,6 +6,7 @@
 #include <map>
 #include <utility>
 
+#include "common/assets.h"
 #include "tools/greytide-assets/random.h"
 
 namespace {
@@ -104,7 +105,7 @@ void Mesh::quad(int a, int b, int c, int d) {
 }
 
 Mesh make_sphere() {
-    Mesh m{"sphere.r3d", {}, {}};
+    Mesh m{assets::in_data(assets::SPHERE), {}, {}};
     std::vector<Vec> points;
     std::vector<std::array<int, 3>> tris;
     icosphere(3, points, tris);
@@ -123,7 +124,7 @@ Mesh make_sphere() {
 }
 
 Mesh make_minicupi() {
-    Mesh m{"minicupi.r3d", {}, {}};
+    Mesh m{assets::in_data(assets::CUBE), {}, {}};
     constexpr int N = 10;           // grid cells along each edge of the cube
     constexpr double HALF = 165.0;  // half the width: about 90 pixels across at 700
     constexpr double BEVEL = 0.38;  // rounded part, as a share of the half width
@@ -169,7 +170,7 @@ Mesh make_minicupi() {
 }
 
 Mesh make_kukka() {
-    Mesh m{"kukka.r3d", {}, {}};
+    Mesh m{assets::in_data(assets::FLOWER), {}, {}};
     constexpr int AROUND = 100, RINGS = 10;
     constexpr double RADIUS = 330.0;       // petal tips: about 94 pixels at 900
     const auto petal = [](double angle) {  // five petals: 1 at a tip, 0 between two
@@ -213,7 +214,7 @@ Mesh make_kukka() {
 }
 
 Mesh make_asteroid() {
-    Mesh m{"asteroid.r3d", {}, {}};
+    Mesh m{assets::in_data(assets::ASTEROID), {}, {}};
     std::vector<Vec> points;
     std::vector<std::array<int, 3>> tris;
     icosphere(3, points, tris);
@@ -264,7 +265,7 @@ Mesh make_asteroid() {
 }
 
 Mesh make_putki() {
-    Mesh m{"putki.r3d", {}, {}};
+    Mesh m{assets::in_data(assets::TUBE), {}, {}};
     // Turned by 270 degrees about x, object y becomes the depth -y: the tube runs along -y
     // from its mouth at depth MOUTH to depth MOUTH + (RINGS - 1) * STEP. The mouth stays in
     // front of the viewer until the distance falls below -MOUTH.
@@ -300,7 +301,7 @@ Mesh make_putki() {
 }
 
 Mesh make_ratas() {
-    Mesh m{"ratas.r3d", {}, {}};
+    Mesh m{assets::in_data(assets::GEAR), {}, {}};
     // A flat gear in the x-z plane, its axle along y; turned 90 degrees about x it faces the
     // viewer with its -y side. Five outline points a tooth: root, flank, tip, tip, flank.
     constexpr int TEETH = 16;
@@ -339,7 +340,7 @@ Mesh make_ratas() {
 }
 
 Mesh make_q() {
-    Mesh m{"q.r3d", {}, {}};
+    Mesh m{assets::in_data(assets::GAUGE_NEEDLE), {}, {}};
     // The gauge: a disc in the x-z plane whose -y face shows the dial upright once turned by
     // 90 degrees about x (object z is then up on the screen), with a small pivot cap.
     constexpr int AROUND = 48;

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "common/assets.h"
 #include "tools/greytide-assets/canvas.h"
 
 // The shared colour ramps of the show: a grey, cold sea-and-steel look.
@@ -32,11 +33,3 @@ Picture make_icon();
 // The sixteen text pages and five greetings, in show order (one string a line).
 extern const std::vector<std::vector<const char*>> TEXT_PAGES;
 extern const std::vector<std::vector<const char*>> GREETINGS;
-
-// The window slots of the window scene: top-left corners of the 80 x 50 openings.
-struct WindowSlot {
-    int x, y;
-};
-constexpr WindowSlot WINDOW_SLOTS[3] = {{8, 14}, {224, 73}, {60, 118}};
-constexpr int WINDOW_WIDTH = 80;
-constexpr int WINDOW_HEIGHT = 50;

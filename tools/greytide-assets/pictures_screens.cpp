@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "common/assets.h"
 #include "tools/greytide-assets/font.h"
 #include "tools/greytide-assets/pictures.h"
 #include "tools/greytide-assets/random.h"
@@ -243,29 +244,26 @@ Canvas end_text() {
     return c;
 }
 
-std::string two_digits(int n) {
-    return std::string(1, '0' + n / 10) + std::string(1, '0' + n % 10);
-}
-
 }  // namespace
 
 std::vector<Picture> make_screen_pictures() {
     std::vector<Picture> out;
-    out.push_back(finish_four_ramps("precatxt.pcx", precalculating()));
-    out.push_back(finish_single_ramp("title.pcx", title(), RAMP_TITLE));
-    out.push_back(finish_four_ramps("ravother.pcx", logo_scene_two()));
-    for (int k = 0; k < 4; ++k) {
-        const std::string name = "ravoth_" + std::to_string(k + 1) + ".pcx";
+    using assets::in_data;
+    out.push_back(finish_four_ramps(in_data(assets::PRECALCULATING).c_str(), precalculating()));
+    out.push_back(finish_single_ramp(in_data(assets::TITLE).c_str(), title(), RAMP_TITLE));
+    out.push_back(finish_four_ramps(in_data(assets::LOGO_SCENE_TWO).c_str(), logo_scene_two()));
+    for (int k = 0; k < LOGO_FRAME_COUNT; ++k) {
+        const std::string name = in_data(assets::logo_frame(k + 1));
         out.push_back(finish_four_ramps(name.c_str(), logo_frame(k)));
     }
-    for (int k = 0; k < 16; ++k) {
-        const std::string name = "txt_" + two_digits(k + 1) + ".pcx";
+    for (int k = 0; k < TEXT_IMAGE_COUNT; ++k) {
+        const std::string name = in_data(assets::text_page(k + 1));
         out.push_back(finish_four_ramps(name.c_str(), text_page(k)));
     }
-    for (int k = 0; k < 5; ++k) {
-        const std::string name = "greet_" + two_digits(k + 1) + ".pcx";
+    for (int k = 0; k < GREETING_IMAGE_COUNT; ++k) {
+        const std::string name = in_data(assets::greeting(k + 1));
         out.push_back(finish_four_ramps(name.c_str(), greeting(k)));
     }
-    out.push_back(finish_four_ramps("endtext.pcx", end_text()));
+    out.push_back(finish_four_ramps(in_data(assets::END_TEXT).c_str(), end_text()));
     return out;
 }

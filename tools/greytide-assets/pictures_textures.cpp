@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "common/assets.h"
 #include "tools/greytide-assets/font.h"
 #include "tools/greytide-assets/pictures.h"
 #include "tools/greytide-assets/random.h"
@@ -114,7 +115,8 @@ double floor_level(const World& w, const Direction& d, const PeriodicNoise& ripp
         const double wave = ripples.at(fx * 1.5 + 64.0, fz * 4.0 + 64.0);
         pattern = w.floor_dark + (w.floor_light - w.floor_dark) * wave * wave;
     } else {
-        const int tile = static_cast<int>(std::floor(fx * 1.2)) + static_cast<int>(std::floor(fz * 1.2));
+        const int tile =
+            static_cast<int>(std::floor(fx * 1.2)) + static_cast<int>(std::floor(fz * 1.2));
         const double sx = fx * 1.2 - std::floor(fx * 1.2), sz = fz * 1.2 - std::floor(fz * 1.2);
         const bool seam = sx < 0.06 || sz < 0.06;
         pattern = seam ? w.floor_light + 0.15 : (tile & 1) ? w.floor_light : w.floor_dark;
@@ -372,18 +374,26 @@ Canvas strip_picture(const Canvas& tape, int first_row) {
 
 std::vector<Picture> make_texture_pictures() {
     std::vector<Picture> out;
-    out.push_back(finish_single_ramp("texture8.pcx", plate_texture(), RAMP_STEEL));
-    out.push_back(finish_single_ramp("texture9.pcx", caustic_texture(), RAMP_TIDE));
-    out.push_back(finish_single_ramp("env-2.pcx", chrome_map(), RAMP_CHROME));
-    out.push_back(finish_single_ramp("env-3.pcx", ripple_map(), RAMP_TIDE));
-    out.push_back(finish_single_ramp("env-4.pcx", brushed_map(), RAMP_PEWTER));
-    out.push_back(finish_single_ramp("grid.pcx", grid_texture(), RAMP_ICE));
-    out.push_back(finish_single_ramp("guage.pcx", gauge_texture(), RAMP_PEWTER));
+    using assets::in_data;
+    out.push_back(
+        finish_single_ramp(in_data(assets::TUNNEL_PLATES).c_str(), plate_texture(), RAMP_STEEL));
+    out.push_back(
+        finish_single_ramp(in_data(assets::TUNNEL_CAUSTICS).c_str(), caustic_texture(), RAMP_TIDE));
+    out.push_back(
+        finish_single_ramp(in_data(assets::ENV_CHROME).c_str(), chrome_map(), RAMP_CHROME));
+    out.push_back(finish_single_ramp(in_data(assets::ENV_RIPPLE).c_str(), ripple_map(), RAMP_TIDE));
+    out.push_back(
+        finish_single_ramp(in_data(assets::ENV_BRUSHED).c_str(), brushed_map(), RAMP_PEWTER));
+    out.push_back(finish_single_ramp(in_data(assets::GRID).c_str(), grid_texture(), RAMP_ICE));
+    out.push_back(finish_single_ramp(in_data(assets::GAUGE).c_str(), gauge_texture(), RAMP_PEWTER));
     // The panorama shares the asteroid's ramp: object pixels outside the band are converted
     // through this palette too and then look the same as through the asteroid's own.
-    out.push_back(finish_single_ramp("avaruus.pcx", space_panorama(), RAMP_CHROME));
+    out.push_back(
+        finish_single_ramp(in_data(assets::SPACE).c_str(), space_panorama(), RAMP_CHROME));
     const Canvas tape = strip_tape();
-    out.push_back(finish_four_ramps("skrolli3.pcx", strip_picture(tape, 0)));
-    out.push_back(finish_four_ramps("skrolli2.pcx", strip_picture(tape, 200)));
+    out.push_back(
+        finish_four_ramps(in_data(assets::SCROLLER_BOTTOM).c_str(), strip_picture(tape, 0)));
+    out.push_back(
+        finish_four_ramps(in_data(assets::SCROLLER_TOP).c_str(), strip_picture(tape, 200)));
     return out;
 }

@@ -63,8 +63,8 @@ Canvas lighthouse_view(int k) {
 
 // A steel frame around one opening, with rivets and a label; the opening itself stays black.
 void window_frame(Canvas& c, const WindowSlot& slot, const char* label) {
-    const int x0 = slot.x - 7, y0 = slot.y - 7;
-    const int x1 = slot.x + WINDOW_WIDTH + 6, y1 = slot.y + WINDOW_HEIGHT + 6;
+    const int x0 = slot.column - 7, y0 = slot.row - 7;
+    const int x1 = slot.column + WINDOW_WIDTH + 6, y1 = slot.row + WINDOW_HEIGHT + 6;
     c.bevel_rect(x0, y0, x1, y1, 0.62, STEEL, 2);
     for (int i = 0; i < 4; ++i) {
         const double rx = i % 2 ? x1 - 3.5 : x0 + 3.5;
@@ -72,7 +72,7 @@ void window_frame(Canvas& c, const WindowSlot& slot, const char* label) {
         c.disc(rx, ry, 1.5, 0.9, ICE);
     }
     const int ly = y1 + 3 + 8 <= 199 ? y1 + 3 : y0 - 10;
-    draw_text_centred(c, slot.x + WINDOW_WIDTH / 2, ly, label, 1, 0.75, SEA);
+    draw_text_centred(c, slot.column + WINDOW_WIDTH / 2, ly, label, 1, 0.75, SEA);
 }
 
 // A plate of the bulkhead: dim steel with a seam grid and rivets.
@@ -94,7 +94,8 @@ void pipe(Canvas& c, int x0, int x1, int y) {
 }
 
 void open(Canvas& c, const WindowSlot& slot) {
-    c.clear_rect(slot.x, slot.y, slot.x + WINDOW_WIDTH - 1, slot.y + WINDOW_HEIGHT - 1);
+    c.clear_rect(slot.column, slot.row, slot.column + WINDOW_WIDTH - 1,
+                 slot.row + WINDOW_HEIGHT - 1);
 }
 
 Canvas frame_picture(int phase) {
@@ -145,12 +146,12 @@ Canvas frame_picture(int phase) {
 std::vector<Picture> make_window_pictures() {
     std::vector<Picture> out;
     for (int k = 0; k < 10; ++k) {
-        const std::string name =
-            "win_" + std::string(k == 9 ? "10" : "0" + std::to_string(k + 1)) + ".pcx";
+        const std::string name = assets::in_data(assets::window_view(k + 1));
         out.push_back(finish_four_ramps(name.c_str(), lighthouse_view(k)));
     }
-    const char* frames[4] = {"ikkuna.pcx", "ikkuna2.pcx", "ikkuna3.pcx", "ikkunaa.pcx"};
-    for (int phase = 0; phase < 4; ++phase)
-        out.push_back(finish_four_ramps(frames[phase], frame_picture(phase)));
+    for (int phase = 0; phase < 4; ++phase) {
+        const std::string name = assets::in_data(assets::WINDOW_FRAMES[phase]);
+        out.push_back(finish_four_ramps(name.c_str(), frame_picture(phase)));
+    }
     return out;
 }

@@ -46,5 +46,6 @@ enum SongInstrument {
 // The synthesized instruments, in SongInstrument order.
 std::vector<XmInstrument> make_instruments();
 
-// The whole module: instruments, patterns with the sync plan, order list.
-XmModule make_song();
+// The whole module: instruments, patterns with the sync plan, order list; fails when the sync
+// plan is bad or does not fit the song.
+Result<XmModule> make_song();

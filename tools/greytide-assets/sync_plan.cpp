@@ -1,15 +1,15 @@
 #include "tools/greytide-assets/sync_plan.h"
 
-#include <stdexcept>
 #include <string>
 
 #include "tools/greytide-assets/default_cues.h"
 
-const std::vector<SyncCue>& sync_plan() {
-    static const std::vector<SyncCue> plan = [] {
+const Result<std::vector<SyncCue>>& sync_plan() {
+    static const Result<std::vector<SyncCue>> plan = []() -> Result<std::vector<SyncCue>> {
         std::vector<SyncCue> cues;
-        const std::string fault = parse_cues(DEFAULT_CUES, cues);
-        if (!fault.empty()) throw std::runtime_error("the sync plan vyssa.cues: " + fault);
+        const Result<> parsed = parse_cues(DEFAULT_CUES, cues);
+        if (!parsed.ok())
+            return {FileFault::bad_content, "the sync plan vyssa.cues: " + parsed.text()};
         return cues;
     }();
     return plan;

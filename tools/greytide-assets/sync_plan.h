@@ -4,10 +4,12 @@
 
 #include <vector>
 
+#include "common/result.h"
 #include "tools/formats/sync_cues.h"
 
 // The song's channels that carry the plan's values: a row holds at most this many.
 constexpr int SYNC_CHANNELS = 3;
 
-// The plan's cues in the file's order. Throws std::runtime_error when the file is bad.
-const std::vector<SyncCue>& sync_plan();
+// The plan's cues in the file's order, read once; a bad file fails (bad_content) with "the sync
+// plan vyssa.cues: line N: <reason>".
+const Result<std::vector<SyncCue>>& sync_plan();

@@ -5,27 +5,23 @@
 //
 // Exit status: the presentation's own (0; 1 when an object file cannot be opened; 255 for a
 // key break or a missing hi-colour mode); 0 when the range ends before the presentation does;
-// 128 + the signal after SIGINT, SIGTERM or SIGHUP (the recording is finished first);
-// STATUS_TOOL_FAILED when the recording or standard output cannot be written; STATUS_USAGE on
-// bad options, and when the range lies after the end of the show.
-#include <stdio.h>
+// STATUS_INTERRUPTED, STATUS_TERMINATED or STATUS_HUNG_UP after SIGINT, SIGTERM or SIGHUP (the
+// recording is finished first); STATUS_TOOL_FAILED when the recording or standard output cannot
+// be written; STATUS_USAGE on bad options, and when the range lies after the end of the show.
 #include <unistd.h>
 
-#include <cerrno>
+#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <optional>
 
 #include "core/timeline.h"
-#include "music/devices.h"
-#include "platform/virtual_machine.h"
 #include "tools/command_line/command_line.h"
 #include "tools/headless/headless_run.h"
 #include "tools/headless/run_options.h"
 #include "tools/headless/show_length.h"
 #include "tools/headless/stop_signals.h"
+#include "tools/recording/capture_options.h"
 #include "tools/recording/capture_output.h"
 #include "tools/recording/capture_progress.h"
 #include "tools/recording/capture_session.h"
@@ -34,200 +30,163 @@
 namespace {
 
 constexpr const char* NAME = "greytide-capture";
+constexpr int FAILED = failure_status(Tool::headless);
 
-// Everything one recording needs, reached from the machine's and the music kit's callbacks.
-struct Capture {
-    RunOptions options;
-    std::string path;  // the output, absolute
-    CaptureOutput output;
-    std::optional<CaptureSession> session;
-    std::optional<ProgressBar> progress;
-    std::optional<int64_t> show_end_sample;  // where the song ends the show, for the total
-    std::optional<platform::Ticks> song_start;
-    bool finished = false;
-    bool written = true;
+// One recording: the frames and sound of the run go into the session, the progress line and
+// the presentation's own lines to the terminal.
+class Recording : public RunOutput {
+  public:
+    // With a pacer, the pictures are its frames at its rate (--fps).
+    Recording(const RunOptions& options, std::string path, std::optional<CapturePacer> pacer)
+        : options_(options), path_(path), session_(&output_, std::move(pacer)) {}
+
+    // Draws the progress line on standard error when that is a terminal; the presentation's
+    // lines then reach the terminal each on a line of its own.
+    void show_progress() {
+        if (!isatty(STDERR_FILENO)) return;
+        progress_.emplace(stderr);
+        show_end_sample_ = show_end_sample();
+        relay_.start();
+    }
+    // Makes the file or folder; false after its line.
+    bool open(const CaptureTarget& target) {
+        const Result<> opened = output_.open(target);
+        if (!opened.ok()) say(opened.text());
+        return opened.ok();
+    }
+
+    void set_first_frame(int64_t first) override { session_.set_first_frame(first); }
+    void set_end_frame(int64_t end) override { session_.set_end_frame(end); }
+
+    Taken take_frame(const platform::Frame& frame) override {
+        if (!session_.take_frame(frame)) return Taken::failed;
+        if (session_.complete()) return Taken::complete;
+        relay_.pass_on(progress_ ? &*progress_ : nullptr);
+        if (progress_) progress_->update(session_.frames_kept(), progress_total());
+        return Taken::more;
+    }
+    bool hears_song() const override { return true; }
+    Taken take_song(platform::Ticks song_start, const int16_t* frames, int count) override {
+        if (!song_start_) song_start_ = song_start;
+        if (!session_.take_song(song_start, frames, count)) return Taken::failed;
+        return session_.complete() ? Taken::complete : Taken::more;
+    }
+
+    int finish(const RunEnd& end) override {
+        relay_.stop(progress_ ? &*progress_ : nullptr);
+        if (end.cause == RunEndCause::output && end.status == FAILED) {
+            // ffmpeg's own words say more, when it has any.
+            const std::string error = session_.error();
+            const Result<> finished = output_.finish();
+            say(finished.ok() ? error : finished.text());
+            return FAILED;
+        }
+        // The show ended before the range began: nothing to finish, and an earlier file of the
+        // name stays as it was.
+        if (end.cause == RunEndCause::program && !end.from_inside) {
+            const int range_status = check_range_reached(end.status);
+            if (range_status != end.status) return range_status;
+        }
+        const Result<> written = session_.finish();
+        const int64_t frames = session_.frames_kept();
+        if (progress_) progress_->finish(frames, frames);
+        std::fflush(stdout);
+        if (!written.ok()) {
+            say(written.text());
+            return FAILED;
+        }
+        if (end.cause == RunEndCause::signal) {
+            say(std::string("stopped by ") + stop_signal_name(end.signal) +
+                "; the recording up to there is " + path_);
+        } else if (end.cause == RunEndCause::program && end.from_inside && end.status != 0 &&
+                   frames == 0) {
+            // Ended before the first frame (a module the music kit refuses, a missing mode):
+            // the recording is finished, and empty.
+            say("the presentation ended with status " + std::to_string(end.status) +
+                " before anything was recorded: " + path_ + " is empty");
+        } else if (end.cause == RunEndCause::program && end.from_inside &&
+                   end.status == STATUS_OBJECT_FILE) {
+            say("the presentation stopped with status 1 (an object file cannot be opened); the "
+                "recording up to there is " +
+                path_);
+        }
+        return end.status;
+    }
+
+  private:
+    // One line on standard error, on a line of its own.
+    void say(const std::string& line) {
+        if (progress_) progress_->end_line();
+        std::fflush(stdout);
+        std::fprintf(stderr, "%s: %s\n", NAME, line.c_str());
+    }
+
+    // The frames the recording will hold, as far as it is known: the range's end, or the
+    // show's end that the song scan gave.
+    std::optional<int64_t> progress_total() const {
+        const std::optional<int64_t> first = session_.first_frame();
+        if (!first) return std::nullopt;
+        std::optional<int64_t> end = session_.end_frame();
+        const int last_scene = options_.last_scene;
+        if ((last_scene == 0 || last_scene == SCENE_COUNT) && show_end_sample_ && song_start_) {
+            const int64_t show_end = show_frames(*song_start_, *show_end_sample_);
+            end = end ? std::min(*end, show_end) : show_end;
+        }
+        if (!end) return std::nullopt;
+        return std::max<int64_t>(0, *end - *first);
+    }
+
+    // A range that the show never reached holds nothing: that is a bad --from or --scenes,
+    // not a recording. Returns the status to end with.
+    int check_range_reached(int status) {
+        const bool range_asked = options_.from || options_.first_scene != 0;
+        if (status != 0 || !range_asked || session_.frames_kept() > 0) return status;
+        output_.discard();
+        say("the show ended before the range began: nothing recorded, " + path_ + " not made");
+        return STATUS_USAGE;
+    }
+
+    RunOptions options_;
+    std::string path_;  // the output, absolute
+    CaptureOutput output_;
+    CaptureSession session_;
+    std::optional<ProgressBar> progress_;
+    StdoutRelay relay_;
+    std::optional<int64_t> show_end_sample_;  // where the song ends the show, for the total
+    std::optional<platform::Ticks> song_start_;
 };
 
-Capture capture;
-
-// One line on standard error, on a line of its own.
-void say(const std::string& line) {
-    if (capture.progress) capture.progress->end_line();
-    std::fflush(stdout);
-    std::fprintf(stderr, "%s: %s\n", NAME, line.c_str());
-}
-
-// Standard output on a terminal goes through here: the presentation's lines start on a line of
-// their own, after the progress line.
-ssize_t write_stdout(void*, const char* data, size_t size) {
-    if (capture.progress) capture.progress->end_line();
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t n = write(STDOUT_FILENO, data + done, size - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return done > 0 ? static_cast<ssize_t>(done) : -1;
-        done += static_cast<size_t>(n);
-    }
-    return static_cast<ssize_t>(done);
-}
-
-// Ends the process from inside the machine's callbacks, where no destructor may run: what
-// went to standard output must have arrived, or a recording that was made fails.
-[[noreturn]] void end_process(int status) {
-    if (!close_standard_output(NAME) && status == 0) status = STATUS_TOOL_FAILED;
-    std::_Exit(status);
-}
-
-// The frames the recording will hold, as far as it is known: the range's end, or the show's
-// end that the song scan gave.
-std::optional<int64_t> progress_total() {
-    const std::optional<int64_t> first = capture.session->first_frame();
-    if (!first) return std::nullopt;
-    std::optional<int64_t> end = capture.session->end_frame();
-    const int last_scene = capture.options.last_scene;
-    if ((last_scene == 0 || last_scene == SCENE_COUNT) && capture.show_end_sample &&
-        capture.song_start) {
-        const int64_t show_end = show_frames(*capture.song_start, *capture.show_end_sample);
-        end = end ? std::min(*end, show_end) : show_end;
-    }
-    if (!end) return std::nullopt;
-    return std::max<int64_t>(0, *end - *first);
-}
-
-// Finishes the recording once, whichever way the program ends; false after its line when it
-// cannot be finished.
-bool finish_capture() {
-    if (capture.finished) return capture.written;
-    capture.finished = true;
-    std::string error;
-    capture.written = capture.session->finish(error);
-    const int64_t frames = capture.session->frames_kept();
-    if (capture.progress) capture.progress->finish(frames, frames);
-    std::fflush(stdout);
-    if (!capture.written) say(error);
-    return capture.written;
-}
-
-[[noreturn]] void fail_capture() {
-    std::string error = capture.session->error();
-    capture.finished = true;
-    capture.written = false;
-    std::string finish_error;
-    capture.output.finish(finish_error);  // ffmpeg's own words say more, when it has any
-    if (!finish_error.empty()) error = finish_error;
-    say(error);
-    end_process(STATUS_TOOL_FAILED);
-}
-
-[[noreturn]] void stop_by_signal() {
-    const int signal = stop_signal();
-    if (!finish_capture()) end_process(STATUS_TOOL_FAILED);
-    say(std::string("stopped by ") + stop_signal_name(signal) + "; the recording up to there is " +
-        capture.path);
-    end_process(128 + signal);
-}
-
-// After every frame and every piece of sound: the range may have ended, or a signal come.
-void after_taking(bool taken) {
-    if (!taken) fail_capture();
-    if (stop_signal() != 0) stop_by_signal();
-    if (capture.session->complete()) {
-        end_process(finish_capture() ? 0 : STATUS_TOOL_FAILED);
-    }
-}
-
-void take_frame(const platform::Frame& frame) {
-    after_taking(capture.session->take_frame(frame));
-    if (capture.progress)
-        capture.progress->update(capture.session->frames_kept(), progress_total());
-}
-
-void take_song(void*, const int16_t* frames, int count) {
-    if (!capture.song_start) capture.song_start = music_start_ticks();
-    after_taking(capture.session->take_song(music_start_ticks(), frames, count));
-}
-
-// A range that the show never reached holds nothing: that is a bad --from or --scenes, not a
-// recording. Returns the status to end with.
-int check_range_reached(int status) {
-    const bool range_asked = capture.options.from || capture.options.first_scene != 0;
-    if (status != 0 || !range_asked || capture.session->frames_kept() > 0) return status;
-    capture.finished = true;  // nothing to finish: an earlier file of the name stays as it was
-    capture.output.discard();
-    say("the show ended before the range began: nothing recorded, " + capture.path + " not made");
-    return STATUS_USAGE;
-}
-
-// The presentation ends the process with std::exit on a key break, a missing mode or an object
-// file that cannot be opened: the recording is finished on the way out.
-void finish_at_exit(int status, void*) {
-    const bool ended_by_presentation = !capture.finished;  // not by main's return
-    if (!finish_capture()) end_process(STATUS_TOOL_FAILED);
-    // Ended before the first frame (a module the music kit refuses, a missing mode): the
-    // recording is finished, and empty.
-    if (ended_by_presentation && status != 0 && capture.session->frames_kept() == 0) {
-        say("the presentation ended with status " + std::to_string(status) +
-            " before anything was recorded: " + capture.path + " is empty");
-        return;
-    }
-    if (status == STATUS_OBJECT_FILE) {
-        say("the presentation stopped with status 1 (an object file cannot be opened); the "
-            "recording up to there is " +
-            capture.path);
-    }
-}
-
-}  // namespace
-
-int main(int argc, char** argv) {
-    check_standard_output_at_exit(NAME, STATUS_TOOL_FAILED);
-    RunOptions& options = capture.options;
+int run(int argc, char** argv) {
+    RunOptions options;
     if (const auto status = parse_run_options(HeadlessTool::capture, argc, argv, options))
         return *status;
-
     CaptureTarget target;
-    target.path = capture.path = std::filesystem::absolute(options.output).string();
-    target.format = options.format;
-    target.scale = options.scale;
-    if (options.frame_rate) {
-        target.frame_rate = std::to_string(options.frame_rate->frames) + "/" +
-                            std::to_string(options.frame_rate->seconds);
-    }
+    std::optional<CapturePacer> pacer;
+    if (const auto status = capture_target_from_options(options, target, pacer)) return *status;
+    target.path = std::filesystem::absolute(target.path).string();
+    Recording recording(options, target.path, std::move(pacer));
     if (format_needs_ffmpeg(target.format)) {
         target.ffmpeg = find_program(options.ffmpeg);
         if (target.ffmpeg.empty()) {
-            say("writing " + options.output +
-                " needs ffmpeg, which is not installed (a folder "
-                "name records PNG frames and a WAV file without it)");
-            return STATUS_TOOL_FAILED;
+            std::fprintf(stderr,
+                         "%s: writing %s needs ffmpeg, which is not installed (a folder name "
+                         "records PNG frames and a WAV file without it)\n",
+                         NAME, options.output.c_str());
+            return FAILED;
         }
         // Absolute, as the presentation runs in --dir.
         target.ffmpeg = std::filesystem::absolute(target.ffmpeg).string();
     }
     if (!enter_run_directory(HeadlessTool::capture, options)) return STATUS_USAGE;
 
-    catch_stop_signals();
+    HeadlessRun run(options);
+    recording.show_progress();
+    if (!recording.open(target)) return FAILED;
+    return run.run(recording);
+}
 
-    if (isatty(STDERR_FILENO)) {
-        capture.progress.emplace(stderr);
-        capture.show_end_sample = show_end_sample();
-        if (std::FILE* out = fopencookie(nullptr, "w", {nullptr, write_stdout, nullptr, nullptr})) {
-            setvbuf(out, nullptr, _IOLBF, 0);
-            stdout = out;
-        }
-    }
-    std::string error;
-    if (!capture.output.open(target, error)) {
-        say(error);
-        return STATUS_TOOL_FAILED;
-    }
-    std::optional<CapturePacer> pacer;
-    if (options.frame_rate) pacer.emplace(options.pacing, *options.frame_rate);
-    capture.session.emplace(&capture.output, std::move(pacer));
-    on_exit(finish_at_exit, nullptr);
+}  // namespace
 
-    const int status = run_headless(options, *capture.session, take_frame, take_song);
-    const int range_status = check_range_reached(status);
-    if (!finish_capture()) return STATUS_TOOL_FAILED;
-    return range_status;
+int main(int argc, char** argv) {
+    return exit_status(NAME, run(argc, argv), FAILED);
 }

@@ -37,5 +37,5 @@ int chart_command(const std::string& module_path, const std::string& out_path, d
         const std::string svg = chart_svg(chart);
         bytes.assign(svg.begin(), svg.end());
     }
-    return write_file(out_path, bytes) ? 0 : EXIT_FAILURE;
+    return write_file(out_path, bytes) ? STATUS_DONE : FAILED;
 }

@@ -45,7 +45,7 @@ int check_command(const std::string& module_path, double seconds) {
     for (const std::string& problem : show.problems) std::printf("problem: %s\n", problem.c_str());
     if (!show.reaches_end) {
         std::printf("The show would not reach its end.\n");
-        return EXIT_FAILURE;
+        return FAILED;
     }
     std::printf(show.problems.empty() ? "The module carries the show to its end.\n"
                                       : "The module carries the show to its end, with the "

@@ -39,8 +39,8 @@ bool same_values(const PositionCues& a, const PositionCues& b) {
 }
 
 // Gives every position whose cues differ from those of another position with the same
-// pattern a pattern of its own. Returns an empty text, or the fault naming a cue.
-std::string separate_patterns(XmEdit& module, const std::vector<PositionCues>& by_position) {
+// pattern a pattern of its own; a failure names a cue.
+Result<> separate_patterns(XmEdit& module, const std::vector<PositionCues>& by_position) {
     std::map<int, std::vector<int>> positions_of;  // pattern -> positions that play it
     for (int p = 0; p < module.song_length; ++p) positions_of[module.order[p]].push_back(p);
     for (const auto& [pattern, positions] : positions_of) {
@@ -58,9 +58,10 @@ std::string separate_patterns(XmEdit& module, const std::vector<PositionCues>& b
             if (!groups.empty()) {
                 if (module.patterns.size() >= MAX_PATTERNS) {
                     const SyncCue& cue = by_position[p].front();
-                    return cue_where(cue) + ": position " + std::to_string(p) +
-                           " shares its pattern with others that have other cues, and the "
-                           "module has no room for a copy (256 patterns)";
+                    return {FileFault::bad_content,
+                            cue_where(cue) + ": position " + std::to_string(p) +
+                                " shares its pattern with others that have other cues, and the "
+                                "module has no room for a copy (256 patterns)"};
                 }
                 number = static_cast<int>(module.patterns.size());
                 module.patterns.push_back(module.patterns[pattern]);
@@ -72,28 +73,30 @@ std::string separate_patterns(XmEdit& module, const std::vector<PositionCues>& b
     return {};
 }
 
-// The cues placed into the cells of their positions' patterns.
-std::string place_cues(XmEdit& module, const std::vector<SyncCue>& cues) {
+// The cues placed into the cells of their positions' patterns; a failure names a cue.
+Result<> place_cues(XmEdit& module, const std::vector<SyncCue>& cues) {
     for (const SyncCue& cue : cues) {
         if (cue.position >= module.song_length) {
-            return cue_where(cue) + ": there is no position " + std::to_string(cue.position) +
-                   " (the song has " + std::to_string(module.song_length) + ", 0 to " +
-                   std::to_string(module.song_length - 1) + ")";
+            return {FileFault::bad_content, cue_where(cue) + ": there is no position " +
+                                                std::to_string(cue.position) + " (the song has " +
+                                                std::to_string(module.song_length) + ", 0 to " +
+                                                std::to_string(module.song_length - 1) + ")"};
         }
         const int pattern = module.order[cue.position];
         const int rows = module.patterns[pattern].rows;
         if (cue.row >= rows) {
-            return cue_where(cue) + ": row " + std::to_string(cue.row) +
-                   " is past the end of the position (its pattern " + std::to_string(pattern) +
-                   " has " + counted(rows, "row") + ", 0 to " + std::to_string(rows - 1) + ")";
+            return {FileFault::bad_content, cue_where(cue) + ": row " + std::to_string(cue.row) +
+                                                " is past the end of the position (its pattern " +
+                                                std::to_string(pattern) + " has " +
+                                                counted(rows, "row") + ", 0 to " +
+                                                std::to_string(rows - 1) + ")"};
         }
     }
     strip_sync_values(module);
 
     std::vector<PositionCues> by_position(module.song_length);
     for (const SyncCue& cue : cues_in_song_order(cues)) by_position[cue.position].push_back(cue);
-    const std::string fault = separate_patterns(module, by_position);
-    if (!fault.empty()) return fault;
+    TRY(separate_patterns(module, by_position));
 
     // Which channel each cue goes to; channels from module.channels on are appended ones.
     std::vector<std::pair<const SyncCue*, int>> placed;
@@ -114,10 +117,11 @@ std::string place_cues(XmEdit& module, const std::vector<SyncCue>& cues) {
                     ++channel;
                 const int to = channel < module.channels ? channel++ : appended++;
                 if (to >= MAX_CHANNELS) {
-                    return cue_where(list[k]) +
-                           ": no free effect cell in the row, and the module " + "already has " +
-                           std::to_string(module.channels) + " of the " +
-                           std::to_string(MAX_CHANNELS) + " channels the player takes";
+                    return {FileFault::bad_content,
+                            cue_where(list[k]) +
+                                ": no free effect cell in the row, and the module already has " +
+                                std::to_string(module.channels) + " of the " +
+                                std::to_string(MAX_CHANNELS) + " channels the player takes"};
                 }
                 channels = std::max(channels, to + 1);
                 placed.emplace_back(&list[k], to);
@@ -147,9 +151,9 @@ bool open_module(const std::string& path, XmEdit& module) {
     std::vector<uint8_t> bytes;
     XmSong song;
     if (!read_module(path, bytes, song)) return false;
-    const std::string fault = open_xm_edit(bytes, module);
-    if (!fault.empty()) fail(path, fault);
-    return fault.empty();
+    const Result<> opened = open_xm_edit(bytes, module);
+    if (!opened.ok()) fail(path, opened.text());
+    return opened.ok();
 }
 
 }  // namespace
@@ -157,21 +161,21 @@ bool open_module(const std::string& path, XmEdit& module) {
 int write_command(const std::string& cues_path, const std::string& module_path,
                   const std::string& out_path) {
     std::vector<uint8_t> text;
-    if (!read_file(cues_path, text)) return EXIT_FAILURE;
+    if (!read_file(cues_path, text)) return FAILED;
     std::vector<SyncCue> cues;
-    std::string fault =
+    const Result<> parsed =
         parse_cues(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()), cues);
-    if (!fault.empty()) return fail(cues_path, fault);
+    if (!parsed.ok()) return fail(cues_path, parsed.text());
     XmEdit module;
-    if (!open_module(module_path, module)) return EXIT_FAILURE;
-    fault = place_cues(module, cues);
-    if (!fault.empty()) return fail(cues_path, fault);
-    return write_file(out_path, save_xm_edit(module)) ? EXIT_SUCCESS : EXIT_FAILURE;
+    if (!open_module(module_path, module)) return FAILED;
+    const Result<> placed = place_cues(module, cues);
+    if (!placed.ok()) return fail(cues_path, placed.text());
+    return write_file(out_path, save_xm_edit(module)) ? STATUS_DONE : FAILED;
 }
 
 int strip_command(const std::string& module_path, const std::string& out_path) {
     XmEdit module;
-    if (!open_module(module_path, module)) return EXIT_FAILURE;
+    if (!open_module(module_path, module)) return FAILED;
     strip_sync_values(module);
-    return write_file(out_path, save_xm_edit(module)) ? EXIT_SUCCESS : EXIT_FAILURE;
+    return write_file(out_path, save_xm_edit(module)) ? STATUS_DONE : FAILED;
 }

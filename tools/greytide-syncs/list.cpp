@@ -13,10 +13,10 @@
 int list_command(const std::string& module_path, const ListOptions& options) {
     std::vector<uint8_t> bytes;
     XmSong song;
-    if (!read_module(module_path, bytes, song)) return EXIT_FAILURE;
+    if (!read_module(module_path, bytes, song)) return FAILED;
     SongPlay play;
-    const std::string play_fault = play_song(song, options.seconds, play);
-    if (!play_fault.empty()) return fail(module_path, play_fault);
+    const Result<> played = play_song(song, options.seconds, play);
+    if (!played.ok()) return fail(module_path, played.text());
 
     // The first time each position and row starts.
     std::map<std::pair<int, int>, double> first_start;

@@ -114,11 +114,11 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    check_standard_output_at_exit(PROGRAM, EXIT_FAILURE);
+    int status = FAILED;
     try {
-        return run(argc, argv);
+        status = run(argc, argv);
     } catch (const std::bad_alloc&) {
         std::fprintf(stderr, "%s: not enough memory\n", PROGRAM);
-        return EXIT_FAILURE;
     }
+    return exit_status(PROGRAM, status, FAILED);
 }

@@ -1,6 +1,6 @@
-// The commands of greytide-syncs. Each returns the program's exit status: 0, or 1 after one
-// line on standard error (a file that cannot be read or written, a bad module or cue file), or,
-// for check, when the show would not reach its end.
+// The commands of greytide-syncs. Each returns the program's exit status: STATUS_DONE, or
+// FAILED after one line on standard error (a file that cannot be read or written, a bad module
+// or cue file), or, for check, when the show would not reach its end.
 #pragma once
 
 #include <cstdint>
@@ -8,11 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "common/exit_status.h"
 #include "music/xm_reader.h"
 #include "tools/sync_plan/show_follow.h"
 #include "tools/sync_plan/song_play.h"
 
 constexpr const char* PROGRAM = "greytide-syncs";
+constexpr int FAILED = failure_status(Tool::syncs);
 constexpr double DEFAULT_SECONDS = 600;  // of the song played to time values and follow scenes
 // The most that may be played: an hour, about 1 s of work and 1 MB of row starts, where a
 // million seconds took minutes and grew without bound.
@@ -38,10 +40,10 @@ bool read_file(const std::string& path, std::vector<uint8_t>& bytes);
 // Reads a module as the player does: what it cannot load, no command takes.
 bool read_module(const std::string& path, std::vector<uint8_t>& bytes, XmSong& song);
 bool write_file(const std::string& path, const std::vector<uint8_t>& bytes);
-// One line "greytide-syncs: <where>: <what>" on standard error; returns EXIT_FAILURE.
+// One line "greytide-syncs: <where>: <what>" on standard error; returns FAILED.
 int fail(const std::string& where, const std::string& what);
-// Reads MODULE and plays its first `seconds` (with its loudness when asked); 0, or
-// EXIT_FAILURE after one line on standard error (a file that cannot be read, a bad module, a
-// song that plays no row).
+// Reads MODULE and plays its first `seconds` (with its loudness when asked); 0, or FAILED after
+// one line on standard error (a file that cannot be read, a bad module, a song that plays no
+// row).
 int read_and_play(const std::string& module_path, double seconds, bool loudness, XmSong& song,
                   SongPlay& play);

@@ -8,9 +8,10 @@
 #include <filesystem>
 
 #include "platform/screen.h"
+#include "tools/formats/frame_folder.h"
 #include "tools/formats/png_writer.h"
 #include "tools/headless/frame_hash.h"
-#include "tools/recording/capture_output.h"
+#include "tools/headless/stop_signals.h"
 
 namespace {
 
@@ -21,9 +22,14 @@ void say(const std::string& line) {
     std::fprintf(stderr, "%s: %s\n", NAME, line.c_str());
 }
 
+Result<> standard_output_failure(int error) {
+    return {FileFault::cannot_write,
+            std::string("cannot write standard output: ") + std::strerror(error)};
+}
+
 }  // namespace
 
-bool FrameOutput::open(const RunOptions& options) {
+Result<> FrameOutput::open(const RunOptions& options) {
     options_ = options;
     if (options.hash_file == "-") {
         hash_path_ = "-";
@@ -35,50 +41,47 @@ bool FrameOutput::open(const RunOptions& options) {
         std::fflush(stdout);
         const int fd = dup(STDOUT_FILENO);
         hashes_ = fd < 0 ? nullptr : fdopen(fd, "w");
-        if (hashes_ == nullptr || dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
-            say(std::string("cannot write standard output: ") + std::strerror(errno));
-            return false;
-        }
+        if (hashes_ == nullptr || dup2(STDERR_FILENO, STDOUT_FILENO) < 0)
+            return standard_output_failure(errno);
 #endif
     } else if (!options.hash_file.empty()) {
         hash_path_ = std::filesystem::absolute(options.hash_file).string();
-        const FileResult opened = hash_file_.open(hash_path_);
-        if (!opened.ok()) {
-            say(opened.text());
-            return false;
-        }
+        TRY(hash_file_.open(hash_path_));
         hashes_ = hash_file_.file();
     }
     if (!options.png_folder.empty()) {
         png_folder_ = std::filesystem::absolute(options.png_folder).string();
-        std::string error;
-        if (!make_frame_folder(png_folder_, error)) {
-            say(error);
-            return false;
-        }
+        TRY(make_frame_folder(png_folder_));
     }
-    return true;
+    return {};
 }
 
 FrameOutput::~FrameOutput() {
-    finish();
+    // A run that ended in finish() has written out already; this leaves nothing open.
+    static_cast<void>(write_out());
 }
 
-bool FrameOutput::hash_failed() {
+Result<> FrameOutput::hash_failed() {
     const int error = errno;
     hashes_ = nullptr;
-    if (hash_path_ == "-") {
-        say(std::string("cannot write standard output: ") + std::strerror(error));
-    } else {
-        say(hash_file_.finish(error).text());
-    }
-    return false;
+    if (hash_path_ == "-") return standard_output_failure(error);
+    return hash_file_.finish(error);
 }
 
-bool FrameOutput::take(const platform::Frame& frame) {
+Taken FrameOutput::take_frame(const platform::Frame& frame) {
+    const Result<> taken = take(frame);
+    if (!taken.ok()) {
+        say(taken.text());
+        return Taken::failed;
+    }
+    const bool range_ended = range_.end() && next_frame_ >= *range_.end();
+    return range_ended ? Taken::complete : Taken::more;
+}
+
+Result<> FrameOutput::take(const platform::Frame& frame) {
     next_frame_ = frame.number + 1;
-    if (!range_.contains(frame.number)) return true;
-    if (in_range_++ % options_.every != 0) return true;
+    if (!range_.contains(frame.number)) return {};
+    if (in_range_++ % options_.every != 0) return {};
     // The picture first: a frame whose picture cannot be written gets no hash line.
     if (!png_folder_.empty()) {
         platform::screen_to_rgb(frame.display, rgb_.data());
@@ -87,33 +90,42 @@ bool FrameOutput::take(const platform::Frame& frame) {
             write_png(path, rgb_.data(), platform::DISPLAY_WIDTH, platform::DISPLAY_HEIGHT);
         if (!written.ok()) {
             png_folder_.clear();
-            say(written.text() + " (the frames before it are complete)");
-            return false;
+            return {written.fault(), written.text() + " (the frames before it are complete)"};
         }
     }
     if (hashes_ != nullptr && std::fprintf(hashes_, "%" PRId64 " %016" PRIx64 "\n", frame.number,
                                            frame_hash(frame.display)) < 0) {
         return hash_failed();
     }
-    return true;
+    return {};
 }
 
-bool FrameOutput::finish() {
-    if (hashes_ == nullptr) return true;
+int FrameOutput::finish(const RunEnd& end) {
+    const Result<> written = write_out();
+    if (!written.ok()) {
+        say(written.text());
+        return failure_status(Tool::headless);
+    }
+    if (end.cause == RunEndCause::signal) {
+        std::fflush(stdout);
+        std::fprintf(stderr,
+                     "%s: stopped by %s at frame %lld; the output up to there is complete\n", NAME,
+                     stop_signal_name(end.signal), static_cast<long long>(end.frame));
+    }
+    return end.status;
+}
+
+Result<> FrameOutput::write_out() {
+    if (hashes_ == nullptr) return {};
     if (hash_path_ != "-") {
         hashes_ = nullptr;
-        const FileResult finished = hash_file_.finish();
-        if (!finished.ok()) say(finished.text());
-        return finished.ok();
+        return hash_file_.finish();
     }
     if (std::fflush(hashes_) != 0) return hash_failed();
     // Standard output itself is closed with the process (and checked then); a copy of it is
     // closed here.
     std::FILE* hashes = hashes_;
     hashes_ = nullptr;
-    if (hashes != stdout && std::fclose(hashes) != 0) {
-        say(std::string("cannot write standard output: ") + std::strerror(errno));
-        return false;
-    }
-    return true;
+    if (hashes != stdout && std::fclose(hashes) != 0) return standard_output_failure(errno);
+    return {};
 }

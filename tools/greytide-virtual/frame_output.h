@@ -12,31 +12,35 @@
 #include "tools/headless/headless_run.h"
 #include "tools/headless/run_options.h"
 
-class FrameOutput : public RangeTarget {
+class FrameOutput : public RunOutput {
   public:
     // Opens the hash file and makes the PNG folder, by names as given (before --dir is
-    // entered); false after one line on standard error. Hashes to standard output ("-") get
+    // entered); fails with one line. Hashes to standard output ("-") get
     // it to themselves: from here on the process's other standard output (the presentation's
     // lines) goes to standard error.
-    bool open(const RunOptions& options);
+    [[nodiscard]] Result<> open(const RunOptions& options);
     ~FrameOutput();
 
     void set_first_frame(int64_t first) override { range_.set_first(first, next_frame_); }
     void set_end_frame(int64_t end) override { range_.set_end(end); }
 
     // Every frame the machine hands over; takes those the options ask for (its picture, then
-    // its hash line). False after one line on standard error when an output cannot be written:
-    // the hash file is then left as it was before the run (it is replaced only when finished),
-    // and the PNG files before the failing one are complete, each with its hash line.
-    bool take(const platform::Frame& frame);
-    // Whether the range has ended: no frame to come will be taken.
-    bool range_ended() const { return range_.end() && next_frame_ >= *range_.end(); }
-    // Writes out what is buffered and puts the hash file in place; safe to call more than
-    // once. False as take().
-    bool finish();
+    // its hash line). Failed after one line on standard error when an output cannot be
+    // written: the hash file is then left as it was before the run (it is replaced only when
+    // finished), and the PNG files before the failing one are complete, each with its hash
+    // line. Complete once the range has ended: no frame to come would be taken.
+    Taken take_frame(const platform::Frame& frame) override;
+    // Writes out what is buffered and puts the hash file in place (a failure as take_frame's),
+    // and after a stop signal says up to which frame the output is complete.
+    int finish(const RunEnd& end) override;
 
   private:
-    bool hash_failed();
+    // The frame's picture and hash line, as the options ask.
+    Result<> take(const platform::Frame& frame);
+    // The hash output has failed (errno says why): it is closed, the hash file left as it was.
+    Result<> hash_failed();
+    // Writes out what is buffered; safe to call more than once. Fails as take_frame().
+    Result<> write_out();
 
     RunOptions options_;
     std::string hash_path_;   // absolute, or "-"

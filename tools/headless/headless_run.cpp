@@ -3,26 +3,20 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/lifecycle.h"
 #include "core/timeline.h"
+#include "music/devices.h"
 #include "tools/command_line/command_line.h"
 #include "tools/headless/frame_range.h"
+#include "tools/headless/stop_signals.h"
 
-namespace {
-
-RangeTarget* scene_range = nullptr;
-int first_scene = 0;
-int last_scene = 0;
-
-void observe_scene(int scene) {
-    const int64_t frame = frame_at(platform::machine().now());
-    if (scene == first_scene) scene_range->set_first_frame(frame);
-    if (scene == last_scene + 1) scene_range->set_end_frame(frame);
+Taken RunOutput::take_song(platform::Ticks, const int16_t*, int) {
+    return Taken::more;
 }
-
-}  // namespace
 
 bool enter_run_directory(HeadlessTool tool, const RunOptions& options) {
     if (options.directory.empty() || chdir(options.directory.c_str()) == 0) return true;
@@ -30,24 +24,90 @@ bool enter_run_directory(HeadlessTool tool, const RunOptions& options) {
     return false;
 }
 
-int run_headless(const RunOptions& options, RangeTarget& range, platform::FrameSink frames,
-                 MusicSink song) {
-    if (options.first_scene == 0) {
-        range.set_first_frame(first_frame_from(options.from.value_or(0)));
-        if (options.to) range.set_end_frame(frame_at(*options.to));
-    } else {
-        scene_range = &range;
-        first_scene = options.first_scene;
-        last_scene = options.last_scene;
-        set_scene_observer(observe_scene);
+HeadlessRun::HeadlessRun(const RunOptions& options) : options_(options) {
+    // Taken between frames, so that no output is left half-written.
+    catch_stop_signals();
+    set_up(machine_);
+}
+
+void HeadlessRun::set_up(platform::VirtualMachine& machine) {
+    machine.set_hicolor_missing(options_.hicolor_missing);
+    for (platform::Ticks t : options_.key_presses) machine.add_key_press(t);
+    machine.set_frame_sink([this](const platform::Frame& frame) { take_frame(frame); });
+    machine.set_end_handler([this](int status) {
+        end_from_inside({RunEndCause::program, status, 0, last_frame_, true});
+    });
+}
+
+void HeadlessRun::hand_over(platform::VirtualMachine& next) {
+    set_up(next);
+    next.take_over(platform::machine());
+}
+
+HeadlessRun::~HeadlessRun() {
+    set_scene_observer(nullptr);
+    platform::set_machine(nullptr);
+}
+
+int HeadlessRun::run(RunOutput& output) {
+    output_ = &output;
+    if (options_.first_scene == 0) {
+        output.set_first_frame(first_frame_from(options_.from.value_or(0)));
+        if (options_.to) output.set_end_frame(frame_at(*options_.to));
     }
-    // Static: the presentation may end the process from inside itself (std::exit), and the
-    // machine must outlive every static made later that still talks to it.
-    static platform::VirtualMachine machine;
-    machine.set_hicolor_missing(options.hicolor_missing);
-    for (platform::Ticks t : options.key_presses) machine.add_key_press(t);
-    machine.set_frame_sink(std::move(frames));
-    platform::set_machine(&machine);
-    select_music_device({MusicDevice::virtual_audio, "", song, nullptr});
-    return run_presentation();
+    set_scene_observer([this](int scene) { observe_scene(scene); });
+    platform::set_machine(&machine_);
+    MusicDeviceChoice device{MusicDevice::virtual_audio, "", nullptr, nullptr};
+    if (output.hears_song()) {
+        device.sink = [](void* run, const int16_t* frames, int count) {
+            static_cast<HeadlessRun*>(run)->take_song(frames, count);
+        };
+        device.sink_user = this;
+    }
+    select_music_device(device);
+    const int status = run_presentation();
+    return output.finish({RunEndCause::program, status, 0, last_frame_, false});
+}
+
+void HeadlessRun::observe_scene(int scene) {
+    if (options_.first_scene != 0) {
+        const int64_t frame = frame_at(platform::machine().now());
+        if (scene == options_.first_scene) output_->set_first_frame(frame);
+        if (scene == options_.last_scene + 1) output_->set_end_frame(frame);
+    }
+    if (scene_watcher_) scene_watcher_(scene);
+}
+
+void HeadlessRun::take_frame(const platform::Frame& frame) {
+    // The run ends at the first retrace start past the limit, without that frame.
+    if (options_.time_limit && frame.time > *options_.time_limit) {
+        end_from_inside({RunEndCause::time_limit, STATUS_TIME_LIMIT, 0, last_frame_, true});
+    }
+    last_frame_ = frame.number;
+    after_taking(output_->take_frame(frame));
+}
+
+void HeadlessRun::take_song(const int16_t* frames, int count) {
+    after_taking(output_->take_song(music_start_ticks(), frames, count));
+}
+
+void HeadlessRun::after_taking(Taken taken) {
+    if (taken == Taken::failed) {
+        end_from_inside(
+            {RunEndCause::output, failure_status(Tool::headless), 0, last_frame_, true});
+    }
+    if (const int signal = stop_signal(); signal != 0) {
+        end_from_inside({RunEndCause::signal, signal_status(signal), signal, last_frame_, true});
+    }
+    if (taken == Taken::complete) {
+        end_from_inside({RunEndCause::output, STATUS_DONE, 0, last_frame_, true});
+    }
+}
+
+void HeadlessRun::end_from_inside(RunEnd end) {
+    // The presentation is left where it stands: nothing of it runs again, and the process ends
+    // as the program's own end would (standard output closed and checked, the other streams
+    // flushed, the music kit's device closed).
+    std::exit(exit_status(tool_name(options_.tool), output_->finish(end),
+                          failure_status(Tool::headless)));
 }

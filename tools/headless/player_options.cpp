@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "common/assets.h"
 #include "common/exit_status.h"
 #include "core/timeline.h"
 #include "platform/files.h"
@@ -112,7 +113,7 @@ std::optional<int> enter_player_folder(const PlayerOptions& options) {
     if (!options.directory.empty() && chdir(options.directory.c_str()) != 0)
         return bad("cannot enter " + options.directory + ": " + std::strerror(errno));
     const std::string where = options.directory.empty() ? "the current folder" : options.directory;
-    std::FILE* song = platform::open_dos_file("vyssa.xm");
+    std::FILE* song = platform::open_dos_file(assets::SONG);
     if (song != nullptr) std::fclose(song);
     const bool data = folder_present("data");
     if (song == nullptr || !data) {

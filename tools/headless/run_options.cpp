@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "core/timeline.h"
-#include "platform/screen.h"
 #include "tools/command_line/command_line.h"
 #include "tools/command_line/option_values.h"
 
@@ -42,15 +41,6 @@ constexpr const char* SHARED_USAGE =
     "  --no-hicolor       the hi-colour mode is missing\n"
     "  --dir DIR          where the presentation runs (its files); default: here\n"
     "  --help, --version\n";
-
-// A picture at most this many pixels a side, which encoders and players still take ...
-constexpr long MAX_PICTURE_SIDE = 8192;
-// ... and at most this many bytes of RGB, so that the pictures a recording holds while they
-// wait for the encoder or the PNG writers stay within memory.
-constexpr long MAX_PICTURE_BYTES = 64L << 20;
-// The 4:3 screen: 320x200 pixels were 5:6 (width:height) on a 4:3 tube.
-constexpr int ASPECT_X = 5;
-constexpr int ASPECT_Y = 6;
 
 struct OptionSpec {
     const char* name;
@@ -102,8 +92,7 @@ std::optional<int> parse_run_options(HeadlessTool tool, int argc, char** argv,
                                      RunOptions& options) {
     const char* name = tool_name(tool);
     const bool capture = tool == HeadlessTool::capture;
-    long scale = 1;
-    bool aspect = false;
+    options.tool = tool;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         if (option == "--help") {
@@ -125,7 +114,7 @@ std::optional<int> parse_run_options(HeadlessTool tool, int argc, char** argv,
         if (entry == nullptr) return usage_error(name, "unknown option " + option);
         if (!entry->takes_value) {
             if (option == "--no-hicolor") options.hicolor_missing = true;
-            if (option == "--aspect") aspect = true;
+            if (option == "--aspect") options.aspect = true;
             continue;
         }
         if (i + 1 >= argc) return usage_error(name, "missing value after " + option);
@@ -146,10 +135,8 @@ std::optional<int> parse_run_options(HeadlessTool tool, int argc, char** argv,
         } else if (option == "--ffmpeg") {
             options.ffmpeg = value;
         } else if (option == "--fps") {
-            FrameRate rate;
-            if (!parse_frame_rate(value, rate))
-                return usage_error(name, bad + " (N or N/D frames a second, 1 to 1000)");
-            options.frame_rate = rate;
+            // Checked by the recorder with the rest of its target (capture_options.h).
+            options.fps = value;
         } else if (option == "--pacing") {
             const std::optional<platform::Pacing> way = platform::pacing_from_name(value);
             if (!way || *way == platform::Pacing::exact)
@@ -159,7 +146,7 @@ std::optional<int> parse_run_options(HeadlessTool tool, int argc, char** argv,
             if (!parse_whole(value.c_str(), 1, LONG_MAX, options.every))
                 return usage_error(name, bad);
         } else if (option == "--scale") {
-            if (!parse_whole(value.c_str(), 1, MAX_PICTURE_SIDE, scale))
+            if (!parse_whole(value.c_str(), 1, MAX_PICTURE_SIDE, options.scale))
                 return usage_error(name, bad);
         } else if (option == "--scenes") {
             if (!parse_scenes(value, options.first_scene, options.last_scene))
@@ -177,24 +164,5 @@ std::optional<int> parse_run_options(HeadlessTool tool, int argc, char** argv,
         return usage_error(name, "--scenes and --from/--to cannot be combined");
     if (options.to && *options.to <= options.from.value_or(0))
         return usage_error(name, "--to must come after --from");
-    if (!capture) return std::nullopt;
-
-    if (options.output.empty()) return usage_error(name, "no output named");
-    const std::optional<CaptureFormat> format = format_of_path(options.output);
-    if (!format) {
-        return usage_error(name, "cannot write " + options.output + ": " + WRITTEN_FORMATS);
-    }
-    options.format = *format;
-    options.scale.x_factor = static_cast<int>(scale) * (aspect ? ASPECT_X : 1);
-    options.scale.y_factor = static_cast<int>(scale) * (aspect ? ASPECT_Y : 1);
-    const long width = static_cast<long>(options.scale.x_factor) * platform::DISPLAY_WIDTH;
-    const long height = static_cast<long>(options.scale.y_factor) * platform::DISPLAY_HEIGHT;
-    if (width > MAX_PICTURE_SIDE || height > MAX_PICTURE_SIDE ||
-        width * height * 3 > MAX_PICTURE_BYTES) {
-        return usage_error(name, "pictures of " + std::to_string(width) + "x" +
-                                     std::to_string(height) + " are too large (at most " +
-                                     std::to_string(MAX_PICTURE_SIDE) + " pixels a side and " +
-                                     std::to_string(MAX_PICTURE_BYTES >> 20) + " MB of RGB)");
-    }
     return std::nullopt;
 }

@@ -5,7 +5,7 @@
 //   both      --key SECONDS (repeatable), --no-hicolor, --dir DIR, --from SECONDS,
 //             --to SECONDS, --scenes A[-B], --help, --version
 //   virtual   --hashes FILE|-, --png DIR, --every N, --time-limit SECONDS
-//   capture   OUT, --scale N, --aspect, --ffmpeg PROGRAM, --fps N[/D], --pacing blend|nearest
+//   capture   OUT, --scale N, --aspect, --ffmpeg PROGRAM
 #pragma once
 
 #include <optional>
@@ -14,12 +14,11 @@
 
 #include "platform/machine.h"
 #include "platform/pacing.h"
-#include "tools/recording/capture_output.h"
-#include "tools/recording/capture_pacing.h"
 
 enum class HeadlessTool { runner, capture };
 
 struct RunOptions {
+    HeadlessTool tool = HeadlessTool::runner;  // the program the run is of, for its messages
     std::vector<platform::Ticks> key_presses;  // machine times at which a key is pressed
     bool hicolor_missing = false;
     std::string directory;                // where the presentation runs (its files); "" = here
@@ -35,18 +34,22 @@ struct RunOptions {
     std::optional<platform::Ticks> time_limit;  // end the run when the clock passes this
 
     // greytide-capture
-    std::string output;  // the file or folder to write, as given
-    CaptureFormat format = CaptureFormat::png;
-    PictureScale scale;
+    std::string output;   // the file or folder to write, as given
+    long scale = 1;       // --scale: each pixel becomes scale x scale (1..MAX_PICTURE_SIDE)
+    bool aspect = false;  // --aspect: each pixel 5 wide and 6 high, times the scale
     std::string ffmpeg = "ffmpeg";  // the program that encodes the file formats
-    std::optional<FrameRate> frame_rate;  // --fps; none: the show's own 70.086 a second
+    std::string fps;  // --fps as given ("N" or "N/D"); "": the show's own 70.086 a second
     platform::Pacing pacing = platform::Pacing::blend;  // how --fps frames show the show's
 };
 
 // The name the program goes by in its messages.
 const char* tool_name(HeadlessTool tool);
 
+// A picture at most this many pixels a side, which encoders and players still take.
+constexpr long MAX_PICTURE_SIDE = 8192;
+
 // Reads the command line. Nothing when the program is to run; else the status to exit with at
 // once: 0 after --help or --version (printed on standard output), STATUS_USAGE after a bad
-// option or value (one line and a hint on standard error).
+// option or value (one line and a hint on standard error). The recorder's output and picture
+// size are checked by the recorder (tools/recording/capture_options.h).
 std::optional<int> parse_run_options(HeadlessTool tool, int argc, char** argv, RunOptions& options);

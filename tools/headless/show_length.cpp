@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "common/assets.h"
+#include "common/whole_file.h"
 #include "music/xm_player.h"
 #include "music/xm_reader.h"
 #include "platform/files.h"
@@ -10,24 +12,17 @@
 
 namespace {
 
-constexpr const char* SONG_FILE = "vyssa.xm";  // the presentation's module
 constexpr int64_t SCAN_LIMIT = 3600LL * MUSIC_RATE;
 // A module is read up to the music kit's own limit, as the player reads it.
 constexpr uint64_t FILE_LIMIT = XM_MAX_FILE_SIZE;
 constexpr int SCAN_FRAMES = 65536;
 
 bool read_song(std::vector<uint8_t>& bytes) {
-    std::FILE* f = platform::open_dos_file(SONG_FILE);
+    std::FILE* f = platform::open_dos_file(assets::SONG);
     if (f == nullptr) return false;
-    uint8_t block[65536];
-    size_t n;
-    while ((n = std::fread(block, 1, sizeof block, f)) > 0 &&
-           bytes.size() + n <= FILE_LIMIT) {
-        bytes.insert(bytes.end(), block, block + n);
-    }
-    const bool complete = n == 0 && std::ferror(f) == 0;
+    const bool read = read_rest_of_file(f, FILE_LIMIT, bytes).ok();
     std::fclose(f);
-    return complete;
+    return read;
 }
 
 }  // namespace
@@ -38,9 +33,9 @@ std::optional<int64_t> show_end_sample() {
     XmSong song;
     if (!read_xm(bytes.data(), bytes.size(), song).ok()) return std::nullopt;
     XmPlayer player;
-    if (!load_player(player, song).empty()) return std::nullopt;
+    if (!load_player(player, song).ok()) return std::nullopt;
     std::optional<int64_t> end;
-    if (start_player(player).empty()) {
+    if (start_player(player).ok()) {
         silence_player(player);
         std::vector<int16_t> mix(2 * SCAN_FRAMES);
         while (!end && player.frames_out < SCAN_LIMIT) {

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <vector>
 
 #include "platform/screen.h"
+#include "tools/formats/frame_folder.h"
 
 namespace {
 
@@ -80,34 +80,8 @@ std::optional<CaptureFormat> format_of_path(const std::string& path) {
     return std::nullopt;
 }
 
-bool make_frame_folder(const std::string& path, std::string& error) {
-    namespace fs = std::filesystem;
-    std::error_code code;
-    if (fs::exists(path, code) && !fs::is_directory(path, code)) {
-        error = "cannot write " + path + ": it is a file, not a folder";
-        return false;
-    }
-    if (fs::is_directory(path, code) && !fs::is_empty(path, code)) {
-        error = "cannot write " + path +
-                ": the folder already holds files (name a new or empty folder)";
-        return false;
-    }
-    fs::create_directories(path, code);
-    if (code) {
-        error = "cannot write " + path + ": " + code.message();
-        return false;
-    }
-    return true;
-}
-
 bool format_needs_ffmpeg(CaptureFormat format) {
     return format != CaptureFormat::png;
-}
-
-std::string png_name(int64_t frame) {
-    char name[32];
-    std::snprintf(name, sizeof name, "frame-%06" PRId64 ".png", frame);
-    return name;
 }
 
 int CaptureOutput::width() const {
@@ -118,50 +92,42 @@ int CaptureOutput::height() const {
     return platform::DISPLAY_HEIGHT * target_.scale.y_factor;
 }
 
-bool CaptureOutput::open(const CaptureTarget& target, std::string& error) {
+Result<> CaptureOutput::open(const CaptureTarget& target) {
     target_ = target;
     const size_t picture_bytes = static_cast<size_t>(width()) * height() * 3;
     enlarged_ = std::make_unique<uint8_t[]>(picture_bytes);
     if (target.format == CaptureFormat::png) {
-        if (!make_frame_folder(target.path, error)) return false;
-        const std::string wav_path = target.path + "/" + WAV_NAME;
-        if (!open_wav(wav_, wav_path)) {
-            error = "cannot write " + wav_path + ": " + std::strerror(errno);
-            return false;
-        }
+        TRY(make_frame_folder(target.path));
+        TRY(open_wav(wav_, target.path + "/" + WAV_NAME));
         png_writers_ = std::make_unique<PngWriters>(target.path, picture_bytes);
-        return true;
+        return {};
     }
     // Made here, so that an unwritable name is told plainly before anything runs. ffmpeg
     // writes the new file beside the name (its format is given, not read from the name).
-    const FileResult made = encoded_.open(target.path);
-    if (!made.ok()) {
-        error = made.text();
-        return false;
-    }
+    TRY(encoded_.open(target.path));
     CaptureTarget written = target;
     written.path = encoded_.written_path();
     encoder_ = std::make_unique<VideoEncoder>();
     const size_t waiting =
         std::max(2 * picture_bytes, std::min(PICTURES_WAITING * picture_bytes, BYTES_WAITING));
-    if (!encoder_->start(target.ffmpeg, ffmpeg_arguments(written, width(), height()), waiting,
-                         error)) {
+    const Result<> started =
+        encoder_->start(target.ffmpeg, ffmpeg_arguments(written, width(), height()), waiting);
+    if (!started.ok()) {
         encoder_.reset();
         encoded_.abandon();
-        return false;
     }
-    return true;
+    return started;
 }
 
 void CaptureOutput::discard() {
-    std::string ignored;
+    // What is discarded may have failed: nothing of it is kept either way.
     if (target_.format != CaptureFormat::png) {
-        if (encoder_) encoder_->finish(ignored);
+        if (encoder_) static_cast<void>(encoder_->finish());
         encoder_.reset();
         encoded_.abandon();
         return;
     }
-    finish(ignored);
+    static_cast<void>(finish());
     std::error_code code;
     // The folder was new or empty: what this run put there goes.
     for (const auto& entry : std::filesystem::directory_iterator(target_.path, code))
@@ -184,7 +150,7 @@ bool CaptureOutput::add_picture(const uint8_t* rgb) {
         }
     } else {
         if (!png_writers_->add(pictures_, picture, width(), height())) {
-            png_writers_->finish(error_);
+            error_ = png_writers_->finish().text();
             return false;
         }
     }
@@ -222,40 +188,26 @@ bool CaptureOutput::add_sound(const int16_t* frames, int64_t count) {
     return true;
 }
 
-bool CaptureOutput::finish(std::string& error) {
+Result<> CaptureOutput::finish() {
     if (encoder_) {
-        const bool finished = encoder_->finish(error);
+        const Result<> finished = encoder_->finish();
         encoder_.reset();
         // ffmpeg's own message says more than "stopped taking pictures". What it left is cut
         // short, and an MP4 cut short does not play: it goes, and a file from before stays.
-        if (!finished) {
+        if (!finished.ok()) {
             encoded_.abandon();
-            error += "; " + target_.path + (encoded_.replacing() ? " left as it was" : " removed");
-            return false;
+            return {finished.fault(), finished.text() + "; " + target_.path +
+                                          (encoded_.replacing() ? " left as it was" : " removed")};
         }
-        const FileResult put = encoded_.finish();
-        if (!put.ok()) {
-            error = put.text();
-            return false;
-        }
+        TRY(encoded_.finish());
     } else if (png_writers_) {
-        std::string pictures_error;
-        const bool pictures_written = png_writers_->finish(pictures_error);
+        const Result<> pictures_written = png_writers_->finish();
         png_writers_.reset();
         // The header tells the sound that reached the file, even after a failed write.
-        const bool sound_closed = close_wav(wav_);
-        if (!pictures_written) {
-            error = pictures_error;
-            return false;
-        }
-        if (!sound_closed && error_.empty()) {
-            error = "cannot write " + target_.path + "/" + WAV_NAME + ": " + std::strerror(errno);
-            return false;
-        }
+        const FileResult sound_closed = close_wav(wav_);
+        TRY(pictures_written);
+        if (error_.empty()) TRY(sound_closed);
     }
-    if (!error_.empty()) {
-        error = error_;
-        return false;
-    }
-    return true;
+    if (!error_.empty()) return {FileFault::cannot_write, error_};
+    return {};
 }

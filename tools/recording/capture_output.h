@@ -14,6 +14,7 @@
 
 #include "music/wav_file.h"
 #include "tools/formats/file_writer.h"
+#include "tools/formats/frame_folder.h"
 #include "tools/recording/capture_png_writers.h"
 #include "tools/recording/video_encoder.h"
 #include "tools/recording/video_picture.h"
@@ -28,16 +29,11 @@ constexpr const char* WRITTEN_FORMATS =
     "the names written are OUT.mp4, OUT.mkv, or a folder (a name without an extension)";
 bool format_needs_ffmpeg(CaptureFormat format);
 
-// Makes `path` as a frame folder: a new folder, or one that exists and is empty (frames of an
-// earlier run beside the new ones would pass for one recording). False with a one-line `error`.
-bool make_frame_folder(const std::string& path, std::string& error);
-
 // The name the frame rate has on ffmpeg's command line: exact, as a fraction.
 constexpr const char* FRAME_RATE_FRACTION = "25175000/359200";
 
 // The folder format's file names.
 constexpr const char* WAV_NAME = "audio.wav";
-std::string png_name(int64_t frame);  // "frame-000042.png"
 
 struct CaptureTarget {
     std::string path;
@@ -49,19 +45,19 @@ struct CaptureTarget {
 
 class CaptureOutput {
   public:
-    // Makes the file or folder (starting ffmpeg for the file formats); false with a one-line
-    // `error` when it cannot.
-    bool open(const CaptureTarget& target, std::string& error);
+    // Makes the file or folder (starting ffmpeg for the file formats); fails with one line
+    // when it cannot.
+    [[nodiscard]] Result<> open(const CaptureTarget& target);
     // The next picture: 320x200 RGB. False with error() when it cannot be written.
     bool add_picture(const uint8_t* rgb);
     // The next `count` stereo frames of sound; nullptr: that many frames of silence.
     bool add_sound(const int16_t* frames, int64_t count);
-    // Finishes the file or folder; false with a one-line `error`. A file is written beside its
+    // Finishes the file or folder; fails with one line. A file is written beside its
     // name and put in its place only when ffmpeg has finished it: one that failed is removed,
     // and a file of that name from before stays as it was (the line says which); a folder keeps the
     // frames before the first that failed and a WAV file whose header is true to the sound it
     // holds.
-    bool finish(std::string& error);
+    [[nodiscard]] Result<> finish();
     // Finishes and removes what open() made, for a recording that holds nothing (a file of
     // the name from before stays).
     void discard();
@@ -70,6 +66,7 @@ class CaptureOutput {
     int height() const;
     int64_t pictures() const { return pictures_; }
     int64_t sound_frames() const { return sound_frames_; }
+    // Why add_picture or add_sound failed (empty when neither did).
     const std::string& error() const { return error_; }
 
   private:

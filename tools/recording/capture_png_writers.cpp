@@ -24,8 +24,7 @@ PngWriters::PngWriters(std::string folder, size_t picture_bytes) : folder_(std::
 }
 
 PngWriters::~PngWriters() {
-    std::string error;
-    finish(error);
+    static_cast<void>(finish());
 }
 
 bool PngWriters::add(int64_t number, const uint8_t* rgb, int width, int height) {
@@ -62,7 +61,7 @@ void PngWriters::work() {
     }
 }
 
-bool PngWriters::finish(std::string& error) {
+Result<> PngWriters::finish() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         closing_ = true;
@@ -75,6 +74,6 @@ bool PngWriters::finish(std::string& error) {
     for (int64_t n = failed_ + 1; failed_ >= 0 && n <= last_added_; ++n) {
         std::remove((folder_ + "/" + png_name(n)).c_str());
     }
-    error = error_;
-    return error_.empty();
+    if (!error_.empty()) return {FileFault::cannot_write, error_};
+    return {};
 }

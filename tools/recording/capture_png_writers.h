@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "common/result.h"
+
 class PngWriters {
   public:
     // Pictures of `picture_bytes` bytes of RGB go into `folder` as png_name(number).
@@ -22,9 +24,9 @@ class PngWriters {
     // Queues a copy of picture `number` (`width` x `height` RGB), waiting while the queue is
     // full. False once any picture could not be written.
     bool add(int64_t number, const uint8_t* rgb, int width, int height);
-    // Waits until every queued picture is written; false with `error` when one was not. Then
-    // the folder holds the pictures before the first that failed, and none after it.
-    bool finish(std::string& error);
+    // Waits until every queued picture is written; fails as the first picture that was not
+    // written. Then the folder holds the pictures before it, and none after it.
+    [[nodiscard]] Result<> finish();
 
   private:
     struct Job {
@@ -41,7 +43,7 @@ class PngWriters {
     std::deque<Job> queue_;
     size_t limit_;  // jobs queued at most: a few a worker, so memory stays small
     bool closing_ = false;
-    std::string error_;        // the failure of the first picture that failed
+    std::string error_;        // the failure of the first picture that failed, as its text
     int64_t failed_ = -1;      // that picture's number
     int64_t last_added_ = -1;  // the highest number queued
     std::vector<std::thread> threads_;

@@ -1,6 +1,11 @@
 #include "tools/recording/capture_progress.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cinttypes>
+#include <cstdlib>
 
 #include "platform/machine.h"
 
@@ -67,4 +72,60 @@ void ProgressBar::update(int64_t done, std::optional<int64_t> total) {
 void ProgressBar::finish(int64_t done, std::optional<int64_t> total) {
     draw(done, total);
     end_line();
+}
+
+namespace {
+
+// Writes all of `data` to `fd`, through interruptions; false when it cannot.
+bool write_all(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        const ssize_t n = write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+void StdoutRelay::start() {
+    char name[] = "/tmp/greytide-stdout-XXXXXX";
+    const int writer = mkstemp(name);
+    if (writer < 0) return;
+    file_ = open(name, O_RDONLY | O_CLOEXEC);
+    unlink(name);
+    terminal_ = file_ < 0 ? -1 : fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (terminal_ < 0 || dup2(writer, STDOUT_FILENO) < 0) {
+        if (file_ >= 0) close(file_);
+        if (terminal_ >= 0) close(terminal_);
+        file_ = terminal_ = -1;
+    } else {
+        std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    }
+    close(writer);
+}
+
+void StdoutRelay::pass_on(ProgressBar* bar) {
+    if (file_ < 0) return;
+    std::fflush(stdout);
+    char buffer[4096];
+    bool ended = false;
+    ssize_t n = 0;
+    while ((n = read(file_, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR)) {
+        if (n < 0) continue;
+        if (!ended && bar != nullptr) bar->end_line();
+        ended = true;
+        if (!write_all(terminal_, buffer, static_cast<size_t>(n))) break;
+    }
+}
+
+void StdoutRelay::stop(ProgressBar* bar) {
+    if (file_ < 0) return;
+    pass_on(bar);
+    dup2(terminal_, STDOUT_FILENO);
+    close(terminal_);
+    close(file_);
+    file_ = terminal_ = -1;
 }

@@ -30,3 +30,28 @@ class ProgressBar {
     std::chrono::steady_clock::time_point start_;
     std::chrono::steady_clock::time_point last_draw_;
 };
+
+// Standard output while a progress line is on the terminal: what the program prints goes into
+// an unlinked temporary file in place of the terminal, and reaches the terminal between frames
+// (pass_on), after the progress line has been ended, so that no line is written onto it.
+class StdoutRelay {
+  public:
+    StdoutRelay() = default;
+    StdoutRelay(const StdoutRelay&) = delete;
+    StdoutRelay& operator=(const StdoutRelay&) = delete;
+    // Passes on what is left and puts standard output back.
+    ~StdoutRelay() { stop(nullptr); }
+
+    // Puts the file in place of standard output (line-buffered, as on a terminal); standard
+    // output stays as it is when that cannot be done. Before anything is printed.
+    void start();
+    // Writes what has come since the last call to the real standard output, ending `bar`'s
+    // line first when there is something.
+    void pass_on(ProgressBar* bar);
+    // pass_on, and standard output back in its place.
+    void stop(ProgressBar* bar);
+
+  private:
+    int terminal_ = -1;  // the real standard output
+    int file_ = -1;      // reads the file from where pass_on stopped
+};

@@ -22,7 +22,7 @@ void CaptureSession::set_end_frame(int64_t end) {
 }
 
 const std::string& CaptureSession::error() const {
-    return output_ != nullptr && error_.empty() ? output_->error() : error_;
+    return output_ != nullptr && finished_as_.ok() ? output_->error() : finished_as_.text();
 }
 
 bool CaptureSession::take_frame(const platform::Frame& frame) {
@@ -99,8 +99,8 @@ bool CaptureSession::complete() const {
     return range_.first() && end && next_frame_ >= *end && sound_end_ >= frame_sample(*end);
 }
 
-bool CaptureSession::finish(std::string& error) {
-    if (finished_) return error_.empty();
+Result<> CaptureSession::finish() {
+    if (finished_) return finished_as_;
     finished_ = true;
     // The recording ends with its last picture; the sound runs to the same moment.
     const int64_t first = range_.first().value_or(next_frame_);
@@ -109,12 +109,8 @@ bool CaptureSession::finish(std::string& error) {
     range_.set_end(last);
     const int64_t wanted = frame_sample(last);
     if (sound_end_ < wanted) hold_sound(nullptr, wanted - sound_end_);
-    bool written = release_sound(last);
-    if (output_ != nullptr) {
-        std::string output_error;
-        written = output_->finish(output_error) && written;
-        if (!written) error_ = output_error.empty() ? output_->error() : output_error;
-    }
-    error = error_;
-    return written;
+    // A write that fails here is the output's error, which its finish reports.
+    static_cast<void>(release_sound(last));
+    if (output_ != nullptr) finished_as_ = output_->finish();
+    return finished_as_;
 }

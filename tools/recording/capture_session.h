@@ -43,7 +43,7 @@ class CaptureSession : public RangeTarget {
     // Whether the range has ended and all its sound has come: the program may stop.
     bool complete() const;
     // Ends the recording: the sound is cut or filled with silence to the pictures' length.
-    bool finish(std::string& error);
+    [[nodiscard]] Result<> finish();
 
     int64_t frames_kept() const { return kept_; }
     int64_t next_frame() const { return next_frame_; }
@@ -70,6 +70,6 @@ class CaptureSession : public RangeTarget {
     platform::Ticks song_start_ = -1;
     int64_t song_frames_ = 0;  // frames of the current song taken so far
     std::vector<uint8_t> rgb_ = std::vector<uint8_t>(platform::SCREEN_RGB_BYTES);
-    std::string error_;
+    Result<> finished_as_;  // what finish() said
     bool finished_ = false;
 };

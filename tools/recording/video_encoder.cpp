@@ -97,8 +97,8 @@ void VideoEncoder::close_pipes() {
     close_fd(sound_.fd);
 }
 
-bool VideoEncoder::start(const std::string& program, const std::vector<std::string>& arguments,
-                         size_t pictures_waiting, std::string& error) {
+Result<> VideoEncoder::start(const std::string& program, const std::vector<std::string>& arguments,
+                             size_t pictures_waiting) {
     pictures_waiting_ = pictures_waiting;
     // A write to a pipe whose reader has gone must fail with EPIPE, not end this program.
     signal(SIGPIPE, SIG_IGN);
@@ -106,16 +106,15 @@ bool VideoEncoder::start(const std::string& program, const std::vector<std::stri
     char messages_name[] = "/tmp/greytide-ffmpeg-XXXXXX";
     messages_fd_ = mkostemp(messages_name, O_CLOEXEC);
     if (messages_fd_ < 0) {
-        error = std::string("cannot make a temporary file: ") + std::strerror(errno);
-        return false;
+        return {FileFault::failed,
+                std::string("cannot make a temporary file: ") + std::strerror(errno)};
     }
     unlink(messages_name);
 
     int pictures[2];
     int sound[2];
     if (pipe2(pictures, O_CLOEXEC) != 0 || pipe2(sound, O_CLOEXEC) != 0) {
-        error = std::string("cannot make a pipe: ") + std::strerror(errno);
-        return false;
+        return {FileFault::failed, std::string("cannot make a pipe: ") + std::strerror(errno)};
     }
     for (int* fd : {&pictures[0], &pictures[1], &sound[0], &sound[1]}) *fd = move_up(*fd);
     fcntl(pictures[1], F_SETPIPE_SZ, PIPE_BYTES);  // a smaller pipe only costs speed
@@ -150,13 +149,12 @@ bool VideoEncoder::start(const std::string& program, const std::vector<std::stri
     if (spawned != 0) {
         pid_ = -1;
         close_pipes();
-        error = "cannot run " + program + ": " + std::strerror(spawned);
-        return false;
+        return {FileFault::failed, "cannot run " + program + ": " + std::strerror(spawned)};
     }
     // Writes never block: a full pipe is waited for with poll, on both pipes at once.
     fcntl(pictures_.fd, F_SETFL, O_NONBLOCK);
     fcntl(sound_.fd, F_SETFL, O_NONBLOCK);
-    return true;
+    return {};
 }
 
 bool VideoEncoder::flush(Pipe& pipe) {
@@ -227,10 +225,9 @@ bool VideoEncoder::write_pictures(const uint8_t* data, size_t size) {
     return true;
 }
 
-bool VideoEncoder::finish(std::string& error) {
+Result<> VideoEncoder::finish() {
     if (pid_ < 0) {
-        error = "ffmpeg is not running";
-        return false;
+        return {FileFault::failed, "ffmpeg is not running"};
     }
     // The pictures end first: ffmpeg may need their end before it takes the last sound.
     while (!broken_ && pictures_.left() > 0) write_some();
@@ -244,15 +241,10 @@ bool VideoEncoder::finish(std::string& error) {
     pid_ = -1;
     const std::string messages = one_line(messages_fd_);
     close_fd(messages_fd_);
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && !broken_) return true;
-    if (!messages.empty()) {
-        error = "ffmpeg failed: " + messages;
-    } else if (stalled_) {
-        error = "ffmpeg stopped reading its input";
-    } else if (WIFSIGNALED(status)) {
-        error = "ffmpeg ended by signal " + std::to_string(WTERMSIG(status));
-    } else {
-        error = "ffmpeg failed with status " + std::to_string(WEXITSTATUS(status));
-    }
-    return false;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && !broken_) return {};
+    if (!messages.empty()) return {FileFault::failed, "ffmpeg failed: " + messages};
+    if (stalled_) return {FileFault::failed, "ffmpeg stopped reading its input"};
+    if (WIFSIGNALED(status))
+        return {FileFault::failed, "ffmpeg ended by signal " + std::to_string(WTERMSIG(status))};
+    return {FileFault::failed, "ffmpeg failed with status " + std::to_string(WEXITSTATUS(status))};
 }

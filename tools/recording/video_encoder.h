@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "common/result.h"
+
 // Where the program `name` is: `name` itself when it holds a slash, else the first executable
 // of that name on PATH; "" when there is none.
 std::string find_program(const std::string& name);
@@ -28,17 +30,18 @@ class VideoEncoder {
     // Ends a process that is still running (a recording given up half-way).
     ~VideoEncoder();
 
-    // Starts `program` with `arguments` (after its name); false with `error` when it cannot
-    // start. A picture write waits while more than `pictures_waiting` bytes wait.
-    bool start(const std::string& program, const std::vector<std::string>& arguments,
-               size_t pictures_waiting, std::string& error);
+    // Starts `program` with `arguments` (after its name); fails (failed) when it cannot start.
+    // A picture write waits while more than `pictures_waiting` bytes wait.
+    [[nodiscard]] Result<> start(const std::string& program,
+                                 const std::vector<std::string>& arguments,
+                                 size_t pictures_waiting);
     // Hand bytes to the pictures' or the sound's pipe; false once ffmpeg takes no more (it has
     // ended: finish() tells why).
     bool write_pictures(const uint8_t* data, size_t size);
     bool write_sound(const uint8_t* data, size_t size);
-    // Ends both inputs and waits for ffmpeg; false with `error` (ffmpeg's own message, on one
-    // line) when it failed.
-    bool finish(std::string& error);
+    // Ends both inputs and waits for ffmpeg; fails (failed) with ffmpeg's own message, on one
+    // line, when it failed.
+    [[nodiscard]] Result<> finish();
 
   private:
     // One input of ffmpeg: our end of its pipe and the bytes that wait for room in it.

@@ -4,14 +4,13 @@
 
 #include "music/xm_player.h"
 
-std::string play_song(const XmSong& song, double seconds, SongPlay& play, bool loudness) {
+Result<> play_song(const XmSong& song, double seconds, SongPlay& play, bool loudness) {
     play = SongPlay{};
     XmPlayer player;
-    std::string fault = load_player(player, song);
-    if (fault.empty()) fault = start_player(player);
-    if (!fault.empty()) {
+    TRY(load_player(player, song));
+    if (const Result<> started = start_player(player); !started.ok()) {
         release_player(player);
-        return fault;
+        return started;
     }
     // Muted, libxmp keeps every row and value on the same sample and skips the resampling.
     if (!loudness) silence_player(player);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/result.h"
 #include "music/xm_reader.h"
 
 struct RowStart {
@@ -34,6 +35,6 @@ struct SongPlay {
     std::vector<float> loudness;
 };
 
-// Plays the first `seconds` of `song`, muted unless `loudness`. Returns an empty text, or the
-// kit's text for a failure.
-std::string play_song(const XmSong& song, double seconds, SongPlay& play, bool loudness = false);
+// Plays the first `seconds` of `song`, muted unless `loudness`; a failure carries the kit's text.
+[[nodiscard]] Result<> play_song(const XmSong& song, double seconds, SongPlay& play,
+                                 bool loudness = false);
