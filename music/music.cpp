@@ -64,7 +64,7 @@ struct MusicKit {
     bool playing = false;
     // Running ahead (hold_music_output): mixed on the main flow, muted, until released.
     bool held = false;
-    int64_t output_base = 0;  // the song's sample at the SDL output's first frame
+    int64_t output_base = 0;  // the song's sample at the sound output's first frame
     platform::Ticks start_ticks = 0;
     RowStart latest{0, 0, 0};  // where the song stands, as delivered
     // Row starts delivered since read_song_position last read one, oldest first: the last row
@@ -428,7 +428,11 @@ void release_music_output() {
     }
     k->held = false;
     k->output_base = k->player.frames_out;
-    if (k->device_open && k->playing) platform::resume_audio();
+    if (k->device_open && k->playing) {
+        // A device that mixes the song itself goes on from the same frame.
+        platform::audio_start_song_at(k->output_base);
+        platform::resume_audio();
+    }
 }
 
 void read_song_position() {

@@ -183,4 +183,6 @@ bool audio_take_event(AudioSongEvent& /*event*/) {
     return false;
 }
 
+void audio_start_song_at(int64_t /*frame*/) {}
+
 }  // namespace platform

@@ -180,7 +180,8 @@ Module.webAudio = (function () {
   var events = [];          // numbers of events not yet taken, EVENT_FIELDS each
   var taken = 0;            // of `events`, numbers already taken
   var mixed = 0;            // frames the worklet has mixed, as last reported
-  var firstTime = null;     // context time at which frame 0 sounds
+  var firstTime = null;     // context time at which the output's frame 0 sounds
+  var startFrame = 0;       // the song's frame that the output starts with (a late start)
   var report = { short: 0, skips: 0 };
 
   function context() { return Module.audioContext || null; }
@@ -208,15 +209,17 @@ Module.webAudio = (function () {
       taken = 0;
       mixed = 0;
       firstTime = null;
+      startFrame = 0;
       node().port.onmessage = function (event) { receive(event.data); };
       return true;
     },
     giveModule: function (bytes) {
       node().port.postMessage({ file: bytes }, [bytes.buffer]);
     },
+    startAt: function (frame) { startFrame = frame; },
     resume: function () {
       node().connect(context().destination);
-      node().port.postMessage({ start: true });
+      node().port.postMessage({ start: true, at: startFrame });
       if (context().state !== 'running') context().resume();
     },
     // Copies the oldest event not yet taken into `to` (EVENT_FIELDS numbers); false when none.
@@ -230,8 +233,9 @@ Module.webAudio = (function () {
       }
       return true;
     },
+    // Frames mixed from the output's start on.
     mixedFrames: function () { return mixed; },
-    // The frame being heard now, counted from the song's frame 0; -1 before that.
+    // The output's frame being heard now (its frame 0 is the song's startFrame); -1 before.
     heardFrame: function () {
       var c = context();
       if (firstTime === null || c === null) return -1;
