@@ -78,12 +78,13 @@
       });
   }
 
-  // A link to a moment of the show: #t=1:47 (or #t=107.5) and #scene=9 start it there after
-  // Play, running ahead to it first. Anything else in the fragment plays the whole show.
+  // A link to a moment of the show: #t=1:47 (or #t=1:47.250, #t=107.5) and #scene=9 (1 to 11)
+  // start it there after Play, running ahead to it first. Anything else in the fragment plays
+  // the whole show; a time past the show's end gets the program's own one line.
   function startArguments() {
-    var at = /^#t=([0-9:.]+)$/.exec(window.location.hash);
+    var at = /^#t=((?:[0-9]+:)?[0-9]+(?:\.[0-9]+)?)$/.exec(window.location.hash);
     if (at) return ['--from', at[1]];
-    var scene = /^#scene=([0-9]+)$/.exec(window.location.hash);
+    var scene = /^#scene=(1[01]|[1-9])$/.exec(window.location.hash);
     if (scene) return ['--scene', scene[1]];
     return [];
   }

@@ -10,6 +10,7 @@
 //   node mixer_test.mjs MIXER_WASM MODULE WAV CUE_LIST
 // Prints one line per check and "N passed, N failed"; exit status 1 when a check failed.
 import { readFileSync } from 'node:fs';
+import { listedCues } from './cues.mjs';
 
 const [mixerFile, moduleFile, wavFile, cueFile] = process.argv.slice(2);
 const RATE = 44100, QUANTUM = 128, EVENT_FIELDS = 6;
@@ -30,19 +31,6 @@ function wavSamples(bytes) {
     at += 8 + size + (size & 1);
   }
   throw new Error(`${wavFile}: no data chunk`);
-}
-
-// Cue lines of `greytide-syncs list`: position, row, value and the time first heard, in ms.
-function cues(text) {
-  const list = [];
-  for (const line of text.split('\n')) {
-    const cue = /^(\d+) (\d+) (\d+)\s+# W[0-9A-F]+ at (\d+):(\d+)\.(\d+)/.exec(line);
-    if (cue) {
-      const [, position, row, value, minutes, seconds, ms] = cue.map(Number);
-      list.push({ position, row, value, ms: (minutes * 60 + seconds) * 1000 + ms });
-    }
-  }
-  return list;
 }
 
 const module = new WebAssembly.Module(readFileSync(mixerFile));
@@ -106,7 +94,7 @@ const rowsInOrder = rows.length > 0 && rows[0].frame === 0 && rows[0].position =
 check('rows-in-order', rowsInOrder, `${rows.length} row starts`);
 
 const seconds = frames / RATE;
-const listed = cues(readFileSync(cueFile, 'utf8')).filter((c) => c.ms < seconds * 1000 - 1);
+const listed = listedCues(readFileSync(cueFile, 'utf8')).filter((c) => c.ms < seconds * 1000 - 1);
 const mismatches = [];
 for (let i = 0; i < Math.max(listed.length, syncs.length); ++i) {
   const want = listed[i], got = syncs[i];

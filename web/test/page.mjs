@@ -156,8 +156,11 @@ export function decodePng(bytes) {
 export function nativePictures(runner, assets, { first, count }) {
   const folder = mkdtempSync(join(tmpdir(), 'greytide-frames-'));
   try {
-    const from = (first / RETRACES_PER_SECOND).toFixed(6);
-    const to = ((first + count) / RETRACES_PER_SECOND).toFixed(6);
+    // Frame n starts at n / 70.086 s: the times rounded down to the microsecond, never past a
+    // frame's start (rounded up, the range would lose its first frame).
+    const seconds = (frame) => (Math.floor(frame / RETRACES_PER_SECOND * 1e6) / 1e6).toFixed(6);
+    const from = seconds(first);
+    const to = seconds(first + count);
     const run = spawnSync(runner, ['--from', from, '--to', to, '--png', folder], { cwd: assets });
     if (run.status !== 0) {
       throw new Error(`${runner}: ${run.error || `status ${run.status}`} ${run.stderr || ''}`);

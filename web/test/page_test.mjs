@@ -11,16 +11,20 @@
 //     the browser shows it, read back in device pixels, holds every show pixel as a uniform
 //     block and shows a picture of the title; on the phone the page fits its width with a
 //     readable text screen, and a tap ends the show;
+//   - a link to a moment (#t=0:40.5, #scene=4) starts there with sound: the first picture is the
+//     native runner's at that moment, and the sync values heard are a whole run's from there; a fragment that names no moment plays the whole show;
 //   - a second visit with the server stopped and the browser offline plays the show from what
 //     the service worker kept;
 // and nothing reaches the console as an error.
-//   node page_test.mjs SITE NATIVE_RUNNER ASSETS GOLDEN_LIST
-// Prints one line per check and "N passed, N failed"; exit status 1 when a check failed.
+//   node page_test.mjs SITE NATIVE_RUNNER ASSETS GOLDEN_LIST [GROUP...]
+// (the groups of checks below, by name; all of them by default). Prints one line per check and "N passed, N failed"; exit status 1 when a check failed.
+import { spawnSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
-import { resolve } from 'node:path';
+import { dirname, join, resolve } from 'node:path';
+import { listedCues } from './cues.mjs';
 import {
-  canvasPicture, decodePng, decodePngSize, launch, nativePictures, paintedPictures,
-  precalculatingPicture, recordPaintedPictures, serve, titleFrames,
+  RETRACES_PER_SECOND, canvasPicture, decodePng, decodePngSize, launch, nativePictures,
+  paintedPictures, precalculatingPicture, recordPaintedPictures, sceneFrames, serve, titleFrames,
 } from './page.mjs';
 
 const [site, runner, assets, golden] = process.argv.slice(2).map((p) => resolve(p));
@@ -171,6 +175,94 @@ async function withSound(browser, url) {
   await context.close();
 }
 
+// A link to a moment (`fragment`, whose start is the show's frame `first`) with sound: after
+// running ahead the show goes on there with the worklet playing, and
+//   - the first picture painted that is not black is the native runner's at `first`, or at one
+//     of the two frames after it (the browser paints a moment after the machine takes over);
+//     (the pictures after it are the native runner's only on a machine fast enough for every
+//     frame: a scene that turns its object once a drawn frame falls behind the rows otherwise);
+//   - the worklet mixes without running short, and the sync values it sends are the module's
+//     cues of a whole run from the start on, in order, each at its time (to the millisecond).
+const FIRST_SHOWN_FRAMES = 3;
+const LATE_SECONDS = 6;  // watched after running ahead
+async function lateStart(browser, url, name, fragment, first) {
+  const { context, page, errors } = await openPage(browser);
+  await recordPaintedPictures(page);
+  await page.goto(url + fragment);
+  await click(page, 'play');
+  // The worklet's events, from the moment its node exists: its song starts only when the show
+  // reaches the start point.
+  await page.waitForFunction(() => window.greytide.running && window.greytide.running.audioNode,
+                             null, { timeout: 60000, polling: 50 });
+  await page.evaluate(() => {
+    window.heardSyncs = [];
+    window.greytide.running.audioNode.port.addEventListener('message', (event) => {
+      const events = event.data.events || [];
+      for (let i = 0; i < events.length; i += 6) {
+        if (events[i + 1] === 1) {
+          window.heardSyncs.push({ ms: events[i] * 1000 / 44100, value: events[i + 2],
+                                   position: events[i + 3], row: events[i + 5] });
+        }
+      }
+    });
+  });
+  const ranAhead = await page.waitForFunction(
+    () => document.body.dataset.state === 'playing' && document.getElementById('note').hidden,
+    null, { timeout: 180000, polling: 50 }).then(() => true, () => false);
+  await page.waitForTimeout(LATE_SECONDS * 1000);
+  const painted = (await paintedPictures(page)).filter((p) => p !== BLACK);
+  const state = await page.evaluate(() => {
+    const audio = window.greytide.running.webAudio;
+    return { ...audio.gaps(), mixed: audio.mixedFrames(), heard: window.heardSyncs,
+             text: document.getElementById('text').textContent };
+  });
+
+  const firstShown = nativePictures(runner, assets, { first, count: FIRST_SHOWN_FRAMES });
+  check(`late-start-${name}-first-picture`, ranAhead && firstShown.has(painted[0]),
+        ranAhead ? `${painted.length} pictures painted; the first ${firstShown.has(painted[0]) ?
+          'is' : 'is not'} the native runner's at frame ${first} to ${first + FIRST_SHOWN_FRAMES - 1}`
+          : 'still running ahead');
+  // The cues of a whole run from the start on. The song goes on from the sample at which the
+  // page's machine took over, within the start frame: cues inside that frame may or may not be
+  // heard, every later one must be.
+  const startMs = first * 1000 / RETRACES_PER_SECOND;
+  const sureMs = (first + 1) * 1000 / RETRACES_PER_SECOND + 1;
+  const list = spawnSync(join(dirname(runner), 'greytide-syncs'),
+                         ['list', join(assets, 'vyssa.xm'), '--seconds',
+                          String(Math.ceil(startMs / 1000 + LATE_SECONDS + 10))],
+                         { encoding: 'utf8' });
+  const cues = listedCues(list.stdout).filter((c) => c.ms >= startMs - 1)
+    .sort((a, b) => a.ms - b.ms);
+  const heard = state.heard;
+  const same = (cue, sync) => cue && sync && cue.position === sync.position &&
+    cue.row === sync.row && cue.value === sync.value && Math.abs(cue.ms - sync.ms) <= 1;
+  const skipped = heard.length > 0 ? cues.findIndex((c) => same(c, heard[0])) : -1;
+  const inOrder = skipped >= 0 && cues.slice(0, skipped).every((c) => c.ms < sureMs) &&
+    heard.every((sync, i) => same(cues[skipped + i], sync));
+  check(`late-start-${name}-sound`,
+        state.text.startsWith('Using Web Audio\n') && state.short === 0 &&
+        state.mixed > (LATE_SECONDS - 2) * 44100 && heard.length >= 5 && inOrder,
+        `${(state.mixed / 44100).toFixed(1)} s mixed, ${state.short} quanta short; ` +
+        `${heard.length} sync values heard from ${heard.length ? heard[0].ms.toFixed(1) : '-'} ms` +
+        ` (start ${startMs.toFixed(1)} ms), ${inOrder ? 'the cues of a whole run' :
+          `not the cues of a whole run (first cues ${JSON.stringify(cues.slice(0, 3))}, ` +
+          `heard ${JSON.stringify(heard.slice(0, 3))})`}`);
+  check(`late-start-${name}-no-console-errors`, errors.length === 0, errors.join(' | '));
+  await context.close();
+}
+
+// A fragment that names no moment of the show plays the whole show.
+async function badFragment(browser, url, fragment) {
+  const { context, page, errors } = await openPage(browser);
+  await page.goto(url + fragment);
+  await click(page, 'play-silent');
+  const seen = (await titleStarts(page)) === null ? { ok: false, distinct: [], strangers: [] } :
+    await titlePictures(page);
+  check(`bad-fragment-${fragment}`, seen.ok && errors.length === 0,
+        `${titleDetail(seen)}${errors.length ? `; ${errors.join(' | ')}` : ''}`);
+  await context.close();
+}
+
 // The canvas as the browser shows it, in device pixels (a screenshot of the page at the device
 // scale, cut to the canvas): whether it sits on whole device pixels at the size of its backing
 // store, how many show pixels are not one uniform block, and the picture it shows.
@@ -275,17 +367,36 @@ async function offline(browser) {
   await context.close();
 }
 
+// The groups of checks, in order; names given after the four paths run only those.
+const groups = {
+  'without-sound': (url) => withoutSound(browser, url),
+  'with-sound': (url) => withSound(browser, url),
+  'late-start': async (url) => {
+    await lateStart(browser, url, 'time', '#t=0:40.5', Math.floor(40.5 * RETRACES_PER_SECOND));
+    await lateStart(browser, url, 'scene', '#scene=4', sceneFrames(golden, 'kukka_scene').first);
+    await badFragment(browser, url, '#t=1:2:3');
+    await badFragment(browser, url, '#scene=12');
+  },
+  sharp: async (url) => {
+    await sharp(browser, url, '1.25', { viewport: { width: 1000, height: 900 },
+                                        deviceScaleFactor: 1.25 }, false);
+    await sharp(browser, url, '3-phone', { viewport: { width: 390, height: 844 },
+                                           deviceScaleFactor: 3, isMobile: true,
+                                           hasTouch: true }, true);
+  },
+  offline: () => offline(browser),
+};
+const chosen = process.argv.slice(6);
+for (const name of chosen) {
+  if (!(name in groups)) throw new Error(`no group ${name}: ${Object.keys(groups).join(', ')}`);
+}
+
 const server = await serve(site);
 const browser = await launch();
 try {
-  await withoutSound(browser, server.url);
-  await withSound(browser, server.url);
-  await sharp(browser, server.url, '1.25', { viewport: { width: 1000, height: 900 },
-                                              deviceScaleFactor: 1.25 }, false);
-  await sharp(browser, server.url, '3-phone', { viewport: { width: 390, height: 844 },
-                                                 deviceScaleFactor: 3, isMobile: true,
-                                                 hasTouch: true }, true);
-  await offline(browser);
+  for (const [name, run] of Object.entries(groups)) {
+    if (chosen.length === 0 || chosen.includes(name)) await run(server.url);
+  }
 } finally {
   await browser.close();
   server.stop();
