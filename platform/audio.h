@@ -65,5 +65,9 @@ bool audio_take_event(AudioSongEvent& event);
 // mixes up to that frame muted, its events dropped (the kit has them), before its output starts.
 // Called before resume_audio; without it the mix starts at the song's frame 0.
 void audio_start_song_at(int64_t frame);
+// Whether a device that mixes the song itself has stopped for good (the page's worklet failed
+// or fell silent; the device has said so). The kit then closes it and plays on without sound
+// on the machine's clock. Always false for a device that mixes through the render call.
+bool audio_lost();
 
 }  // namespace platform

@@ -185,4 +185,8 @@ bool audio_take_event(AudioSongEvent& /*event*/) {
 
 void audio_start_song_at(int64_t /*frame*/) {}
 
+bool audio_lost() {
+    return false;
+}
+
 }  // namespace platform

@@ -37,6 +37,7 @@ EM_JS(double, page_audio_latency_frames, (), { return Module.webAudio.latencyFra
 EM_JS(int, page_audio_take_event, (double* fields), {
     return Module.webAudio.takeEvent(HEAPF64.subarray(fields >> 3, (fields >> 3) + 6)) ? 1 : 0;
 });
+EM_JS(int, page_audio_lost, (), { return Module.webAudio.lost() ? 1 : 0; });
 EM_JS(void, page_audio_close, (), { Module.webAudio.close(); });
 
 namespace platform {
@@ -79,6 +80,10 @@ bool audio_take_event(AudioSongEvent& event) {
 
 void audio_start_song_at(int64_t frame) {
     if (device.open) page_audio_start_at(static_cast<double>(frame));
+}
+
+bool audio_lost() {
+    return device.open && page_audio_lost() != 0;
 }
 
 void resume_audio() {

@@ -183,13 +183,40 @@ Module.webAudio = (function () {
   var firstTime = null;     // context time at which the output's frame 0 sounds
   var startFrame = 0;       // the song's frame that the output starts with (a late start)
   var report = { short: 0, skips: 0 };
+  // The worklet failing mid-show must not hold the show up: it is lost when its processor
+  // fails, when it says it cannot play, or when it sends nothing for SILENT_MS while the
+  // context runs (it reports every 23 ms). Time in which the page's own thread was held (the
+  // watchdog's timer came late) counts as nothing: messages could not arrive then.
+  var SILENT_MS = 1000;
+  var WATCH_MS = 250;
+  var lostReason = null;
+  var lastMessage = 0;      // performance.now() of the worklet's last message, or of the start
+  var lastWatch = 0;
+  var watchdog = null;
 
   function context() { return Module.audioContext || null; }
   function node() { return Module.audioNode || null; }
 
+  function lose(reason) {
+    if (lostReason !== null) return;
+    lostReason = reason;
+    Module.printErr('Sound stopped (' + reason + '): the show goes on without sound.');
+  }
+
+  function watch() {
+    var now = performance.now();
+    var c = context();
+    if (now - lastWatch > 2 * WATCH_MS || c === null || c.state !== 'running') {
+      lastMessage = Math.max(lastMessage, now);
+    }
+    lastWatch = now;
+    if (now - lastMessage > SILENT_MS) lose('the sound worklet stopped sending');
+  }
+
   function receive(message) {
+    lastMessage = performance.now();
     if (message.error) {
-      Module.printErr('Sound stopped: ' + message.error);
+      lose(message.error);
       return;
     }
     if (firstTime === null && message.first >= 0) firstTime = message.first / RATE;
@@ -210,7 +237,9 @@ Module.webAudio = (function () {
       mixed = 0;
       firstTime = null;
       startFrame = 0;
+      lostReason = null;
       node().port.onmessage = function (event) { receive(event.data); };
+      node().onprocessorerror = function () { lose('the sound worklet failed'); };
       return true;
     },
     giveModule: function (bytes) {
@@ -221,7 +250,11 @@ Module.webAudio = (function () {
       node().connect(context().destination);
       node().port.postMessage({ start: true, at: startFrame });
       if (context().state !== 'running') context().resume();
+      lastMessage = lastWatch = performance.now();
+      watchdog = setInterval(watch, WATCH_MS);
     },
+    // Whether the sound has stopped for good (the program then plays on without it).
+    lost: function () { return lostReason !== null; },
     // Copies the oldest event not yet taken into `to` (EVENT_FIELDS numbers); false when none.
     takeEvent: function (to) {
       if (taken === events.length) return false;
@@ -260,8 +293,11 @@ Module.webAudio = (function () {
     gaps: function () { return report; },
     close: function () {
       var n = node(), c = context();
+      if (watchdog !== null) clearInterval(watchdog);
+      watchdog = null;
       if (n) {
         n.port.onmessage = null;
+        n.onprocessorerror = null;
         n.disconnect();
       }
       if (c && c.state !== 'closed') c.close();

@@ -5,7 +5,8 @@
 // Messages from the page (node.port): { module } the compiled mixer, { file } the module file's
 // bytes, { start: true, at } play from the next quantum on, from the song's frame `at` (a late
 // start: the song is first mixed muted up to there, SEEK_FRAMES a quantum, while the output
-// stays silent). To the page: { error } once, when the mixer cannot play (it then stops), or
+// stays silent); and, for the page's tests, { test: 'throw' } the processor fails at its next
+// quantum (the node's processorerror), { test: 'stop' } it stops there without a word. To the page: { error } once, when the mixer cannot play (it then stops), or
 // { mixed, events, first, short, skips }: the frames mixed so far from `at` on (every event up
 // to the frame before it is in this or an earlier message), the new events (6 numbers each: the
 // song's frame, kind, value, position, pattern, row), the context frame at which the song's
@@ -37,6 +38,7 @@ class MixerProcessor extends AudioWorkletProcessor {
     this.playing = false;
     this.failed = false;
     this.at = 0;           // the song's frame first heard
+    this.test = null;      // a failure asked for by the page's tests
     this.seeking = false;
     this.first = -1;       // context frame of the song's frame 0
     this.lastFrame = -1;   // context frame of the last quantum
@@ -54,6 +56,7 @@ class MixerProcessor extends AudioWorkletProcessor {
       }
       if (message.file) this.file = message.file;
       if (message.start) this.start(message.at || 0);
+      if (message.test) this.test = message.test;
     } catch (error) {
       this.fail(`the mixer cannot start (${error.message})`);
     }
@@ -84,6 +87,8 @@ class MixerProcessor extends AudioWorkletProcessor {
 
   process(inputs, outputs) {
     const output = outputs[0];
+    if (this.test === 'throw') throw new Error('the processor fails on purpose');
+    if (this.test === 'stop') return false;
     if (!this.playing) return !this.failed;
     if (this.seeking) {
       this.seeking = this.mixer.mixer_seek(this.at, SEEK_FRAMES) < this.at;

@@ -68,7 +68,6 @@
         var node = new AudioWorkletNode(context, 'greytide-mixer', {
           numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [2] });
         node.port.postMessage({ module: results[1] });
-        node.onprocessorerror = function () { write('Sound stopped: the sound worklet failed.'); };
         return { context: context, node: node };
       })
       .catch(function (error) {

@@ -11,6 +11,8 @@
 //     the browser shows it, read back in device pixels, holds every show pixel as a uniform
 //     block and shows a picture of the title; on the phone the page fits its width with a
 //     readable text screen, and a tap ends the show;
+//   - the worklet failing mid-show (its processor throws, or it stops sending): the page says so
+//     and the show goes on without sound, a key still ending it;
 //   - a link to a moment (#t=0:40.5, #scene=4) starts there with sound: the first picture is the
 //     native runner's at that moment, and the sync values heard are a whole run's from there; a fragment that names no moment plays the whole show;
 //   - a second visit with the server stopped and the browser offline plays the show from what
@@ -91,12 +93,18 @@ async function titlePictures(page) {
 }
 
 // Ends the show with `act` (a key, a click, a tap) and checks the text screen: the sound-card
-// line of `device`, the end line, the break line, exit status 255.
-async function endsWithBreak(name, page, device, act) {
+// line of `device`, the end line, the break line, exit status 255 (and, with `said`, one line
+// starting so, anywhere among them).
+async function endsWithBreak(name, page, device, act, said = null) {
   await act();
   const ended = await page.waitForFunction(() => document.body.dataset.state === 'ended',
                                            null, { timeout: 30000 }).then(() => true, () => false);
-  const lines = (await page.textContent('#text')).split('\n');
+  let lines = (await page.textContent('#text')).split('\n');
+  if (said !== null) {
+    const others = lines.filter((line) => !line.startsWith(said));
+    if (others.length !== lines.length - 1) lines = [`no single line "${said}..."`, ...lines];
+    else lines = others;
+  }
   const status = await page.evaluate(() => document.body.dataset.status);
   check(name, ended && status === '255' && lines[0] === `Using ${device}` &&
         lines[2].startsWith('Zelko -- Grey Tide') && lines[3] === 'grey break deluxe',
@@ -172,6 +180,35 @@ async function withSound(browser, url) {
   check('sound-latency', after.latency <= MAX_LATENCY_S, `${(after.latency * 1000).toFixed(1)} ms`);
   await endsWithBreak('play-key-break', page, 'Web Audio', () => page.keyboard.press('x'));
   check('play-no-console-errors', errors.length === 0, errors.join(' | '));
+  await context.close();
+}
+
+// The worklet fails mid-show, on purpose (`how`: its processor throws, or stops without a
+// word): the page says so in one line, and the show goes on without sound on the page's own
+// clock (pictures of the native runner's title and first sphere scene keep coming), and a key
+// still ends it with the end line and the break line.
+async function soundFails(browser, url, how, opening) {
+  const { context, page, errors } = await openPage(browser);
+  await page.goto(url);
+  await click(page, 'play');
+  const started = (await titleStarts(page)) !== null;
+  await page.evaluate((test) => window.greytide.running.audioNode.port.postMessage({ test }), how);
+  const said = await page.waitForFunction(
+    () => document.getElementById('text').textContent.includes('Sound stopped'), null,
+    { timeout: 10000 }).then(() => true, () => false);
+  const distinct = new Set(), strangers = new Set();
+  for (const end = Date.now() + 4000; Date.now() < end;) {
+    const picture = await canvasPicture(page);
+    (opening.has(picture) ? distinct : strangers).add(picture);
+    await page.waitForTimeout(100);
+  }
+  check(`sound-${how}-show-goes-on`,
+        started && said && distinct.size >= 3 && strangers.size === 0,
+        `${started ? '' : 'the title never started; '}${said ? 'said so' : 'nothing said'}, then ` +
+        `${distinct.size} different pictures of the native runner's, ${strangers.size} others`);
+  await endsWithBreak(`sound-${how}-key-break`, page, 'Web Audio',
+                      () => page.keyboard.press('x'), 'Sound stopped (');
+  check(`sound-${how}-no-console-errors`, errors.length === 0, errors.join(' | '));
   await context.close();
 }
 
@@ -371,6 +408,13 @@ async function offline(browser) {
 const groups = {
   'without-sound': (url) => withoutSound(browser, url),
   'with-sound': (url) => withSound(browser, url),
+  'sound-failure': async (url) => {
+    const title = titleFrames(golden);
+    const opening = nativePictures(runner, assets, {
+      first: 0, count: title.count + sceneFrames(golden, 'sphere_scene_1').count });
+    await soundFails(browser, url, 'throw', opening);
+    await soundFails(browser, url, 'stop', opening);
+  },
   'late-start': async (url) => {
     await lateStart(browser, url, 'time', '#t=0:40.5', Math.floor(40.5 * RETRACES_PER_SECOND));
     await lateStart(browser, url, 'scene', '#scene=4', sceneFrames(golden, 'kukka_scene').first);
