@@ -157,6 +157,24 @@
     load();
   }
 
+  // The pacing choice (read by the machine at every animation frame), kept for the next visit.
+  var PACING_KEY = 'greytide-pacing';
+  var pacing = document.getElementById('pacing');
+  try {
+    var kept = window.localStorage.getItem(PACING_KEY);
+    if (kept && pacing.querySelector('option[value="' + kept + '"]')) pacing.value = kept;
+  } catch (error) {
+    // No storage (a private window may refuse it): the choice lasts for this visit.
+  }
+  pacing.addEventListener('change', function () {
+    try {
+      window.localStorage.setItem(PACING_KEY, pacing.value);
+    } catch (error) {
+      // As above.
+    }
+    pacing.blur();  // keys go to the show again
+  });
+
   play.addEventListener('click', function () { run(true); });
   playSilent.addEventListener('click', function () { run(false); });
   document.body.dataset.state = 'loading';

@@ -15,6 +15,9 @@
 //     and the show goes on without sound, a key still ending it;
 //   - a link to a moment (#t=0:40.5, #scene=4) starts there with sound: the first picture is the
 //     native runner's at that moment, and the sync values heard are a whole run's from there; a fragment that names no moment plays the whole show;
+//   - the Pacing choice: blend shows blends of the native runner's frames (each one the mix of
+//     the frames a refresh covers), nearest chosen in mid-show only the native runner's
+//     pictures, auto measures the screen's rate, and the choice is remembered;
 //   - a second visit with the server stopped and the browser offline plays the show from what
 //     the service worker kept;
 // and nothing reaches the console as an error.
@@ -25,7 +28,8 @@ import { createHash } from 'node:crypto';
 import { dirname, join, resolve } from 'node:path';
 import { listedCues } from './cues.mjs';
 import {
-  RETRACES_PER_SECOND, canvasPicture, decodePng, decodePngSize, launch, nativePictures,
+  RETRACES_PER_SECOND, canvasDrawn, canvasPicture, decodePng, decodePngSize, launch,
+  nativePictures,
   paintedPictures, precalculatingPicture, recordPaintedPictures, sceneFrames, serve, titleFrames,
 } from './page.mjs';
 
@@ -43,10 +47,17 @@ const BUSY_SECONDS = 10;      // ... once a second for this long
 const MAX_LATENCY_S = 0.05;
 
 // A new page in its own browser context (its own cache and service worker), with its console
-// errors collected.
-async function openPage(browser, contextOptions = {}) {
+// errors collected, and with the pacing `pacing` chosen as a viewer's earlier visit leaves it
+// (null: none, the page's own default). The checks that hold the canvas against the native
+// runner's pictures pace by exact or nearest, which show the show's own pictures.
+async function openPage(browser, contextOptions = {}, pacing = 'exact') {
   const context = await browser.newContext({ viewport: { width: 1000, height: 1100 },
                                              ...contextOptions });
+  if (pacing !== null) {
+    await context.addInitScript(`try {
+      if (!localStorage.getItem('greytide-pacing')) localStorage.setItem('greytide-pacing', '${pacing}');
+    } catch (error) {}`);
+  }
   const page = await context.newPage();
   const errors = [];
   page.on('console', (message) => {
@@ -150,7 +161,7 @@ async function withoutSound(browser, url) {
 
 // With sound: the worklet's events drive the title; a busy page thread leaves no gap.
 async function withSound(browser, url) {
-  const { context, page, errors } = await openPage(browser);
+  const { context, page, errors } = await openPage(browser, {}, 'nearest');
   await page.goto(url);
   await click(page, 'play');
   const seen = await titleStarts(page);
@@ -223,7 +234,7 @@ async function soundFails(browser, url, how, opening) {
 const FIRST_SHOWN_FRAMES = 3;
 const LATE_SECONDS = 6;  // watched after running ahead
 async function lateStart(browser, url, name, fragment, first) {
-  const { context, page, errors } = await openPage(browser);
+  const { context, page, errors } = await openPage(browser, {}, 'nearest');
   await recordPaintedPictures(page);
   await page.goto(url + fragment);
   await click(page, 'play');
@@ -285,6 +296,84 @@ async function lateStart(browser, url, name, fragment, first) {
           `not the cues of a whole run (first cues ${JSON.stringify(cues.slice(0, 3))}, ` +
           `heard ${JSON.stringify(heard.slice(0, 3))})`}`);
   check(`late-start-${name}-no-console-errors`, errors.length === 0, errors.join(' | '));
+  await context.close();
+}
+
+// The Pacing choice beside Fullscreen, on the first sphere scene (a turning object: a new
+// picture every frame): with `blend` the canvas shows mixes, each exactly the blend of the
+// frames that one refresh covers; with `nearest`, chosen in mid-show, only the native
+// runner's pictures; `auto` has measured the animation frames' rate; and the choice is
+// remembered for the next visit.
+async function pacingChoice(browser, url) {
+  const scene = sceneFrames(golden, 'sphere_scene_1');
+  const native = nativePictures(runner, assets, scene);
+  const { context, page, errors } = await openPage(browser, {}, null);
+  await page.goto(`${url}#scene=2`);
+  await page.waitForSelector('#play-silent:not([disabled])', { timeout: 60000 });
+  await page.selectOption('#pacing', 'blend');
+  await page.click('#play-silent');
+  await page.waitForFunction(
+    () => document.body.dataset.state === 'playing' && document.getElementById('note').hidden,
+    null, { timeout: 120000, polling: 50 });
+  await page.waitForTimeout(500);
+  const blended = [];
+  for (const end = Date.now() + 3000; Date.now() < end;) {
+    blended.push(await canvasDrawn(page));
+    await page.waitForTimeout(40);
+  }
+  await page.selectOption('#pacing', 'nearest');
+  await page.waitForTimeout(200);
+  const nearest = new Set(), strangers = new Set();
+  for (const end = Date.now() + 2000; Date.now() < end;) {
+    const picture = await canvasPicture(page);
+    (native.has(picture) ? nearest : strangers).add(picture);
+    await page.waitForTimeout(50);
+  }
+  const auto = await page.$eval('#pacing option[value="auto"]', (option) => option.textContent);
+
+  // Each picture read back must be the mix, by the pacing rule's fixed-point sum, of the
+  // pictures the machine says it covers; a blend of two or more, each a frame of the native
+  // runner's, must be among them. (A page too slow for every frame may itself draw pictures
+  // that no frame of the show holds: a turning object that moves once a drawn frame.)
+  const sha1 = (bytes) => createHash('sha1').update(bytes).digest('hex');
+  let own = 0, blends = 0, nativeBlends = 0, wrong = 0, example = '';
+  for (const { rgb, parts, refresh } of blended) {
+    const mixed = Buffer.alloc(rgb.length);
+    for (let i = 0; i < rgb.length; ++i) {
+      mixed[i] = parts.reduce((sum, p) => sum + p.share * p.rgb[i], 0x8000) >>> 16;
+    }
+    const shares = parts.reduce((sum, p) => sum + p.share, 0);
+    if (shares !== 0x10000 || !mixed.equals(rgb)) {
+      ++wrong;
+    } else if (parts.length === 1) {
+      ++own;
+    } else {
+      ++blends;
+      if (parts.every((p) => native.has(sha1(p.rgb)))) {
+        ++nativeBlends;
+        example = example || `${parts.length} frames by ` +
+          parts.map((p) => (p.share / 0x10000).toFixed(3)).join(', ') +
+          ` over ${(refresh.end - refresh.start).toFixed(1)} ms`;
+      }
+    }
+  }
+  check('pacing-blend-mixes', blends >= 1 && nativeBlends >= 1 && wrong === 0,
+        `${blended.length} read back: ${own} single pictures, ${blends} blends ` +
+        `(${nativeBlends} of the show's own frames, e.g. ${example || 'none'}), ` +
+        `${wrong} not the mix of what they cover`);
+  check('pacing-nearest-chosen-in-mid-show', nearest.size >= 3 && strangers.size === 0,
+        `${nearest.size} different pictures of the native runner's, ${strangers.size} others`);
+  const measured = /^auto \((blend|exact), (\d+) Hz\)$/.exec(auto);
+  check('pacing-auto-measured', measured !== null &&
+        (measured[1] === 'exact') === (Math.abs(Number(measured[2]) - 70) <= 0.5),
+        `the auto choice reads "${auto}"`);
+  await page.keyboard.press('x');
+  await page.waitForFunction(() => document.body.dataset.state === 'ended', null,
+                             { timeout: 30000 });
+  await page.reload();
+  const kept = await page.$eval('#pacing', (select) => select.value);
+  check('pacing-remembered', kept === 'nearest', `after a reload the choice is ${kept}`);
+  check('pacing-no-console-errors', errors.length === 0, errors.join(' | '));
   await context.close();
 }
 
@@ -421,6 +510,7 @@ const groups = {
     await badFragment(browser, url, '#t=1:2:3');
     await badFragment(browser, url, '#scene=12');
   },
+  pacing: (url) => pacingChoice(browser, url),
   sharp: async (url) => {
     await sharp(browser, url, '1.25', { viewport: { width: 1000, height: 900 },
                                         deviceScaleFactor: 1.25 }, false);
