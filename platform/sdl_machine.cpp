@@ -6,11 +6,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 #include <thread>
 
 #include "common/exit_status.h"
-#include "platform/sdl_x11.h"
 
 namespace platform {
 
@@ -20,57 +18,7 @@ namespace {
 // the core to others.
 constexpr auto IDLE_SLEEP = std::chrono::microseconds(100);
 
-// 320x200 shown at 4:3, as a CRT showed it: 3x wide and 3.6x high to start with.
-constexpr int START_WIDTH = 960;
-constexpr int START_HEIGHT = 720;
-constexpr int MAX_PRESCALE = 8;
-constexpr const char* WINDOW_TITLE = "Greytide";
-
-// Only drivers that put a picture in front of someone: with no display, SDL would otherwise
-// fall back to one that draws into memory, and the hi-colour mode would seem to exist. Wayland
-// is left out where no session can exist (it would complain on standard error). SDL_VIDEODRIVER
-// in the environment still takes precedence over this list.
-void choose_video_drivers() {
-    std::string drivers;
-    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
-        const std::string name = SDL_GetVideoDriver(i);
-        if (name == "offscreen" || name == "dummy" || name == "evdev") continue;
-        if (name == "wayland" && std::getenv("XDG_RUNTIME_DIR") == nullptr) continue;
-        drivers += (drivers.empty() ? "" : ",") + name;
-    }
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
-}
-
-// Alt+Enter and F11: the keys that emulators and source ports use for fullscreen.
-bool is_window_key(const SDL_Keysym& key) {
-    if (key.sym == SDLK_F11) return true;
-    return (key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER) && (key.mod & KMOD_ALT) != 0;
-}
-
-// Keys that only change other keys (or the window manager's, like the Alt of Alt+Tab).
-bool is_modifier(SDL_Keycode key) {
-    switch (key) {
-        case SDLK_LSHIFT:
-        case SDLK_RSHIFT:
-        case SDLK_LCTRL:
-        case SDLK_RCTRL:
-        case SDLK_LALT:
-        case SDLK_RALT:
-        case SDLK_LGUI:
-        case SDLK_RGUI:
-        case SDLK_MODE:
-        case SDLK_CAPSLOCK:
-        case SDLK_NUMLOCKCLEAR:
-        case SDLK_SCROLLLOCK:
-            return true;
-        default:
-            return false;
-    }
-}
-
 }  // namespace
-
-SdlMachine* SdlMachine::watched_ = nullptr;
 
 SdlMachine::SdlMachine()
     : counter_start_(SDL_GetPerformanceCounter()),
@@ -79,15 +27,11 @@ SdlMachine::SdlMachine()
       rgb_(SCREEN_RGB_BYTES, 0) {}
 
 SdlMachine::~SdlMachine() {
-    if (watched_ == this) watched_ = nullptr;
-    if (prescaled_ != nullptr) SDL_DestroyTexture(prescaled_);
-    if (picture_ != nullptr) SDL_DestroyTexture(picture_);
-    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
-    if (window_ != nullptr) SDL_DestroyWindow(window_);
-    if (video_tried_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    presenter_.stop();
 }
 
 Ticks SdlMachine::now() {
+    std::lock_guard lock(clock_mutex_);
     const uint64_t elapsed = SDL_GetPerformanceCounter() - counter_start_;
     // Whole seconds exactly, the rest in double: the product of counter and ticks would not
     // fit 64 bits.
@@ -98,57 +42,33 @@ Ticks SdlMachine::now() {
 }
 
 void SdlMachine::set_clock(Ticks ticks) {
+    std::lock_guard lock(clock_mutex_);
     counter_start_ = SDL_GetPerformanceCounter();
     clock_at_start_ = ticks;
 }
 
 bool SdlMachine::open_window() {
-    if (window_ != nullptr) return true;
+    if (window_open_) return true;
     if (video_tried_) return false;
     video_tried_ = true;
-    choose_video_drivers();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-    window_ = SDL_CreateWindow(WINDOW_TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               START_WIDTH, START_HEIGHT, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
-    if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_TARGETTEXTURE);
-    if (renderer_ != nullptr) {
-        picture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
-                                     DISPLAY_WIDTH, DISPLAY_HEIGHT);
-    }
-    if (picture_ == nullptr) {
-        if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
-        if (window_ != nullptr) SDL_DestroyWindow(window_);
-        renderer_ = nullptr;
-        window_ = nullptr;
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        video_tried_ = false;
-        return false;
-    }
-    SDL_SetTextureScaleMode(picture_, SDL_ScaleModeNearest);
-    watched_ = this;
-    watch_x_connection(window_, end_for_lost_connection);
-    return true;
+    window_open_ = presenter_.start(
+        {std::move(refresh_clock_), [this] { return now(); }, chosen_pacing_});
+    return window_open_;
 }
 
 void SdlMachine::end_for_lost_display() {
-    // Left as they are: freeing them would talk to a display that is gone.
-    window_ = nullptr;
-    renderer_ = nullptr;
-    picture_ = nullptr;
-    prescaled_ = nullptr;
+    // Nothing of the window is freed: that would talk to a display that is gone.
+    presenter_.abandon(STATUS_BREAK);
+    window_open_ = false;
     run_quit_handler();
     std::fputs("greytide: the display was lost\n", stderr);
     std::exit(STATUS_BREAK);
 }
 
-void SdlMachine::end_for_lost_connection() {
-    if (watched_ != nullptr) watched_->end_for_lost_display();
-}
-
 void SdlMachine::mode_changed() {
-    if (window_ == nullptr) return;
+    if (!window_open_) return;
     if (vga_.mode() == MODE_TEXT) {
-        SDL_HideWindow(window_);  // text goes to the terminal
+        presenter_.hide();  // text goes to the terminal
         window_on_screen_ = false;
         shown_mode_ = -1;  // nothing is shown: the next picture is drawn whatever it holds
     } else if (window_on_screen_) {
@@ -174,70 +94,38 @@ void SdlMachine::vga_replaced() {
     } else if (open_window()) {
         show_display();
     }
+    frame_copied_ = false;
 }
 
 void SdlMachine::show_display() {
+    // A frame copied after a retrace wait is on the screen from that retrace on, however long
+    // the copy took; anything else from now.
+    const int64_t period = frame_copied_ ? copied_period_ : now() / TICKS_PER_RETRACE;
     frame_copied_ = false;
     const DisplayState display = vga_.display();
     shown_mode_ = display.mode;
     std::copy(display.memory, display.memory + DISPLAY_MEMORY_BYTES, shown_memory_.begin());
     std::copy(display.dac, display.dac + DAC_BYTES, shown_dac_.begin());
-    draw(display);
+    draw(display, period);
 }
 
 void SdlMachine::show_elsewhere(const DisplayState& display, const char* title) {
-    if (window_ == nullptr) return;
-    SDL_SetWindowTitle(window_, title != nullptr ? title : WINDOW_TITLE);
-    if (display.mode != MODE_TEXT) draw(display);
+    if (!window_open_) return;
+    presenter_.set_title(title);
+    if (display.mode != MODE_TEXT) draw(display, now() / TICKS_PER_RETRACE);
     take_events();
 }
 
-void SdlMachine::draw(const DisplayState& display) {
-    if (window_ == nullptr || display.mode == MODE_TEXT) return;
-    if (!window_on_screen_) {
-        SDL_ShowWindow(window_);
-        window_on_screen_ = true;
-    }
+void SdlMachine::draw(const DisplayState& display, int64_t period) {
+    if (!window_open_ || display.mode == MODE_TEXT) return;
+    window_on_screen_ = true;
     screen_to_rgb(display, rgb_.data());
-    SDL_UpdateTexture(picture_, nullptr, rgb_.data(), DISPLAY_WIDTH * 3);
-
-    // The largest 4:3 rectangle that fits the window, centred.
-    int width = 0, height = 0;
-    SDL_GetRendererOutputSize(renderer_, &width, &height);
-    SDL_Rect target{0, 0, width, width * 3 / 4};
-    if (target.h > height) target = {0, 0, height * 4 / 3, height};
-    target.x = (width - target.w) / 2;
-    target.y = (height - target.h) / 2;
-
-    // Sharp pixels at any size: a whole-number enlargement by nearest neighbour, then a smooth
-    // scale of that to the window. The largest multiple that fits, so the smooth scale only
-    // enlarges a little: the cheapest way on a display without a fast renderer.
-    const int prescale = std::clamp(target.h / DISPLAY_HEIGHT, 1, MAX_PRESCALE);
-    if (prescale != prescale_) {
-        if (prescaled_ != nullptr) SDL_DestroyTexture(prescaled_);
-        prescaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET,
-                                       DISPLAY_WIDTH * prescale, DISPLAY_HEIGHT * prescale);
-        if (prescaled_ != nullptr) SDL_SetTextureScaleMode(prescaled_, SDL_ScaleModeLinear);
-        prescale_ = prescale;
-    }
-    if (prescaled_ != nullptr && SDL_SetRenderTarget(renderer_, prescaled_) == 0) {
-        SDL_RenderCopy(renderer_, picture_, nullptr, nullptr);
-        SDL_SetRenderTarget(renderer_, nullptr);
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        SDL_RenderClear(renderer_);
-        SDL_RenderCopy(renderer_, prescaled_, nullptr, &target);
-    } else {
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        SDL_RenderClear(renderer_);
-        SDL_RenderCopy(renderer_, picture_, nullptr, &target);
-    }
-    SDL_RenderPresent(renderer_);
+    presenter_.add_picture(period, rgb_.data());
 }
 
 void SdlMachine::show_due() {
     const Ticks retrace = now() / TICKS_PER_RETRACE;
     if (!frame_copied_ && retrace == checked_retrace_) return;
-    frame_copied_ = false;
     checked_retrace_ = retrace;
     // Comparing costs a few microseconds; drawing the same picture again would cost a whole
     // drawing where drawing is slow (a frame copied twice, a white frame held for a period).
@@ -247,38 +135,35 @@ void SdlMachine::show_due() {
         !std::equal(shown_memory_.begin(), shown_memory_.end(), display.memory)) {
         show_display();
     }
+    frame_copied_ = false;
 }
 
 bool SdlMachine::fullscreen() const {
-    return window_ != nullptr && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+    return window_open_ && presenter_.fullscreen();
 }
 
-void SdlMachine::toggle_fullscreen() {
-    SDL_SetWindowFullscreen(window_, fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    show_display();
+void SdlMachine::set_pacing(Pacing way) {
+    chosen_pacing_ = way;
+    presenter_.set_pacing(way);
+}
+
+Pacing SdlMachine::pacing() const {
+    return window_open_ ? presenter_.pacing() : chosen_pacing_.value_or(Pacing::blend);
 }
 
 void SdlMachine::take_events() {
-    if (window_ == nullptr) return;
-    if (x_window_lost()) end_for_lost_display();
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-        if (event.type == SDL_KEYDOWN) {
-            if (is_window_key(event.key.keysym)) {
-                if (event.key.repeat == 0) toggle_fullscreen();
-            } else if (!is_modifier(event.key.keysym.sym)) {
-                key_waiting_ = true;
-            }
-        } else if (event.type == SDL_QUIT) {
-            // Closing the window ends the program as a key break does, at once.
-            run_quit_handler();
-            std::exit(STATUS_BREAK);
-        } else if (event.type == SDL_WINDOWEVENT &&
-                   (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
-                    event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
-            if (window_on_screen_) show_display();
-        }
+    if (!window_open_) return;
+    const WindowInput input = presenter_.take_input();
+    if (input.lost) end_for_lost_display();
+    if (input.quit) {
+        // Closing the window ends the program as a key break does, at once; the window goes
+        // first, so that nothing draws while the program ends.
+        presenter_.stop();
+        window_open_ = false;
+        run_quit_handler();
+        std::exit(STATUS_BREAK);
     }
+    if (input.key_pressed) key_waiting_ = true;
 }
 
 void SdlMachine::wait_retrace() {
@@ -291,6 +176,7 @@ void SdlMachine::wait_retrace() {
         std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     }
     frame_copied_ = true;  // the caller copies its frame now, in the retrace
+    copied_period_ = start / TICKS_PER_RETRACE;
     take_events();
 }
 

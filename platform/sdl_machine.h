@@ -1,17 +1,19 @@
-// The real PC: an SDL2 window that shows display memory at 70.086 Hz, the keyboard of that
-// window, and the computer's own clock. Waits sleep; they never spin.
+// The real PC: an SDL2 window that shows display memory at 70.086 Hz, paced onto the screen's own
+// refresh (platform/sdl_presenter.h), the keyboard of that window, and the computer's own clock.
+// Waits sleep; they never spin.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <vector>
 
 #include "platform/machine.h"
+#include "platform/pacing.h"
 #include "platform/screen.h"
-
-struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
+#include "platform/sdl_presenter.h"
 
 namespace platform {
 
@@ -43,8 +45,9 @@ class SdlMachine : public Machine {
     void pump() override;
     void display_written() override;
     // True from the first key pressed in the window on. Window keys are not key presses:
-    // Alt+Enter and F11 toggle desktop fullscreen, and a modifier (Shift, Ctrl, Alt, AltGr, the
-    // system key, the lock keys) pressed alone is nothing.
+    // Alt+Enter and F11 toggle desktop fullscreen, F9 steps the pacing (exact, nearest, blend)
+    // and names it in the window title for two seconds, and a modifier (Shift, Ctrl, Alt, AltGr,
+    // the system key, the lock keys) pressed alone is nothing.
     bool key_waiting() override { return key_waiting_; }
     // Whether the window covers the desktop (Alt+Enter, F11).
     bool fullscreen() const;
@@ -54,6 +57,15 @@ class SdlMachine : public Machine {
     void show_elsewhere(const DisplayState& display, const char* title);
     Ticks now() override;
 
+    // How the show's frames meet the screen's refreshes. Unless chosen here (GREYTIDE_PACING in
+    // the real program, or F9), the window picks it when it opens: `exact` on a screen within
+    // 0.5 % of 70.086 Hz, else `blend`.
+    void set_pacing(Pacing way);
+    Pacing pacing() const;
+    // Where the window's refreshes come from, in place of the screen's (a test's stand-in);
+    // before the window opens.
+    void set_refresh_clock(std::unique_ptr<RefreshClock> clock) { refresh_clock_ = std::move(clock); }
+
   protected:
     void set_clock(Ticks ticks) override;
     // A graphics mode taken over opens the window (as its mode set would have) and is drawn at
@@ -61,45 +73,46 @@ class SdlMachine : public Machine {
     void vga_replaced() override;
 
   private:
+    // Starts the window's thread (platform/sdl_presenter.h) once; false without a display.
     bool open_window();
     // The mode was set (display memory cleared) or replaced: text mode hides the window, a
     // window on the screen shows the new display at once.
     void mode_changed();
     void show_display();
-    // Draws `display` in the window, putting the window on the screen the first time.
-    void draw(const DisplayState& display);
+    // Hands `display` to the window as the picture from retrace period `period` on; the window
+    // goes on the screen with its first picture.
+    void draw(const DisplayState& display, int64_t period);
     // After a retrace wait (its frame has been copied since), or at the first call in a new
     // retrace period: shows display memory if it differs from what the window shows.
     void show_due();
-    // Key presses, closing, resizing.
+    // What the window's events said: key presses, closing, the display lost.
     void take_events();
-    void toggle_fullscreen();
     // The window's display went away (its X connection broke, or the window was destroyed by
     // someone else): the window is forgotten without a call to it, and the program ends as a
     // closed window ends it; before the quit handler is set, with one line. Never returns.
     [[noreturn]] void end_for_lost_display();
-    static void end_for_lost_connection();
-    static SdlMachine* watched_;  // the machine whose window's connection is watched
 
+    // now() reads the counter on the window's thread as well; set_clock moves it on this one.
+    mutable std::mutex clock_mutex_;
     uint64_t counter_start_;
     uint64_t counter_frequency_;
     Ticks clock_at_start_ = 0;    // what now() reads at counter_start_
     Ticks checked_retrace_ = -1;  // the retrace period in which show_due last compared
     bool frame_copied_ = false;   // a retrace wait ended; display memory not compared since
+    int64_t copied_period_ = 0;   // ... the period that wait ended in
     // What the window shows: the mode, DAC and display memory it was last drawn from.
     int shown_mode_ = -1;
     std::vector<uint8_t> shown_memory_;
     std::array<uint8_t, DAC_BYTES> shown_dac_{};
     std::vector<uint8_t> rgb_;
     bool key_waiting_ = false;
+    std::optional<Pacing> chosen_pacing_;  // the viewer's choice, or none
 
-    bool video_tried_ = false;  // SDL video is started once; without a display it stays off
-    SDL_Window* window_ = nullptr;
-    bool window_on_screen_ = false;  // shown (mapped) since the last graphics picture
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* picture_ = nullptr;    // 320x200, scaled by nearest neighbour
-    SDL_Texture* prescaled_ = nullptr;  // the picture at a whole multiple, scaled smoothly
-    int prescale_ = 0;
+    bool video_tried_ = false;  // the window is opened once; without a display it stays shut
+    bool window_open_ = false;  // the window's thread runs
+    bool window_on_screen_ = false;  // pictures handed over since the last graphics mode set
+    std::unique_ptr<RefreshClock> refresh_clock_;
+    SdlPresenter presenter_;
 };
 
 }  // namespace platform

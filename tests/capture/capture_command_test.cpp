@@ -19,6 +19,7 @@
 #include "tools/recording/video_encoder.h"
 
 namespace fs = std::filesystem;
+using platform::Ticks;
 using platform::TICKS_PER_RETRACE;
 using platform::TICKS_PER_SAMPLE;
 using platform::TICKS_PER_SECOND;
@@ -310,6 +311,72 @@ TEST_F(CaptureAssets, FlashesComeWithTheirRowsSound) {
     }
 }
 
+// A recording at 60 frames a second from the show's 70.086: each picture of `blend` is the mix of
+// the show's frames that its sixtieth of a second overlaps, in proportion to the overlap, and
+// each of `nearest` is the show's frame under its middle. The sound is the same as at 70.086.
+TEST_F(CaptureAssets, SixtyFramesASecondArePacedFromTheShowsFrames) {
+    // Two seconds of the tube scene's fly-ins: every frame differs from the one before.
+    const std::string range = " --from 100 --to 102" + assets();
+    ASSERT_EQ(run_capture(folder_, "show" + range).status, 0);
+    ASSERT_EQ(run_capture(folder_, "blend --fps 60" + range).status, 0);
+    ASSERT_EQ(run_capture(folder_, "nearest --fps 60 --pacing nearest" + range).status, 0);
+    std::vector<Picture> show;
+    for (const fs::path& file : picture_files(folder_ / "show")) show.push_back(read_picture(file));
+    ASSERT_EQ(static_cast<int64_t>(show.size()), frames_between(100, 102));
+    const Ticks origin = first_frame_from(100 * TICKS_PER_SECOND) * TICKS_PER_RETRACE;
+    const Ticks sixtieth = TICKS_PER_SECOND / 60;  // a whole number of ticks
+    const size_t expected_pictures =
+        static_cast<size_t>(show.size() * TICKS_PER_RETRACE / sixtieth);
+
+    const auto blend = picture_files(folder_ / "blend");
+    ASSERT_EQ(blend.size(), expected_pictures);
+    int mixed_pictures = 0;  // pictures that are none of the show's frames
+    for (size_t k = 0; k < blend.size(); ++k) {
+        const Ticks start = origin + static_cast<Ticks>(k) * sixtieth;
+        const Ticks end = start + sixtieth;
+        std::vector<double> expected(320 * 200 * 3, 0.0);
+        for (int64_t n = start / TICKS_PER_RETRACE; n * TICKS_PER_RETRACE < end; ++n) {
+            const Ticks from = std::max(start, n * TICKS_PER_RETRACE);
+            const Ticks to = std::min(end, (n + 1) * TICKS_PER_RETRACE);
+            const double share = static_cast<double>(to - from) / sixtieth;
+            const Picture& frame = show.at(n - origin / TICKS_PER_RETRACE);
+            for (size_t i = 0; i < expected.size(); ++i) expected[i] += share * frame.rgb[i];
+        }
+        const Picture picture = read_picture(blend[k]);
+        ASSERT_EQ(picture.rgb.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i) {
+            ASSERT_LE(std::abs(picture.rgb[i] - expected[i]), 1.0)
+                << "picture " << k << ", byte " << i;
+        }
+        mixed_pictures += std::none_of(show.begin(), show.end(), [&](const Picture& frame) {
+            return frame.rgb == picture.rgb;
+        });
+    }
+    EXPECT_GT(mixed_pictures, static_cast<int>(blend.size()) / 2);
+
+    const auto nearest = picture_files(folder_ / "nearest");
+    ASSERT_EQ(nearest.size(), expected_pictures);
+    for (size_t k = 0; k < nearest.size(); ++k) {
+        const Ticks middle = origin + static_cast<Ticks>(k) * sixtieth + sixtieth / 2;
+        const Picture& frame = show.at(middle / TICKS_PER_RETRACE - origin / TICKS_PER_RETRACE);
+        ASSERT_TRUE(read_picture(nearest[k]).rgb == frame.rgb) << "picture " << k;
+    }
+    const std::string sound = read_bytes(folder_ / "show" / "audio.wav");
+    EXPECT_EQ(read_bytes(folder_ / "blend" / "audio.wav"), sound);
+    EXPECT_EQ(read_bytes(folder_ / "nearest" / "audio.wav"), sound);
+}
+
+TEST_F(CaptureCommand, FrameRatesAndPacingsAreChecked) {
+    for (const char* arguments :
+         {"--fps 0", "--fps 1001", "--fps 60/0", "--fps 1/2", "--fps 60.5", "--fps x",
+          "--fps 60/", "--fps 2000000/2", "--pacing exact --fps 30", "--pacing Blend"}) {
+        const CommandRun run = run_capture(folder_, std::string("rec ") + arguments);
+        EXPECT_EQ(run.status, 2) << arguments;
+        EXPECT_NE(run.err.find("bad value for --"), std::string::npos) << run.err;
+        EXPECT_FALSE(fs::exists(folder_ / "rec")) << arguments;
+    }
+}
+
 namespace {
 
 // Tests that need ffmpeg and ffprobe as well as the assets.
@@ -347,6 +414,22 @@ TEST_F(CaptureFfmpeg, Mp4PlaysAtTheRefreshRate) {
     EXPECT_NEAR(video, frames * frame_seconds, 1e-3);
     EXPECT_EQ(probe(file, "a:0", "stream=codec_name,sample_rate,channels"), "aac,44100,2");
     EXPECT_NEAR(std::stod(probe(file, "a:0", "stream=duration")), video, frame_seconds);
+}
+
+// The whole show for a video service: 60 pictures a second, sound as long as at 70.086 (the
+// sound of every whole frame of the show) to within one picture.
+TEST_F(CaptureFfmpeg, AWholeShowAtSixtyFramesASecondPlaysAtSixty) {
+    const CommandRun run = run_capture(folder_, "show.mp4 --fps 60" + assets());
+    ASSERT_EQ(run.status, 0) << run.err;
+    const fs::path file = folder_ / "show.mp4";
+    const int64_t show_frames = 14495;  // the whole show, as the golden frame list has it
+    const int64_t pictures = show_frames * TICKS_PER_RETRACE / (TICKS_PER_SECOND / 60);
+    EXPECT_EQ(probe(file, "v:0", "stream=r_frame_rate,nb_read_frames"),
+              "60/1," + std::to_string(pictures));
+    const double sound_today = static_cast<double>(frame_sample(show_frames)) / 44100;
+    const double sound = std::stod(probe(file, "a:0", "stream=duration"));
+    EXPECT_NEAR(sound, sound_today, 1.0 / 60);
+    EXPECT_NEAR(std::stod(probe(file, "v:0", "stream=duration")), sound, 1.0 / 60);
 }
 
 TEST_F(CaptureFfmpeg, FilesCarryTheScreensPixelShape) {

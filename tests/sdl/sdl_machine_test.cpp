@@ -9,13 +9,17 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -106,10 +110,11 @@ class SdlWindow : public ::testing::Test {
         set_machine(nullptr);
         machine_.reset();
     }
-    // The screen once it shows what `done` asks for, or after five seconds if it never does:
-    // a busy machine's X server may take a while to map and draw the window.
+    // The screen once it shows what `done` asks for, or after fifteen seconds if it never does:
+    // a busy machine's X server may take a while to map and draw the window (a second and more
+    // under ThreadSanitizer at a load average of 8).
     Screenshot settled_screen(const std::function<bool(const Screenshot&)>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
         Screenshot shot;
         do {
             for (int i = 0; i < 10; ++i) machine_->wait_retrace();
@@ -120,10 +125,10 @@ class SdlWindow : public ::testing::Test {
         } while (!done(shot) && std::chrono::steady_clock::now() < deadline);
         return shot;
     }
-    // The screen once it shows what `done` asks for, or after five seconds, with the machine
+    // The screen once it shows what `done` asks for, or after fifteen seconds, with the machine
     // left alone meanwhile: what the window shows then is what it was last drawn with.
     Screenshot untouched_screen(const std::function<bool(const Screenshot&)>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
         Screenshot shot;
         while (shot.take(server_.display()) && !done(shot) &&
                std::chrono::steady_clock::now() < deadline) {
@@ -323,7 +328,8 @@ TEST_F(SdlWindow, NoWindowOnTheScreenBeforeItsFirstPicture) {
 }
 
 // Keys for the window are no key presses: F11 and Alt+Enter toggle desktop fullscreen (the
-// same 4:3 picture, black bars), modifiers alone are nothing; any other key is a key press.
+// same 4:3 picture, black bars), F9 steps the pacing, modifiers alone are nothing; any other key
+// is a key press.
 // Fullscreen needs a window manager: openbox runs on the test's server.
 TEST_F(SdlWindow, WindowKeysToggleFullscreenAndModifiersAreNoKeyPresses) {
     for (const char* tool : {XDOTOOL, OPENBOX}) {
@@ -384,12 +390,154 @@ TEST_F(SdlWindow, WindowKeysToggleFullscreenAndModifiersAreNoKeyPresses) {
     }
     ASSERT_TRUE(xdotool("key F11"));
     EXPECT_TRUE(pumped_until([&] { return !machine_->fullscreen(); }));
+    // F9 steps the pacing and names it in the title, for two seconds.
+    const Pacing before = machine_->pacing();
+    ASSERT_TRUE(xdotool("key F9"));
+    EXPECT_TRUE(pumped_until([&] { return machine_->pacing() == next_pacing(before); }));
+    const std::string titled =
+        std::string("search --name '^Greytide - pacing: ") + pacing_name(next_pacing(before)) + "$' >/dev/null";
+    EXPECT_TRUE(xdotool(titled));
+    EXPECT_TRUE(pumped_until([&] { return xdotool("search --name '^Greytide$' >/dev/null"); }));
+    ASSERT_TRUE(xdotool("key F9"));
+    EXPECT_TRUE(pumped_until([&] { return machine_->pacing() == next_pacing(next_pacing(before)); }));
     EXPECT_FALSE(machine_->key_waiting());
 
     ASSERT_TRUE(xdotool("key Escape"));
     EXPECT_TRUE(pumped_until([&] { return machine_->key_waiting(); }));
     kill(manager, SIGTERM);
     waitpid(manager, nullptr, 0);
+}
+
+namespace {
+
+// A screen's refresh, stood in by the test (Xvfb has none of its own): the test says when each
+// refresh comes and what stretch of the show it covers, and learns when its picture has been
+// presented.
+class StandInRefreshClock : public RefreshClock {
+  public:
+    RefreshInterval next_refresh() override {
+        std::unique_lock lock(mutex_);
+        ++asked_;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return !due_.empty() || stopped_; });
+        if (stopped_) return {0, 1};
+        const RefreshInterval refresh = due_.front();
+        due_.pop_front();
+        return refresh;
+    }
+    void stop() override {
+        std::lock_guard lock(mutex_);
+        stopped_ = true;
+        changed_.notify_all();
+    }
+    // One refresh covering [start, end); returns once its picture is on the window.
+    void refresh(Ticks start, Ticks end) {
+        std::unique_lock lock(mutex_);
+        const int done = asked_ + 1;
+        due_.push_back({start, end});
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return asked_ >= done; });
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<RefreshInterval> due_;
+    int asked_ = 0;  // calls of next_refresh: each after the picture before was presented
+    bool stopped_ = false;
+};
+
+}  // namespace
+
+// The window under a stand-in refresh clock: three frames presented in three retrace periods,
+// then refreshes that cover chosen stretches of them, each read back from the X server. Every
+// way shows the frames the pacing rule names; blend mixes them by the time each covers.
+TEST_F(SdlWindow, RefreshesShowTheFramesTheirStretchCovers) {
+    auto owned = std::make_unique<StandInRefreshClock>();
+    StandInRefreshClock* clock = owned.get();
+    machine_->set_refresh_clock(std::move(owned));
+    machine_->set_pacing(Pacing::blend);
+    ASSERT_EQ(set_hicolor_mode(), 0);
+    // Red, blue, green, each from the retrace period in which it was copied.
+    const uint16_t colours[3] = {0xF800, 0x001F, 0x07E0};
+    // A frame copied after a retrace wait is the window's picture from that retrace on. The
+    // test learns which retrace that was when the wait ends in the period after the one it began
+    // in; a wait that began or ended late (a busy computer) leaves it unknown, and the three are
+    // presented again.
+    Ticks starts[3];
+    bool known = false;
+    for (int attempt = 0; attempt < 20 && !known; ++attempt) {
+        known = true;
+        for (int i = 0; i < 3 && known; ++i) {
+            auto frame = std::make_unique<HiColorImage>();
+            frame->fill(colours[i]);
+            const auto* bytes = reinterpret_cast<const uint8_t*>(frame->data());
+            const Ticks before = machine_->now() / TICKS_PER_RETRACE;
+            machine_->wait_retrace();
+            const Ticks after = machine_->now() / TICKS_PER_RETRACE;
+            known = after == before + 1;
+            starts[i] = after * TICKS_PER_RETRACE;
+            machine_->set_window(0);
+            std::memcpy(machine_->window(), bytes, WINDOW_BYTES);
+            machine_->set_window(1);
+            std::memcpy(machine_->window(), bytes + WINDOW_BYTES, sizeof(HiColorImage) - WINDOW_BYTES);
+            machine_->display_written();
+        }
+    }
+    ASSERT_TRUE(known) << "no retrace wait ended in the period after its start";
+    // What the screen should show over [start, end): each colour by the time it covers.
+    const auto mix = [&](Ticks start, Ticks end) {
+        const Rgb rgb[3] = {{255, 0, 0}, {0, 0, 255}, {0, 255, 0}};
+        double sum[3] = {0, 0, 0};
+        for (int i = 0; i < 3; ++i) {
+            const Ticks from = std::max(start, i == 0 ? start : starts[i]);
+            const Ticks to = std::min(end, i == 2 ? end : starts[i + 1]);
+            const double share = to > from ? static_cast<double>(to - from) / (end - start) : 0;
+            sum[0] += share * rgb[i].r, sum[1] += share * rgb[i].g, sum[2] += share * rgb[i].b;
+        }
+        return Rgb{static_cast<int>(std::lround(sum[0])), static_cast<int>(std::lround(sum[1])),
+                   static_cast<int>(std::lround(sum[2]))};
+    };
+    // The window's centre after a refresh over [start, end), once it shows `expected` or after
+    // five seconds; the window may be mapped (and so drawn again) meanwhile.
+    const auto shown = [&](Ticks start, Ticks end, const Rgb& expected) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        Screenshot shot;
+        do {
+            machine_->pump();
+            clock->refresh(start, end);
+            if (!shot.take(server_.display())) return Rgb{-1, -1, -1};
+        } while (centre(shot) != expected && std::chrono::steady_clock::now() < deadline);
+        return centre(shot);
+    };
+    const Ticks T = TICKS_PER_RETRACE;
+    const Ticks blue = starts[1], green = starts[2];
+    struct Case {
+        const char* what;
+        Pacing way;
+        Ticks start, end;
+        Rgb expected;
+    };
+    const Case cases[] = {
+        {"red alone", Pacing::blend, blue - T, blue, {255, 0, 0}},
+        {"a quarter red, three quarters blue", Pacing::blend, blue - T / 4, blue + 3 * T / 4,
+         mix(blue - T / 4, blue + 3 * T / 4)},
+        {"half blue, half green", Pacing::blend, green - T / 2, green + T / 2,
+         mix(green - T / 2, green + T / 2)},
+        {"red, blue and green", Pacing::blend, blue - T / 3, green + T / 3,
+         mix(blue - T / 3, green + T / 3)},
+        {"nearest: blue under the middle", Pacing::nearest, blue - T / 4, blue + 3 * T / 4,
+         {0, 0, 255}},
+        {"exact: red at the start", Pacing::exact, blue - T / 4, blue + 3 * T / 4, {255, 0, 0}},
+        {"after the last frame: green", Pacing::blend, green + 5 * T, green + 6 * T, {0, 255, 0}},
+    };
+    for (const Case& c : cases) {
+        machine_->set_pacing(c.way);
+        EXPECT_EQ(shown(c.start, c.end, c.expected), c.expected) << c.what;
+    }
+    // The show goes on while no refresh comes: the presentation never waits for the screen
+    // (were it to, these presents would wait for ever).
+    for (int i = 0; i < 20; ++i) present_colour(colours[i % 3]);
 }
 
 TEST_F(SdlWindow, TextModeHidesTheWindow) {
@@ -413,7 +561,8 @@ TEST_F(SdlWindow, QuitEventRunsTheQuitHandlerAndEnds) {
             ASSERT_EQ(machine_->set_vesa_mode(MODE_HICOLOR), 0);
             set_quit_handler([] { std::fputs("quit handler\n", stderr); });
             raise(SIGINT);
-            for (int i = 0; i < 100; ++i) machine_->pump();
+            // The window's thread takes the event at its next refresh: five seconds at most.
+            for (int i = 0; i < 350; ++i) machine_->wait_retrace();
         },
         ::testing::ExitedWithCode(255), "quit handler");
 }

@@ -1,6 +1,7 @@
 // greytide-capture: a recording of the presentation, made on the virtual machine faster than
-// real time. One picture per refresh at 70.086 a second and the song as the virtual sound
-// device mixes it, on one timeline: every picture and every sample exactly where they were.
+// real time. One picture per refresh at 70.086 a second (or at --fps, paced from those) and the
+// song as the virtual sound device mixes it, on one timeline: every picture and every sample
+// exactly where they were.
 //
 // Exit status: the presentation's own (0; 1 when an object file cannot be opened; 255 for a
 // key break or a missing hi-colour mode); 0 when the range ends before the presentation does;
@@ -188,6 +189,10 @@ int main(int argc, char** argv) {
     target.path = capture.path = std::filesystem::absolute(options.output).string();
     target.format = options.format;
     target.scale = options.scale;
+    if (options.frame_rate) {
+        target.frame_rate = std::to_string(options.frame_rate->frames) + "/" +
+                            std::to_string(options.frame_rate->seconds);
+    }
     if (format_needs_ffmpeg(target.format)) {
         target.ffmpeg = find_program(options.ffmpeg);
         if (target.ffmpeg.empty()) {
@@ -216,7 +221,9 @@ int main(int argc, char** argv) {
         say(error);
         return STATUS_TOOL_FAILED;
     }
-    capture.session.emplace(&capture.output);
+    std::optional<CapturePacer> pacer;
+    if (options.frame_rate) pacer.emplace(options.pacing, *options.frame_rate);
+    capture.session.emplace(&capture.output, std::move(pacer));
     on_exit(finish_at_exit, nullptr);
 
     const int status = run_headless(options, *capture.session, take_frame, take_song);

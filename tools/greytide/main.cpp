@@ -5,10 +5,14 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <cstdlib>
+#include <optional>
 #include <string>
 
+#include "common/exit_status.h"
 #include "core/lifecycle.h"
 #include "core/run_ahead.h"
+#include "platform/pacing.h"
 #include "platform/sdl_machine.h"
 #include "tools/headless/player_options.h"
 
@@ -70,6 +74,17 @@ int main(int argc, char** argv) {
         if (const std::optional<int> status = enter_player_folder(options)) return *status;
     }
     platform::SdlMachine machine;
+    // How the show's frames meet the screen's refreshes, when the viewer chooses (F9 in the
+    // window does too); unset or empty, the window chooses by the screen's rate.
+    if (const char* name = std::getenv("GREYTIDE_PACING"); name != nullptr && *name != '\0') {
+        const std::optional<platform::Pacing> way = platform::pacing_from_name(name);
+        if (!way) {
+            std::fprintf(stderr, "greytide: GREYTIDE_PACING must be exact, nearest or blend, not %s\n",
+                         name);
+            return STATUS_BREAK;
+        }
+        machine.set_pacing(*way);
+    }
     if (!options.starts_late()) {
         platform::set_machine(&machine);
         return run_presentation();

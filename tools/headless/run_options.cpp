@@ -30,7 +30,10 @@ constexpr const char* CAPTURE_USAGE =
     "\n"
     "  --scale N          each pixel becomes N x N\n"
     "  --aspect           the 4:3 shape of the screen: each pixel 5 wide and 6 high\n"
-    "  --ffmpeg PROGRAM   the ffmpeg to use (default: ffmpeg on PATH)\n";
+    "  --ffmpeg PROGRAM   the ffmpeg to use (default: ffmpeg on PATH)\n"
+    "  --fps N[/D]        N (or N/D) pictures a second, paced from the show's frames\n"
+    "  --pacing WAY       with --fps: blend (the frames each picture overlaps, mixed; the\n"
+    "                     default) or nearest (the frame under each picture's middle)\n";
 
 constexpr const char* SHARED_USAGE =
     "  --from SEC, --to SEC   only the frames shown within that time\n"
@@ -63,7 +66,8 @@ constexpr OptionSpec OPTIONS[] = {
     {"--hashes", true, true, false}, {"--png", true, true, false},
     {"--every", true, true, false},  {"--time-limit", true, true, false},
     {"--scale", true, false, true},  {"--aspect", false, false, true},
-    {"--ffmpeg", true, false, true},
+    {"--ffmpeg", true, false, true}, {"--fps", true, false, true},
+    {"--pacing", true, false, true},
 };
 
 const OptionSpec* find_option(HeadlessTool tool, const std::string& name) {
@@ -141,6 +145,16 @@ std::optional<int> parse_run_options(HeadlessTool tool, int argc, char** argv,
             options.png_folder = value;
         } else if (option == "--ffmpeg") {
             options.ffmpeg = value;
+        } else if (option == "--fps") {
+            FrameRate rate;
+            if (!parse_frame_rate(value, rate))
+                return usage_error(name, bad + " (N or N/D frames a second, 1 to 1000)");
+            options.frame_rate = rate;
+        } else if (option == "--pacing") {
+            const std::optional<platform::Pacing> way = platform::pacing_from_name(value);
+            if (!way || *way == platform::Pacing::exact)
+                return usage_error(name, bad + " (blend or nearest)");
+            options.pacing = *way;
         } else if (option == "--every") {
             if (!parse_whole(value.c_str(), 1, LONG_MAX, options.every))
                 return usage_error(name, bad);

@@ -5,7 +5,7 @@
 //   both      --key SECONDS (repeatable), --no-hicolor, --dir DIR, --from SECONDS,
 //             --to SECONDS, --scenes A[-B], --help, --version
 //   virtual   --hashes FILE|-, --png DIR, --every N, --time-limit SECONDS
-//   capture   OUT, --scale N, --aspect, --ffmpeg PROGRAM
+//   capture   OUT, --scale N, --aspect, --ffmpeg PROGRAM, --fps N[/D], --pacing blend|nearest
 #pragma once
 
 #include <optional>
@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "platform/machine.h"
+#include "platform/pacing.h"
 #include "tools/recording/capture_output.h"
+#include "tools/recording/capture_pacing.h"
 
 enum class HeadlessTool { runner, capture };
 
@@ -37,6 +39,8 @@ struct RunOptions {
     CaptureFormat format = CaptureFormat::png;
     PictureScale scale;
     std::string ffmpeg = "ffmpeg";  // the program that encodes the file formats
+    std::optional<FrameRate> frame_rate;  // --fps; none: the show's own 70.086 a second
+    platform::Pacing pacing = platform::Pacing::blend;  // how --fps frames show the show's
 };
 
 // The name the program goes by in its messages.

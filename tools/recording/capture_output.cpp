@@ -38,7 +38,7 @@ std::vector<std::string> ffmpeg_arguments(const CaptureTarget& target, int width
     a.insert(a.end(), input.begin(), input.end());
     a.insert(a.end(), {"-f", "rawvideo", "-pix_fmt", "rgb24", "-video_size",
                        std::to_string(width) + "x" + std::to_string(height), "-framerate",
-                       FRAME_RATE_FRACTION, "-i", "pipe:3"});
+                       target.frame_rate, "-i", "pipe:3"});
     a.insert(a.end(), input.begin(), input.end());
     a.insert(a.end(), {"-f", "s16le", "-ar", "44100", "-ac", "2", "-i", "pipe:4", "-map", "0:v",
                        "-map", "1:a"});

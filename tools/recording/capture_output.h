@@ -3,7 +3,8 @@
 //   mkv  lossless: PNG pictures and FLAC sound in a Matroska file, through ffmpeg
 //   png  a folder of PNG pictures (frame-000000.png, ...) and the sound as audio.wav
 // Pictures come in at the screen's 320x200 and go out enlarged by the scale. Sound is 44100 Hz
-// 16-bit stereo. The picture rate is the VGA refresh, 25175000 / (800 * 449) = 70.086 Hz.
+// 16-bit stereo. The picture rate is the VGA refresh, 25175000 / (800 * 449) = 70.086 Hz, unless
+// the recording is paced to another (tools/recording/capture_pacing.h).
 #pragma once
 
 #include <cstdint>
@@ -43,6 +44,7 @@ struct CaptureTarget {
     CaptureFormat format = CaptureFormat::png;
     PictureScale scale;
     std::string ffmpeg;  // the program, found (mp4, mkv)
+    std::string frame_rate = FRAME_RATE_FRACTION;  // pictures a second, for ffmpeg: "N/D"
 };
 
 class CaptureOutput {

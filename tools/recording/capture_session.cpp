@@ -31,7 +31,11 @@ bool CaptureSession::take_frame(const platform::Frame& frame) {
         ++kept_;
         if (output_ != nullptr) {
             platform::screen_to_rgb(frame.display, rgb_.data());
-            if (!output_->add_picture(rgb_.data())) return false;
+            const bool added =
+                pacer_ ? pacer_->add(frame.number, rgb_.data(),
+                                     [&](const uint8_t* rgb) { return output_->add_picture(rgb); })
+                       : output_->add_picture(rgb_.data());
+            if (!added) return false;
         }
     }
     return release_sound(next_frame_);

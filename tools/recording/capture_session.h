@@ -19,11 +19,14 @@
 #include "tools/headless/frame_range.h"
 #include "tools/headless/headless_run.h"
 #include "tools/recording/capture_output.h"
+#include "tools/recording/capture_pacing.h"
 
 class CaptureSession : public RangeTarget {
   public:
-    // `output` takes the pictures and sound; nullptr: the session only counts frames.
-    explicit CaptureSession(CaptureOutput* output) : output_(output) {}
+    // `output` takes the pictures and sound; nullptr: the session only counts frames. With a
+    // pacer the pictures are the pacer's frames at its rate; the sound is the same either way.
+    explicit CaptureSession(CaptureOutput* output, std::optional<CapturePacer> pacer = std::nullopt)
+        : output_(output), pacer_(std::move(pacer)) {}
 
     // The range: frames from `first` on, and before `end`. Unknown until set: no frame is kept
     // before the first is known, and there is no end until one is set. A first frame already
@@ -57,6 +60,7 @@ class CaptureSession : public RangeTarget {
     bool release_sound(int64_t up_to_frame);
 
     CaptureOutput* output_;
+    std::optional<CapturePacer> pacer_;
     FrameRange range_;
     int64_t next_frame_ = 0;  // the number of the next frame the machine will hand over
     int64_t kept_ = 0;

@@ -1,0 +1,60 @@
+#include "tools/recording/capture_pacing.h"
+
+#include <algorithm>
+
+#include "platform/screen.h"
+#include "tools/command_line/option_values.h"
+
+using platform::Ticks;
+using platform::TICKS_PER_RETRACE;
+using platform::TICKS_PER_SECOND;
+
+bool parse_frame_rate(const std::string& text, FrameRate& rate) {
+    const size_t slash = text.find('/');
+    long frames = 0;
+    long seconds = 1;
+    // Rates are at most 1000 frames a second: numbers up to a million keep every product in
+    // 64 bits and allow 60000/1001.
+    constexpr long LIMIT = 1'000'000;
+    if (!parse_whole(text.substr(0, slash).c_str(), 1, LIMIT, frames)) return false;
+    if (slash != std::string::npos && !parse_whole(text.substr(slash + 1).c_str(), 1, LIMIT, seconds))
+        return false;
+    if (frames < MIN_FRAME_RATE * seconds || frames > MAX_FRAME_RATE * seconds) return false;
+    rate = {frames, seconds};
+    return true;
+}
+
+Ticks CapturePacer::frame_start(int64_t k) const {
+    // k * seconds * TICKS_PER_SECOND passes 64 bits after a few hours at 60000/1001: 128 bits,
+    // rounded down to the tick.
+    return origin_ + static_cast<Ticks>(static_cast<__int128>(k) * rate_.seconds *
+                                        TICKS_PER_SECOND / rate_.frames);
+}
+
+bool CapturePacer::add(int64_t number, const uint8_t* rgb, const Emit& emit) {
+    if (origin_ < 0) origin_ = number * TICKS_PER_RETRACE;
+    held_.push_back({number, std::vector<uint8_t>(rgb, rgb + platform::SCREEN_RGB_BYTES)});
+    const Ticks known_until = (number + 1) * TICKS_PER_RETRACE;
+    for (Ticks start = frame_start(made_), end = frame_start(made_ + 1); end <= known_until;
+         start = end, end = frame_start(made_ + 1)) {
+        const std::vector<platform::FrameShare> shares =
+            platform::frames_for_refresh(way_, start, end, held_.front().number, number);
+        std::vector<const uint8_t*> pictures;
+        std::vector<uint32_t> weights;
+        for (const platform::FrameShare& share : shares) {
+            pictures.push_back(held_[share.frame - held_.front().number].rgb.data());
+            weights.push_back(share.share);
+        }
+        mixed_.resize(platform::SCREEN_RGB_BYTES);
+        platform::mix_pictures(pictures.data(), weights.data(), static_cast<int>(shares.size()),
+                               mixed_.data(), mixed_.size());
+        ++made_;
+        // Frames that end at or before the next recording frame's start are done with.
+        const Ticks next_start = end;
+        while (!held_.empty() && (held_.front().number + 1) * TICKS_PER_RETRACE <= next_start)
+            held_.pop_front();
+        if (!emit(mixed_.data())) return false;
+        if (held_.empty()) break;
+    }
+    return true;
+}
