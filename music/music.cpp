@@ -63,7 +63,9 @@ struct MusicKit {
     bool playing = false;
     // Running ahead (hold_music_output): mixed on the main flow, muted, until released.
     bool held = false;
-    int64_t output_base = 0;  // the song's sample at the SDL output's first frame
+    int64_t output_base = 0;  // the song's sample at the sound output's first frame
+    // With a device that mixes the song itself: every event up to this sample is delivered.
+    int64_t delivered_to = -1;
     platform::Ticks start_ticks = 0;
     RowStart latest{0, 0, 0};  // where the song stands, as delivered
     // Row starts delivered since read_song_position last read one, oldest first: the last row
@@ -181,15 +183,43 @@ void take_device_events(MusicKit& k) {
     }
 }
 
+// The device that mixed the song itself has stopped for good (the page's worklet failed): the
+// song goes on without sound on the main flow, on the machine's clock, from the first sample
+// not yet delivered. The kit's own player, muted, catches up to there (the events it posts on
+// the way were delivered from the device), the device's events not yet delivered are dropped
+// (the player posts them again), and the clock carries on from that sample, so that every row
+// and sync value comes once, in order, as in a whole run.
+void go_on_without_device(MusicKit& k) {
+    const int64_t from = k.delivered_to + 1;
+    platform::close_audio();
+    k.device_open = false;
+    while (k.player.queue.front() != nullptr) k.player.queue.pop();
+    silence_player(k.player);
+    while (k.player.frames_out < from) {
+        const int64_t wanted = from - k.player.frames_out;
+        const int n = render_player(k.player, k.mix,
+                                    wanted < MIX_CHUNK ? static_cast<int>(wanted) : MIX_CHUNK);
+        while (k.player.queue.front() != nullptr) k.player.queue.pop();
+        if (n == 0) break;  // the song has stopped
+    }
+    k.start_ticks = platform::machine().now() - from * platform::TICKS_PER_SAMPLE;
+}
+
 // The interrupt hook.
 void deliver_events() {
     MusicKit* k = kit;
     if (k == nullptr || !k->playing || k->delivering) return;
     k->delivering = true;
+    if (k->device_open && !k->held && platform::audio_lost()) go_on_without_device(*k);
     if (k->device_open) take_device_events(*k);
     const int64_t heard = heard_sample(*k);
-    const bool alive =
-        k->device_open && !k->held ? deliver_up_to(*k, heard) : mix_up_to(*k, heard, true);
+    bool alive;
+    if (k->device_open && !k->held) {
+        k->delivered_to = heard;
+        alive = deliver_up_to(*k, heard);
+    } else {
+        alive = mix_up_to(*k, heard, true);
+    }
     if (alive) k->delivering = false;
 }
 
@@ -382,6 +412,7 @@ void start_music() {
     kit->latest = {0, 0, 0};
     kit->unread_count = 0;
     kit->start_ticks = platform::machine().now();
+    kit->delivered_to = -1;
     kit->playing = true;
     platform::set_interrupt_hook(deliver_events);
     if (kit->device_open && !kit->held) platform::resume_audio();
@@ -410,7 +441,12 @@ void release_music_output() {
     }
     k->held = false;
     k->output_base = k->player.frames_out;
-    if (k->device_open && k->playing) platform::resume_audio();
+    k->delivered_to = k->output_base - 1;
+    if (k->device_open && k->playing) {
+        // A device that mixes the song itself goes on from the same frame.
+        platform::audio_start_song_at(k->output_base);
+        platform::resume_audio();
+    }
 }
 
 void read_song_position() {

@@ -44,8 +44,8 @@ void close_audio();
 // device takes the module file from the kit and hands the events of its mix back; the render
 // call is then never made. The SDL output mixes through the render call and ignores both.
 
-// One event of the device's own mix: a row start or a sync value, stamped with the output
-// frame (from 0 at resume_audio) at which it sounds.
+// One event of the device's own mix: a row start or a sync value, stamped with the song's frame
+// (from 0 at the song's start) at which it sounds.
 struct AudioSongEvent {
     enum Kind { ROW, SYNC };
     int64_t frame;
@@ -62,5 +62,14 @@ void audio_give_module(const uint8_t* bytes, size_t size);
 // The oldest event of the device's own mix not yet taken, in the order mixed; false when there
 // is none (always, for a device that mixes through the render call).
 bool audio_take_event(AudioSongEvent& event);
+// A late start: the device's own mix is heard from the song's frame `frame` on (the kit has
+// mixed the song, muted, up to there), as the render call would go on from there. The device
+// mixes up to that frame muted, its events dropped (the kit has them), before its output starts.
+// Called before resume_audio; without it the mix starts at the song's frame 0.
+void audio_start_song_at(int64_t frame);
+// Whether a device that mixes the song itself has stopped for good (the page's worklet failed
+// or fell silent; the device has said so). The kit then closes it and plays on without sound
+// on the machine's clock. Always false for a device that mixes through the render call.
+bool audio_lost();
 
 }  // namespace platform

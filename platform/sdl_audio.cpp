@@ -177,4 +177,10 @@ bool audio_take_event(AudioSongEvent& /*event*/) {
     return false;
 }
 
+void audio_start_song_at(int64_t /*frame*/) {}
+
+bool audio_lost() {
+    return false;
+}
+
 }  // namespace platform

@@ -1,8 +1,8 @@
 // The sound device in a web page: the page's Web Audio context at 44100 Hz, and an audio
 // worklet that mixes the song itself, off the page's thread, with the music kit's own player
 // built as a small WebAssembly module of its own (web/mixer.cpp). The worklet sends the events
-// of its mix back stamped with their frame; the frame being heard comes from the context's
-// output timestamp. The browser side is in platform/web_machine.js (Module.webAudio).
+// of its mix back stamped with the song's frame; the output's frame being heard comes from the
+// context's output timestamp. The browser side is in platform/web_machine.js (Module.webAudio).
 #include <emscripten.h>
 
 #include <cstdint>
@@ -29,6 +29,7 @@ EM_JS(int, page_audio_open, (), { return Module.webAudio.open() ? 1 : 0; });
 EM_JS(void, page_audio_give_module, (const uint8_t* bytes, int size), {
     Module.webAudio.giveModule(HEAPU8.slice(bytes, bytes + size));
 });
+EM_JS(void, page_audio_start_at, (double frame), { Module.webAudio.startAt(frame); });
 EM_JS(void, page_audio_resume, (), { Module.webAudio.resume(); });
 EM_JS(double, page_audio_heard_frame, (), { return Module.webAudio.heardFrame(); });
 EM_JS(double, page_audio_mixed_frames, (), { return Module.webAudio.mixedFrames(); });
@@ -36,6 +37,7 @@ EM_JS(double, page_audio_latency_frames, (), { return Module.webAudio.latencyFra
 EM_JS(int, page_audio_take_event, (double* fields), {
     return Module.webAudio.takeEvent(HEAPF64.subarray(fields >> 3, (fields >> 3) + 6)) ? 1 : 0;
 });
+EM_JS(int, page_audio_lost, (), { return Module.webAudio.lost() ? 1 : 0; });
 EM_JS(void, page_audio_close, (), { Module.webAudio.close(); });
 
 namespace platform {
@@ -71,6 +73,14 @@ bool audio_take_event(AudioSongEvent& event) {
     event.pattern = static_cast<int>(fields[4]);
     event.row = static_cast<int>(fields[5]);
     return true;
+}
+
+void audio_start_song_at(int64_t frame) {
+    if (device.open) page_audio_start_at(static_cast<double>(frame));
+}
+
+bool audio_lost() {
+    return device.open && page_audio_lost() != 0;
 }
 
 void resume_audio() {

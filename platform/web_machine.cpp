@@ -7,12 +7,13 @@
 
 // The browser side, in platform/web_machine.js (Module.webMachine).
 EM_JS(void, page_attach, (), { Module.webMachine.attach(); });
-EM_JS(void, page_show, (const uint8_t* rgba), { Module.webMachine.show(rgba); });
 EM_JS(int, page_key_waiting, (), { return Module.webMachine.keyWaiting() ? 1 : 0; });
 
 namespace platform {
 
 namespace {
+
+WebMachine* page_machine = nullptr;  // the machine whose display the animation frames draw
 
 // A busy-wait turn gives the page back for this long (ms). Browsers stretch short timers to
 // about 4 ms once they follow one another; that is still well within a retrace period.
@@ -34,6 +35,7 @@ WebMachine::WebMachine()
     : start_ms_(emscripten_get_now()),
       rgb_(SCREEN_RGB_BYTES, 0),
       rgba_(DISPLAY_WIDTH * DISPLAY_HEIGHT * 4, 0) {
+    page_machine = this;
     page_attach();
 }
 
@@ -67,13 +69,28 @@ bool WebMachine::key_waiting() {
 void WebMachine::show_display() {
     shown_retrace_ = now() / TICKS_PER_RETRACE;
     screen_to_rgb(vga_.display(), rgb_.data());
+    pictures_.add(shown_retrace_, rgb_.data());
+}
+
+const uint8_t* WebMachine::refresh(Pacing way, double start_ms, double end_ms) {
+    const auto ticks = [&](double ms) {
+        return clock_at_start_ +
+               static_cast<Ticks>((ms - start_ms_) *
+                                  (static_cast<double>(TICKS_PER_SECOND) / MS_PER_SECOND));
+    };
+    const Ticks start = ticks(start_ms);
+    const Ticks end = std::max(ticks(end_ms), start + 1);
+    std::vector<PacedPictures::Part> parts = pictures_.refresh(way, start, end);
+    if (parts.empty() || parts == refreshed_) return nullptr;
+    PacedPictures::mix(parts, rgb_.data());
+    refreshed_ = std::move(parts);
     for (int i = 0; i < DISPLAY_WIDTH * DISPLAY_HEIGHT; ++i) {
         rgba_[4 * i] = rgb_[3 * i];
         rgba_[4 * i + 1] = rgb_[3 * i + 1];
         rgba_[4 * i + 2] = rgb_[3 * i + 2];
         rgba_[4 * i + 3] = 255;
     }
-    page_show(rgba_.data());
+    return rgba_.data();
 }
 
 void WebMachine::show_if_waiting() {
@@ -112,3 +129,30 @@ void WebMachine::pump() {
 }
 
 }  // namespace platform
+
+// Called by the page at each animation frame (platform/web_machine.js): `way` is 0, 1 or 2 for
+// exact, nearest, blend; the times are the page's clock in ms. nullptr when there is nothing
+// new to draw.
+extern "C" EMSCRIPTEN_KEEPALIVE const uint8_t* greytide_web_refresh(int way, double start_ms,
+                                                                    double end_ms) {
+    using platform::Pacing;
+    if (platform::page_machine == nullptr) return nullptr;
+    const Pacing ways[] = {Pacing::exact, Pacing::nearest, Pacing::blend};
+    return platform::page_machine->refresh(ways[std::clamp(way, 0, 2)], start_ms, end_ms);
+}
+
+// What the canvas shows, for the page's tests: how many pictures it mixes, and the share (0.16
+// fixed point) and the 320x200 RGB picture of each.
+extern "C" EMSCRIPTEN_KEEPALIVE int greytide_web_shown_count() {
+    return platform::page_machine == nullptr
+               ? 0
+               : static_cast<int>(platform::page_machine->refreshed().size());
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE uint32_t greytide_web_shown_share(int part) {
+    return platform::page_machine->refreshed().at(static_cast<size_t>(part)).share;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE const uint8_t* greytide_web_shown_picture(int part) {
+    return platform::page_machine->refreshed().at(static_cast<size_t>(part)).rgb->data();
+}

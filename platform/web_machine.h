@@ -1,5 +1,7 @@
 // The PC in a web page: a canvas that shows display memory at 70.086 Hz on the page's clock,
-// the page's keyboard and the page's clock (performance.now()). Every wait hands the page back
+// drawn at the browser's animation frames by the pacing rule (platform/pacing.h: the frames'
+// timestamps are the screen's refreshes), the page's keyboard and the page's clock
+// (performance.now()). Every wait hands the page back
 // to the browser (Asyncify unwinds the program's stack and rewinds it when the wait is over),
 // so the page draws, plays and takes keys while the program waits. Built only with emscripten;
 // its browser side is platform/web_machine.js.
@@ -9,6 +11,8 @@
 #include <vector>
 
 #include "platform/machine.h"
+#include "platform/paced_pictures.h"
+#include "platform/pacing.h"
 #include "platform/screen.h"
 
 namespace platform {
@@ -33,19 +37,29 @@ class WebMachine : public Machine {
     // Shows display memory and gives the page back long enough to paint it: the work that
     // follows (the timeline's preparation) holds the page without a wait for a long while.
     void pump() override;
-    // Shows the picture just copied: a frame copied at retrace n is on the canvas in period n.
+    // Shows the picture just copied: a frame copied at retrace n is the picture of period n,
+    // which the refreshes that cover period n draw.
     void display_written() override;
     // True from the first key pressed in the page on (F11, Alt+Enter and lone modifier keys
     // are not key presses: they belong to the page).
     bool key_waiting() override;
     Ticks now() override;
 
+    // One refresh of the browser's screen, from its animation frames: the picture for the page's
+    // clock from `start_ms` to `end_ms` (performance.now(), ms), paced by `way` from the pictures
+    // the display held then. The 320x200 RGBA picture, or nullptr when the canvas shows it
+    // already.
+    const uint8_t* refresh(Pacing way, double start_ms, double end_ms);
+    // The pictures mixed into what the canvas shows, with their shares (for the page's tests).
+    const std::vector<PacedPictures::Part>& refreshed() const { return refreshed_; }
+
   protected:
     void set_clock(Ticks ticks) override;
-    // Shows the display taken over at once.
+    // Shows the display taken over from the next refresh on.
     void vga_replaced() override { show_display(); }
 
   private:
+    // Keeps display memory as it stands as the picture of the current retrace period.
     void show_display();
     void show_if_waiting();
 
@@ -55,7 +69,9 @@ class WebMachine : public Machine {
     Ticks waited_retrace_ = -2;   // the retrace period that the last retrace wait ended in
     bool written_shown_ = false;  // a picture written since the last retrace wait was shown
     std::vector<uint8_t> rgb_;    // the picture, SCREEN_RGB_BYTES
-    std::vector<uint8_t> rgba_;   // the same with an opaque alpha byte a pixel, for the canvas
+    std::vector<uint8_t> rgba_;   // a refresh's picture with an opaque alpha byte, for the canvas
+    PacedPictures pictures_;      // the pictures the display held lately
+    std::vector<PacedPictures::Part> refreshed_;  // what the canvas shows
 };
 
 }  // namespace platform

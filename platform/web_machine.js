@@ -3,11 +3,14 @@
 // program is a fresh instance of the module (Play again makes another): attach takes the page's
 // canvas and input, detach gives them back when the program ends.
 //
-// The page provides: #stage (the box that goes fullscreen), #screen (the canvas inside it) and
-// #fullscreen (a button). The machine shows each picture on an offscreen 320x200 canvas and
-// copies it to the visible canvas, whose backing store is sized in device pixels: each show
-// pixel becomes a block of whole numbers of device pixels (nearest neighbour), so every pixel is
-// a sharp block at any device pixel ratio, and the canvas is laid out at exactly that size.
+// The page provides: #stage (the box that goes fullscreen), #screen (the canvas inside it),
+// #fullscreen (a button) and #pacing (a choice of auto, blend, nearest, exact). At each animation
+// frame the machine asks the program for the picture of the screen's refresh that has just
+// ended, [the last frame's timestamp, this one's), paced by the pacing rule (platform/pacing.h),
+// puts it on an offscreen 320x200 canvas and copies that to the visible canvas, whose backing
+// store is sized in device pixels: each show pixel becomes a block of whole numbers of device
+// pixels (nearest neighbour), so every pixel is a sharp block at any device pixel ratio, and the
+// canvas is laid out at exactly that size.
 
 Module.webMachine = (function () {
   var WIDTH = 320, HEIGHT = 200;
@@ -25,6 +28,52 @@ Module.webMachine = (function () {
   var observer = null;
   var box = { width: 0, height: 0 };  // the stage's content box in device pixels
   var keyWaiting = false;
+  var pacingChoice = null;  // the <select>
+  // As the program numbers them (greytide_web_refresh).
+  var WAYS = ['exact', 'nearest', 'blend'];
+  var SHOW_HZ = 25175000 / 359200;
+  // "auto" is the desktop's default: exact on a screen within 0.5 % of the show's rate, else
+  // blend. The screen's rate is the median spacing of the last REFRESHES_MEASURED animation
+  // frames (a page held up, or a move to another screen, shifts it only for a moment); until
+  // there are that many, exact.
+  var REFRESHES_MEASURED = 31;
+  var gaps = [];            // the latest animation frames' spacing, ms
+  var automatic = 'exact';
+  var lastStamp = null;     // the last animation frame's timestamp
+  var animating = false;
+  var drawn = null;         // the refresh whose picture the canvas shows, { start, end } in ms
+
+  function measureRefresh(gap) {
+    gaps.push(gap);
+    if (gaps.length > REFRESHES_MEASURED) gaps.shift();
+    if (gaps.length < REFRESHES_MEASURED) return;
+    var sorted = gaps.slice().sort(function (a, b) { return a - b; });
+    var hz = 1000 / sorted[(REFRESHES_MEASURED - 1) / 2];
+    var way = Math.abs(hz / SHOW_HZ - 1) <= 0.005 ? 'exact' : 'blend';
+    if (way !== automatic || !pacingChoice.dataset.measured) {
+      automatic = way;
+      pacingChoice.dataset.measured = 'true';
+      pacingChoice.options[0].textContent = 'auto (' + way + ', ' + hz.toFixed(0) + ' Hz)';
+    }
+  }
+
+  // One refresh: the picture of [lastStamp, stamp) of the page's clock.
+  function onAnimationFrame(stamp) {
+    if (!animating) return;
+    requestAnimationFrame(onAnimationFrame);
+    if (lastStamp !== null && stamp > lastStamp) {
+      measureRefresh(stamp - lastStamp);
+      var chosen = pacingChoice.value === 'auto' ? automatic : pacingChoice.value;
+      var rgba = Module._greytide_web_refresh(WAYS.indexOf(chosen), lastStamp, stamp);
+      if (rgba) {
+        pixels.data.set(HEAPU8.subarray(rgba, rgba + WIDTH * HEIGHT * 4));
+        pictureContext.putImageData(pixels, 0, 0);
+        draw();
+        drawn = { start: lastStamp, end: stamp };
+      }
+    }
+    lastStamp = stamp;
+  }
 
   // Keys that belong to the page, not to the show: fullscreen, and modifiers alone (a PC's
   // keyboard buffer holds nothing for them either).
@@ -100,6 +149,8 @@ Module.webMachine = (function () {
   }
 
   function onKeyDown(event) {
+    // Keys that work the pacing choice are the page's.
+    if (event.target === pacingChoice) return;
     if (event.key === 'F11' || (event.altKey && event.key === 'Enter')) {
       event.preventDefault();
       toggleFullscreen();
@@ -128,6 +179,7 @@ Module.webMachine = (function () {
       stage = document.getElementById('stage');
       screen = document.getElementById('screen');
       fullscreenButton = document.getElementById('fullscreen');
+      pacingChoice = document.getElementById('pacing');
       screenContext = screen.getContext('2d');
       picture = document.createElement('canvas');
       picture.width = WIDTH;
@@ -150,8 +202,16 @@ Module.webMachine = (function () {
       }
       window.addEventListener('resize', measure);
       measure();
+      animating = true;
+      requestAnimationFrame(onAnimationFrame);
     },
     detach: function () {
+      // The program has ended, in text mode (its text is in the page's text panel): the canvas
+      // goes black at once, as the display did, rather than keep the last refresh drawn.
+      animating = false;
+      pictureContext.fillStyle = '#000';
+      pictureContext.fillRect(0, 0, WIDTH, HEIGHT);
+      draw();
       document.removeEventListener('keydown', onKeyDown);
       if (stage) stage.removeEventListener('pointerdown', onPointerDown);
       if (fullscreenButton) fullscreenButton.removeEventListener('click', onFullscreenClick);
@@ -159,13 +219,20 @@ Module.webMachine = (function () {
       window.removeEventListener('resize', measure);
       observer = null;
     },
-    // `rgba`: 320x200 pixels of red, green, blue, alpha in the module's memory.
-    show: function (rgba) {
-      pixels.data.set(HEAPU8.subarray(rgba, rgba + WIDTH * HEIGHT * 4));
-      pictureContext.putImageData(pixels, 0, 0);
-      draw();
-    },
-    keyWaiting: function () { return keyWaiting; }
+    keyWaiting: function () { return keyWaiting; },
+    // The refresh whose picture the canvas shows (for the page's tests), or null.
+    drawnRefresh: function () { return drawn; },
+    // The pictures the canvas mixes (for the page's tests): [{ share (0.16 fixed point), rgb
+    // (320x200, a copy) }].
+    drawnParts: function () {
+      var parts = [];
+      for (var i = 0; i < Module._greytide_web_shown_count(); ++i) {
+        var at = Module._greytide_web_shown_picture(i);
+        parts.push({ share: Module._greytide_web_shown_share(i) >>> 0,
+                     rgb: HEAPU8.slice(at, at + WIDTH * HEIGHT * 3) });
+      }
+      return parts;
+    }
   };
 })();
 
@@ -180,15 +247,43 @@ Module.webAudio = (function () {
   var events = [];          // numbers of events not yet taken, EVENT_FIELDS each
   var taken = 0;            // of `events`, numbers already taken
   var mixed = 0;            // frames the worklet has mixed, as last reported
-  var firstTime = null;     // context time at which frame 0 sounds
+  var firstTime = null;     // context time at which the output's frame 0 sounds
+  var startFrame = 0;       // the song's frame that the output starts with (a late start)
   var report = { short: 0, skips: 0 };
+  // The worklet failing mid-show must not hold the show up: it is lost when its processor
+  // fails, when it says it cannot play, or when it sends nothing for SILENT_MS while the
+  // context runs (it reports every 23 ms). Time in which the page's own thread was held (the
+  // watchdog's timer came late) counts as nothing: messages could not arrive then.
+  var SILENT_MS = 1000;
+  var WATCH_MS = 250;
+  var lostReason = null;
+  var lastMessage = 0;      // performance.now() of the worklet's last message, or of the start
+  var lastWatch = 0;
+  var watchdog = null;
 
   function context() { return Module.audioContext || null; }
   function node() { return Module.audioNode || null; }
 
+  function lose(reason) {
+    if (lostReason !== null) return;
+    lostReason = reason;
+    Module.printErr('Sound stopped (' + reason + '): the show goes on without sound.');
+  }
+
+  function watch() {
+    var now = performance.now();
+    var c = context();
+    if (now - lastWatch > 2 * WATCH_MS || c === null || c.state !== 'running') {
+      lastMessage = Math.max(lastMessage, now);
+    }
+    lastWatch = now;
+    if (now - lastMessage > SILENT_MS) lose('the sound worklet stopped sending');
+  }
+
   function receive(message) {
+    lastMessage = performance.now();
     if (message.error) {
-      Module.printErr('Sound stopped: ' + message.error);
+      lose(message.error);
       return;
     }
     if (firstTime === null && message.first >= 0) firstTime = message.first / RATE;
@@ -208,17 +303,25 @@ Module.webAudio = (function () {
       taken = 0;
       mixed = 0;
       firstTime = null;
+      startFrame = 0;
+      lostReason = null;
       node().port.onmessage = function (event) { receive(event.data); };
+      node().onprocessorerror = function () { lose('the sound worklet failed'); };
       return true;
     },
     giveModule: function (bytes) {
       node().port.postMessage({ file: bytes }, [bytes.buffer]);
     },
+    startAt: function (frame) { startFrame = frame; },
     resume: function () {
       node().connect(context().destination);
-      node().port.postMessage({ start: true });
+      node().port.postMessage({ start: true, at: startFrame });
       if (context().state !== 'running') context().resume();
+      lastMessage = lastWatch = performance.now();
+      watchdog = setInterval(watch, WATCH_MS);
     },
+    // Whether the sound has stopped for good (the program then plays on without it).
+    lost: function () { return lostReason !== null; },
     // Copies the oldest event not yet taken into `to` (EVENT_FIELDS numbers); false when none.
     takeEvent: function (to) {
       if (taken === events.length) return false;
@@ -230,8 +333,9 @@ Module.webAudio = (function () {
       }
       return true;
     },
+    // Frames mixed from the output's start on.
     mixedFrames: function () { return mixed; },
-    // The frame being heard now, counted from the song's frame 0; -1 before that.
+    // The output's frame being heard now (its frame 0 is the song's startFrame); -1 before.
     heardFrame: function () {
       var c = context();
       if (firstTime === null || c === null) return -1;
@@ -256,8 +360,11 @@ Module.webAudio = (function () {
     gaps: function () { return report; },
     close: function () {
       var n = node(), c = context();
+      if (watchdog !== null) clearInterval(watchdog);
+      watchdog = null;
       if (n) {
         n.port.onmessage = null;
+        n.onprocessorerror = null;
         n.disconnect();
       }
       if (c && c.state !== 'closed') c.close();

@@ -56,11 +56,9 @@ int main(int argc, char** argv) {
     // Static: the program ends from inside the machine (std::exit), and the machine must
     // outlive everything that still talks to it then.
     static platform::WebMachine machine;
-    // The page's sound mixes the song in its audio worklet, from the song's start: a late start
-    // plays without it for now.
-    const bool sound = !platform::list_audio_outputs().driver.empty() && !options.starts_late();
-    if (options.starts_late() && !platform::list_audio_outputs().driver.empty())
-        std::puts("A start later in the show plays without sound in the page.");
+    // With a late start the worklet mixes the song muted up to the start's sample, and is heard
+    // from there (platform::audio_start_song_at).
+    const bool sound = !platform::list_audio_outputs().driver.empty();
     select_music_device(
         {sound ? MusicDevice::web_audio : MusicDevice::no_sound, "", nullptr, nullptr});
     if (!options.starts_late()) {

@@ -5,6 +5,7 @@
 // the worklet its events stamped with their frame. Nothing here knows the presentation.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -15,6 +16,8 @@ namespace {
 
 // Frames of one render: the worklet's render quantum.
 constexpr int QUANTUM_FRAMES = 128;
+// Frames mixed at a time while seeking (muted; 93 ms of song).
+constexpr int SEEK_BLOCK_FRAMES = 4096;
 // An event for the worklet: frame, kind (0 row, 1 sync), value, position, pattern, row.
 constexpr int EVENT_FIELDS = 6;
 
@@ -23,6 +26,8 @@ struct Mixer {
     XmSong song;
     XmPlayer player;
     bool started = false;
+    bool seeking = false;  // muted by mixer_seek until it reaches its frame
+    int16_t seek_block[SEEK_BLOCK_FRAMES * 2];
     int16_t mixed[QUANTUM_FRAMES * 2];  // left, right interleaved
     float left[QUANTUM_FRAMES];         // the same as Web Audio takes it, -1 to 1
     float right[QUANTUM_FRAMES];
@@ -50,6 +55,36 @@ EMSCRIPTEN_KEEPALIVE int mixer_start() {
     if (!start_player(mixer.player).ok()) return 1;
     mixer.started = true;
     return 0;
+}
+
+// A late start: mixes the song muted towards the song's frame `to`, at most `frames` frames a
+// call, dropping its events (the program's kit has them), and returns the song's frames mixed
+// so far. Once at `to`, the song is heard again from there on: libxmp's state is the one the
+// program's kit hands its own output, which also mixed the song muted up to there.
+EMSCRIPTEN_KEEPALIVE double mixer_seek(double to, int frames) {
+    const auto target = static_cast<int64_t>(to);
+    if (!mixer.started) return 0;
+    if (!mixer.seeking && mixer.player.frames_out < target) {
+        silence_player(mixer.player);
+        mixer.seeking = true;
+    }
+    for (int left = frames; left > 0 && mixer.player.frames_out < target;) {
+        const int64_t wanted = std::min<int64_t>({target - mixer.player.frames_out, left,
+                                                  SEEK_BLOCK_FRAMES});
+        int done = render_player(mixer.player, mixer.seek_block, static_cast<int>(wanted));
+        while (mixer.player.queue.front() != nullptr) mixer.player.queue.pop();
+        // The queue was empty: only a song that has stopped mixes nothing. Its silence counts.
+        if (done == 0) {
+            done = static_cast<int>(wanted);
+            skip_player(mixer.player, done);
+        }
+        left -= done;
+    }
+    if (mixer.seeking && mixer.player.frames_out >= target) {
+        unsilence_player(mixer.player);
+        mixer.seeking = false;
+    }
+    return static_cast<double>(mixer.player.frames_out);
 }
 
 // Mixes the next `frames` frames (at most QUANTUM_FRAMES) into mixer_left and mixer_right and

@@ -3,15 +3,20 @@
 // (128 frames, 2.9 ms) at a time, so it holds no sound of its own beyond the quantum it fills.
 //
 // Messages from the page (node.port): { module } the compiled mixer, { file } the module file's
-// bytes, { start: true } play from the next quantum on. To the page: { error } once, when the
-// mixer cannot play (it then stops), or { mixed, events, first,
-// short, skips }: the frames mixed so far (every event up to the frame before it is in this or
-// an earlier message), the new events (6 numbers each: frame, kind, value, position, pattern,
-// row), the context frame at which the song's frame 0 was played, the quanta in which the
-// mixer ran out of mixed sound (silence played) and the quanta the audio thread skipped. It
-// posts after each quantum with events, and at least every REPORT_QUANTA quanta.
+// bytes, { start: true, at } play from the next quantum on, from the song's frame `at` (a late
+// start: the song is first mixed muted up to there, SEEK_FRAMES a quantum, while the output
+// stays silent); and, for the page's tests, { test: 'throw' } the processor fails at its next
+// quantum (the node's processorerror), { test: 'stop' } it stops there without a word. To the page: { error } once, when the mixer cannot play (it then stops), or
+// { mixed, events, first, short, skips }: the frames mixed so far from `at` on (every event up
+// to the frame before it is in this or an earlier message), the new events (6 numbers each: the
+// song's frame, kind, value, position, pattern, row), the context frame at which the song's
+// frame `at` was played (-1 until then), the quanta in which the mixer ran out of mixed sound
+// (silence played) and the quanta the audio thread skipped. It posts after each quantum with
+// events, and at least every REPORT_QUANTA quanta, also while it seeks.
 const REPORT_QUANTA = 8;  // 23 ms
 const EVENT_FIELDS = 6;
+// Song frames mixed muted in one quantum while seeking: 3:00 of song in 45 quanta.
+const SEEK_FRAMES = 4 * 44100;
 
 // A standalone module asks for a few WASI functions (output, clock, exit), none of which the
 // mixer reaches while it plays: each answers "not supported" (52, ENOSYS).
@@ -32,6 +37,9 @@ class MixerProcessor extends AudioWorkletProcessor {
     this.file = null;
     this.playing = false;
     this.failed = false;
+    this.at = 0;           // the song's frame first heard
+    this.test = null;      // a failure asked for by the page's tests
+    this.seeking = false;
     this.first = -1;       // context frame of the song's frame 0
     this.lastFrame = -1;   // context frame of the last quantum
     this.short = 0;
@@ -47,24 +55,28 @@ class MixerProcessor extends AudioWorkletProcessor {
         if (this.mixer._initialize) this.mixer._initialize();
       }
       if (message.file) this.file = message.file;
-      if (message.start) this.start();
+      if (message.start) this.start(message.at || 0);
+      if (message.test) this.test = message.test;
     } catch (error) {
       this.fail(`the mixer cannot start (${error.message})`);
     }
   }
 
-  start() {
+  // Starts the song; it is heard from its frame `at` on.
+  start(at) {
     if (!this.mixer || !this.file) {
       this.fail('the mixer or the module file is missing');
       return;
     }
-    const at = this.mixer.mixer_file(this.file.length);
-    new Uint8Array(this.mixer.memory.buffer, at, this.file.length).set(this.file);
+    const place = this.mixer.mixer_file(this.file.length);
+    new Uint8Array(this.mixer.memory.buffer, place, this.file.length).set(this.file);
     this.file = null;
     if (this.mixer.mixer_start() !== 0) {
       this.fail('the mixer cannot play the module');
       return;
     }
+    this.at = at;
+    this.seeking = at > 0;
     this.playing = true;
   }
 
@@ -75,7 +87,14 @@ class MixerProcessor extends AudioWorkletProcessor {
 
   process(inputs, outputs) {
     const output = outputs[0];
+    if (this.test === 'throw') throw new Error('the processor fails on purpose');
+    if (this.test === 'stop') return false;
     if (!this.playing) return !this.failed;
+    if (this.seeking) {
+      this.seeking = this.mixer.mixer_seek(this.at, SEEK_FRAMES) < this.at;
+      if (++this.sinceReport >= REPORT_QUANTA) this.report(0);
+      return true;  // the output stays silent
+    }
     const frames = output[0].length;
     if (this.first < 0) this.first = currentFrame;
     else if (currentFrame !== this.lastFrame + frames) ++this.skips;
@@ -91,14 +110,17 @@ class MixerProcessor extends AudioWorkletProcessor {
     }
 
     const count = this.mixer.mixer_take_events();
-    if (count > 0 || ++this.sinceReport >= REPORT_QUANTA) {
-      const events = new Float64Array(this.mixer.memory.buffer, this.mixer.mixer_event_data(),
-                                      count * EVENT_FIELDS).slice();
-      this.port.postMessage({ mixed: this.mixer.mixer_frames(), events, first: this.first,
-                              short: this.short, skips: this.skips });
-      this.sinceReport = 0;
-    }
+    if (count > 0 || ++this.sinceReport >= REPORT_QUANTA) this.report(count);
     return true;
+  }
+
+  report(count) {
+    const events = new Float64Array(this.mixer.memory.buffer, this.mixer.mixer_event_data(),
+                                    count * EVENT_FIELDS).slice();
+    const mixed = this.seeking ? 0 : this.mixer.mixer_frames() - this.at;
+    this.port.postMessage({ mixed, events, first: this.first, short: this.short,
+                            skips: this.skips });
+    this.sinceReport = 0;
   }
 }
 

@@ -68,7 +68,6 @@
         var node = new AudioWorkletNode(context, 'greytide-mixer', {
           numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [2] });
         node.port.postMessage({ module: results[1] });
-        node.onprocessorerror = function () { write('Sound stopped: the sound worklet failed.'); };
         return { context: context, node: node };
       })
       .catch(function (error) {
@@ -78,12 +77,13 @@
       });
   }
 
-  // A link to a moment of the show: #t=1:47 (or #t=107.5) and #scene=9 start it there after
-  // Play, running ahead to it first. Anything else in the fragment plays the whole show.
+  // A link to a moment of the show: #t=1:47 (or #t=1:47.250, #t=107.5) and #scene=9 (1 to 11)
+  // start it there after Play, running ahead to it first. Anything else in the fragment plays
+  // the whole show; a time past the show's end gets the program's own one line.
   function startArguments() {
-    var at = /^#t=([0-9:.]+)$/.exec(window.location.hash);
+    var at = /^#t=((?:[0-9]+:)?[0-9]+(?:\.[0-9]+)?)$/.exec(window.location.hash);
     if (at) return ['--from', at[1]];
-    var scene = /^#scene=([0-9]+)$/.exec(window.location.hash);
+    var scene = /^#scene=(1[01]|[1-9])$/.exec(window.location.hash);
     if (scene) return ['--scene', scene[1]];
     return [];
   }
@@ -156,6 +156,24 @@
     start.hidden = false;
     load();
   }
+
+  // The pacing choice (read by the machine at every animation frame), kept for the next visit.
+  var PACING_KEY = 'greytide-pacing';
+  var pacing = document.getElementById('pacing');
+  try {
+    var kept = window.localStorage.getItem(PACING_KEY);
+    if (kept && pacing.querySelector('option[value="' + kept + '"]')) pacing.value = kept;
+  } catch (error) {
+    // No storage (a private window may refuse it): the choice lasts for this visit.
+  }
+  pacing.addEventListener('change', function () {
+    try {
+      window.localStorage.setItem(PACING_KEY, pacing.value);
+    } catch (error) {
+      // As above.
+    }
+    pacing.blur();  // keys go to the show again
+  });
 
   play.addEventListener('click', function () { run(true); });
   playSilent.addEventListener('click', function () { run(false); });

@@ -104,6 +104,31 @@ export async function paintedPictures(page) {
   return (await paintedPicturesAndTimes(page)).sums;
 }
 
+// The picture on the page's canvas, 320x200 RGB (null before the canvas is laid out), the
+// refresh it was drawn for ({ start, end }, the page's clock in ms) and the pictures the machine
+// mixed into it ([{ share, rgb }], shares in 0.16 fixed point), read at the same moment.
+export async function canvasDrawn(page) {
+  const drawn = await page.evaluate(`(() => {
+    ${canvasRgb}
+    const rgb = canvasRgb();
+    if (!rgb) return null;
+    const base64 = (bytes) => {
+      let text = '';
+      for (let i = 0; i < bytes.length; i += 4096) {
+        text += String.fromCharCode.apply(null, bytes.subarray(i, i + 4096));
+      }
+      return btoa(text);
+    };
+    const machine = window.greytide.running.webMachine;
+    return { rgb: base64(rgb), refresh: machine.drawnRefresh(),
+             parts: machine.drawnParts().map((p) => ({ share: p.share, rgb: base64(p.rgb) })) };
+  })()`);
+  return drawn === null ? null : {
+    rgb: Buffer.from(drawn.rgb, 'base64'), refresh: drawn.refresh,
+    parts: drawn.parts.map((p) => ({ share: p.share, rgb: Buffer.from(p.rgb, 'base64') })),
+  };
+}
+
 // The picture on the page's canvas, summed up as a SHA-1 in hex.
 export function canvasPicture(page) {
   return page.evaluate(`(async () => {
@@ -153,21 +178,26 @@ export function decodePng(bytes) {
 }
 
 // The SHA-1s of the pictures that the native runner shows in `count` frames from `first` on.
-export function nativePictures(runner, assets, { first, count }) {
+export function nativePictures(runner, assets, range) {
+  return nativeRun(runner, assets, range, (names, read) =>
+    new Set(names.map((name) => createHash('sha1').update(read(name)).digest('hex'))));
+}
+
+// The native runner's PNGs of `count` frames from `first` on: `take(names, read)`, where
+// read(name) decodes one.
+function nativeRun(runner, assets, { first, count }, take) {
   const folder = mkdtempSync(join(tmpdir(), 'greytide-frames-'));
   try {
-    const from = (first / RETRACES_PER_SECOND).toFixed(6);
-    const to = ((first + count) / RETRACES_PER_SECOND).toFixed(6);
+    // Frame n starts at n / 70.086 s: the times rounded down to the microsecond, never past a
+    // frame's start (rounded up, the range would lose its first frame).
+    const seconds = (frame) => (Math.floor(frame / RETRACES_PER_SECOND * 1e6) / 1e6).toFixed(6);
+    const from = seconds(first);
+    const to = seconds(first + count);
     const run = spawnSync(runner, ['--from', from, '--to', to, '--png', folder], { cwd: assets });
     if (run.status !== 0) {
       throw new Error(`${runner}: ${run.error || `status ${run.status}`} ${run.stderr || ''}`);
     }
-    const pictures = new Set();
-    for (const name of readdirSync(folder)) {
-      const rgb = decodePng(readFileSync(join(folder, name)));
-      pictures.add(createHash('sha1').update(rgb).digest('hex'));
-    }
-    return pictures;
+    return take(readdirSync(folder), (name) => decodePng(readFileSync(join(folder, name))));
   } finally {
     rmSync(folder, { recursive: true, force: true });
   }

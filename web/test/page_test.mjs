@@ -11,16 +11,26 @@
 //     the browser shows it, read back in device pixels, holds every show pixel as a uniform
 //     block and shows a picture of the title; on the phone the page fits its width with a
 //     readable text screen, and a tap ends the show;
+//   - the worklet failing mid-show (its processor throws, or it stops sending): the page says so
+//     and the show goes on without sound, a key still ending it;
+//   - a link to a moment (#t=0:40.5, #scene=4) starts there with sound: the first picture is the
+//     native runner's at that moment, and the sync values heard are a whole run's from there; a fragment that names no moment plays the whole show;
+//   - the Pacing choice: blend shows blends of the native runner's frames (each one the mix of
+//     the frames a refresh covers), nearest chosen in mid-show only the native runner's
+//     pictures, auto measures the screen's rate, and the choice is remembered;
 //   - a second visit with the server stopped and the browser offline plays the show from what
 //     the service worker kept;
 // and nothing reaches the console as an error.
-//   node page_test.mjs SITE NATIVE_RUNNER ASSETS GOLDEN_LIST
-// Prints one line per check and "N passed, N failed"; exit status 1 when a check failed.
+//   node page_test.mjs SITE NATIVE_RUNNER ASSETS GOLDEN_LIST [GROUP...]
+// (the groups of checks below, by name; all of them by default). Prints one line per check and "N passed, N failed"; exit status 1 when a check failed.
+import { spawnSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
-import { resolve } from 'node:path';
+import { dirname, join, resolve } from 'node:path';
+import { listedCues } from './cues.mjs';
 import {
-  canvasPicture, decodePng, decodePngSize, launch, nativePictures, paintedPictures,
-  precalculatingPicture, recordPaintedPictures, serve, titleFrames,
+  RETRACES_PER_SECOND, canvasDrawn, canvasPicture, decodePng, decodePngSize, launch,
+  nativePictures,
+  paintedPictures, precalculatingPicture, recordPaintedPictures, sceneFrames, serve, titleFrames,
 } from './page.mjs';
 
 const [site, runner, assets, golden] = process.argv.slice(2).map((p) => resolve(p));
@@ -37,10 +47,17 @@ const BUSY_SECONDS = 10;      // ... once a second for this long
 const MAX_LATENCY_S = 0.05;
 
 // A new page in its own browser context (its own cache and service worker), with its console
-// errors collected.
-async function openPage(browser, contextOptions = {}) {
+// errors collected, and with the pacing `pacing` chosen as a viewer's earlier visit leaves it
+// (null: none, the page's own default). The checks that hold the canvas against the native
+// runner's pictures pace by exact or nearest, which show the show's own pictures.
+async function openPage(browser, contextOptions = {}, pacing = 'exact') {
   const context = await browser.newContext({ viewport: { width: 1000, height: 1100 },
                                              ...contextOptions });
+  if (pacing !== null) {
+    await context.addInitScript(`try {
+      if (!localStorage.getItem('greytide-pacing')) localStorage.setItem('greytide-pacing', '${pacing}');
+    } catch (error) {}`);
+  }
   const page = await context.newPage();
   const errors = [];
   page.on('console', (message) => {
@@ -87,12 +104,18 @@ async function titlePictures(page) {
 }
 
 // Ends the show with `act` (a key, a click, a tap) and checks the text screen: the sound-card
-// line of `device`, the end line, the break line, exit status 255.
-async function endsWithBreak(name, page, device, act) {
+// line of `device`, the end line, the break line, exit status 255 (and, with `said`, one line
+// starting so, anywhere among them).
+async function endsWithBreak(name, page, device, act, said = null) {
   await act();
   const ended = await page.waitForFunction(() => document.body.dataset.state === 'ended',
                                            null, { timeout: 30000 }).then(() => true, () => false);
-  const lines = (await page.textContent('#text')).split('\n');
+  let lines = (await page.textContent('#text')).split('\n');
+  if (said !== null) {
+    const others = lines.filter((line) => !line.startsWith(said));
+    if (others.length !== lines.length - 1) lines = [`no single line "${said}..."`, ...lines];
+    else lines = others;
+  }
   const status = await page.evaluate(() => document.body.dataset.status);
   check(name, ended && status === '255' && lines[0] === `Using ${device}` &&
         lines[2].startsWith('Zelko -- Grey Tide') && lines[3] === 'grey break deluxe',
@@ -138,7 +161,7 @@ async function withoutSound(browser, url) {
 
 // With sound: the worklet's events drive the title; a busy page thread leaves no gap.
 async function withSound(browser, url) {
-  const { context, page, errors } = await openPage(browser);
+  const { context, page, errors } = await openPage(browser, {}, 'nearest');
   await page.goto(url);
   await click(page, 'play');
   const seen = await titleStarts(page);
@@ -168,6 +191,201 @@ async function withSound(browser, url) {
   check('sound-latency', after.latency <= MAX_LATENCY_S, `${(after.latency * 1000).toFixed(1)} ms`);
   await endsWithBreak('play-key-break', page, 'Web Audio', () => page.keyboard.press('x'));
   check('play-no-console-errors', errors.length === 0, errors.join(' | '));
+  await context.close();
+}
+
+// The worklet fails mid-show, on purpose (`how`: its processor throws, or stops without a
+// word): the page says so in one line, and the show goes on without sound on the page's own
+// clock (pictures of the native runner's title and first sphere scene keep coming), and a key
+// still ends it with the end line and the break line.
+async function soundFails(browser, url, how, opening) {
+  const { context, page, errors } = await openPage(browser);
+  await page.goto(url);
+  await click(page, 'play');
+  const started = (await titleStarts(page)) !== null;
+  await page.evaluate((test) => window.greytide.running.audioNode.port.postMessage({ test }), how);
+  const said = await page.waitForFunction(
+    () => document.getElementById('text').textContent.includes('Sound stopped'), null,
+    { timeout: 10000 }).then(() => true, () => false);
+  const distinct = new Set(), strangers = new Set();
+  for (const end = Date.now() + 4000; Date.now() < end;) {
+    const picture = await canvasPicture(page);
+    (opening.has(picture) ? distinct : strangers).add(picture);
+    await page.waitForTimeout(100);
+  }
+  check(`sound-${how}-show-goes-on`,
+        started && said && distinct.size >= 3 && strangers.size === 0,
+        `${started ? '' : 'the title never started; '}${said ? 'said so' : 'nothing said'}, then ` +
+        `${distinct.size} different pictures of the native runner's, ${strangers.size} others`);
+  await endsWithBreak(`sound-${how}-key-break`, page, 'Web Audio',
+                      () => page.keyboard.press('x'), 'Sound stopped (');
+  check(`sound-${how}-no-console-errors`, errors.length === 0, errors.join(' | '));
+  await context.close();
+}
+
+// A link to a moment (`fragment`, whose start is the show's frame `first`) with sound: after
+// running ahead the show goes on there with the worklet playing, and
+//   - the first picture painted that is not black is the native runner's at `first`, or at one
+//     of the two frames after it (the browser paints a moment after the machine takes over);
+//     (the pictures after it are the native runner's only on a machine fast enough for every
+//     frame: a scene that turns its object once a drawn frame falls behind the rows otherwise);
+//   - the worklet mixes without running short, and the sync values it sends are the module's
+//     cues of a whole run from the start on, in order, each at its time (to the millisecond).
+const FIRST_SHOWN_FRAMES = 3;
+const LATE_SECONDS = 6;  // watched after running ahead
+async function lateStart(browser, url, name, fragment, first) {
+  const { context, page, errors } = await openPage(browser, {}, 'nearest');
+  await recordPaintedPictures(page);
+  await page.goto(url + fragment);
+  await click(page, 'play');
+  // The worklet's events, from the moment its node exists: its song starts only when the show
+  // reaches the start point.
+  await page.waitForFunction(() => window.greytide.running && window.greytide.running.audioNode,
+                             null, { timeout: 60000, polling: 50 });
+  await page.evaluate(() => {
+    window.heardSyncs = [];
+    window.greytide.running.audioNode.port.addEventListener('message', (event) => {
+      const events = event.data.events || [];
+      for (let i = 0; i < events.length; i += 6) {
+        if (events[i + 1] === 1) {
+          window.heardSyncs.push({ ms: events[i] * 1000 / 44100, value: events[i + 2],
+                                   position: events[i + 3], row: events[i + 5] });
+        }
+      }
+    });
+  });
+  const ranAhead = await page.waitForFunction(
+    () => document.body.dataset.state === 'playing' && document.getElementById('note').hidden,
+    null, { timeout: 180000, polling: 50 }).then(() => true, () => false);
+  await page.waitForTimeout(LATE_SECONDS * 1000);
+  const painted = (await paintedPictures(page)).filter((p) => p !== BLACK);
+  const state = await page.evaluate(() => {
+    const audio = window.greytide.running.webAudio;
+    return { ...audio.gaps(), mixed: audio.mixedFrames(), heard: window.heardSyncs,
+             text: document.getElementById('text').textContent };
+  });
+
+  const firstShown = nativePictures(runner, assets, { first, count: FIRST_SHOWN_FRAMES });
+  check(`late-start-${name}-first-picture`, ranAhead && firstShown.has(painted[0]),
+        ranAhead ? `${painted.length} pictures painted; the first ${firstShown.has(painted[0]) ?
+          'is' : 'is not'} the native runner's at frame ${first} to ${first + FIRST_SHOWN_FRAMES - 1}`
+          : 'still running ahead');
+  // The cues of a whole run from the start on. The song goes on from the sample at which the
+  // page's machine took over, within the start frame: cues inside that frame may or may not be
+  // heard, every later one must be.
+  const startMs = first * 1000 / RETRACES_PER_SECOND;
+  const sureMs = (first + 1) * 1000 / RETRACES_PER_SECOND + 1;
+  const list = spawnSync(join(dirname(runner), 'greytide-syncs'),
+                         ['list', join(assets, 'vyssa.xm'), '--seconds',
+                          String(Math.ceil(startMs / 1000 + LATE_SECONDS + 10))],
+                         { encoding: 'utf8' });
+  const cues = listedCues(list.stdout).filter((c) => c.ms >= startMs - 1)
+    .sort((a, b) => a.ms - b.ms);
+  const heard = state.heard;
+  const same = (cue, sync) => cue && sync && cue.position === sync.position &&
+    cue.row === sync.row && cue.value === sync.value && Math.abs(cue.ms - sync.ms) <= 1;
+  const skipped = heard.length > 0 ? cues.findIndex((c) => same(c, heard[0])) : -1;
+  const inOrder = skipped >= 0 && cues.slice(0, skipped).every((c) => c.ms < sureMs) &&
+    heard.every((sync, i) => same(cues[skipped + i], sync));
+  check(`late-start-${name}-sound`,
+        state.text.startsWith('Using Web Audio\n') && state.short === 0 &&
+        state.mixed > (LATE_SECONDS - 2) * 44100 && heard.length >= 5 && inOrder,
+        `${(state.mixed / 44100).toFixed(1)} s mixed, ${state.short} quanta short; ` +
+        `${heard.length} sync values heard from ${heard.length ? heard[0].ms.toFixed(1) : '-'} ms` +
+        ` (start ${startMs.toFixed(1)} ms), ${inOrder ? 'the cues of a whole run' :
+          `not the cues of a whole run (first cues ${JSON.stringify(cues.slice(0, 3))}, ` +
+          `heard ${JSON.stringify(heard.slice(0, 3))})`}`);
+  check(`late-start-${name}-no-console-errors`, errors.length === 0, errors.join(' | '));
+  await context.close();
+}
+
+// The Pacing choice beside Fullscreen, on the first sphere scene (a turning object: a new
+// picture every frame): with `blend` the canvas shows mixes, each exactly the blend of the
+// frames that one refresh covers; with `nearest`, chosen in mid-show, only the native
+// runner's pictures; `auto` has measured the animation frames' rate; and the choice is
+// remembered for the next visit.
+async function pacingChoice(browser, url) {
+  const scene = sceneFrames(golden, 'sphere_scene_1');
+  const native = nativePictures(runner, assets, scene);
+  const { context, page, errors } = await openPage(browser, {}, null);
+  await page.goto(`${url}#scene=2`);
+  await page.waitForSelector('#play-silent:not([disabled])', { timeout: 60000 });
+  await page.selectOption('#pacing', 'blend');
+  await page.click('#play-silent');
+  await page.waitForFunction(
+    () => document.body.dataset.state === 'playing' && document.getElementById('note').hidden,
+    null, { timeout: 120000, polling: 50 });
+  await page.waitForTimeout(500);
+  const blended = [];
+  for (const end = Date.now() + 3000; Date.now() < end;) {
+    blended.push(await canvasDrawn(page));
+    await page.waitForTimeout(40);
+  }
+  await page.selectOption('#pacing', 'nearest');
+  await page.waitForTimeout(200);
+  const nearest = new Set(), strangers = new Set();
+  for (const end = Date.now() + 2000; Date.now() < end;) {
+    const picture = await canvasPicture(page);
+    (native.has(picture) ? nearest : strangers).add(picture);
+    await page.waitForTimeout(50);
+  }
+  const auto = await page.$eval('#pacing option[value="auto"]', (option) => option.textContent);
+
+  // Each picture read back must be the mix, by the pacing rule's fixed-point sum, of the
+  // pictures the machine says it covers; a blend of two or more, each a frame of the native
+  // runner's, must be among them. (A page too slow for every frame may itself draw pictures
+  // that no frame of the show holds: a turning object that moves once a drawn frame.)
+  const sha1 = (bytes) => createHash('sha1').update(bytes).digest('hex');
+  let own = 0, blends = 0, nativeBlends = 0, wrong = 0, example = '';
+  for (const { rgb, parts, refresh } of blended) {
+    const mixed = Buffer.alloc(rgb.length);
+    for (let i = 0; i < rgb.length; ++i) {
+      mixed[i] = parts.reduce((sum, p) => sum + p.share * p.rgb[i], 0x8000) >>> 16;
+    }
+    const shares = parts.reduce((sum, p) => sum + p.share, 0);
+    if (shares !== 0x10000 || !mixed.equals(rgb)) {
+      ++wrong;
+    } else if (parts.length === 1) {
+      ++own;
+    } else {
+      ++blends;
+      if (parts.every((p) => native.has(sha1(p.rgb)))) {
+        ++nativeBlends;
+        example = example || `${parts.length} frames by ` +
+          parts.map((p) => (p.share / 0x10000).toFixed(3)).join(', ') +
+          ` over ${(refresh.end - refresh.start).toFixed(1)} ms`;
+      }
+    }
+  }
+  check('pacing-blend-mixes', blends >= 1 && nativeBlends >= 1 && wrong === 0,
+        `${blended.length} read back: ${own} single pictures, ${blends} blends ` +
+        `(${nativeBlends} of the show's own frames, e.g. ${example || 'none'}), ` +
+        `${wrong} not the mix of what they cover`);
+  check('pacing-nearest-chosen-in-mid-show', nearest.size >= 3 && strangers.size === 0,
+        `${nearest.size} different pictures of the native runner's, ${strangers.size} others`);
+  const measured = /^auto \((blend|exact), (\d+) Hz\)$/.exec(auto);
+  check('pacing-auto-measured', measured !== null &&
+        (measured[1] === 'exact') === (Math.abs(Number(measured[2]) - 70) <= 0.5),
+        `the auto choice reads "${auto}"`);
+  await page.keyboard.press('x');
+  await page.waitForFunction(() => document.body.dataset.state === 'ended', null,
+                             { timeout: 30000 });
+  await page.reload();
+  const kept = await page.$eval('#pacing', (select) => select.value);
+  check('pacing-remembered', kept === 'nearest', `after a reload the choice is ${kept}`);
+  check('pacing-no-console-errors', errors.length === 0, errors.join(' | '));
+  await context.close();
+}
+
+// A fragment that names no moment of the show plays the whole show.
+async function badFragment(browser, url, fragment) {
+  const { context, page, errors } = await openPage(browser);
+  await page.goto(url + fragment);
+  await click(page, 'play-silent');
+  const seen = (await titleStarts(page)) === null ? { ok: false, distinct: [], strangers: [] } :
+    await titlePictures(page);
+  check(`bad-fragment-${fragment}`, seen.ok && errors.length === 0,
+        `${titleDetail(seen)}${errors.length ? `; ${errors.join(' | ')}` : ''}`);
   await context.close();
 }
 
@@ -275,17 +493,44 @@ async function offline(browser) {
   await context.close();
 }
 
+// The groups of checks, in order; names given after the four paths run only those.
+const groups = {
+  'without-sound': (url) => withoutSound(browser, url),
+  'with-sound': (url) => withSound(browser, url),
+  'sound-failure': async (url) => {
+    const title = titleFrames(golden);
+    const opening = nativePictures(runner, assets, {
+      first: 0, count: title.count + sceneFrames(golden, 'sphere_scene_1').count });
+    await soundFails(browser, url, 'throw', opening);
+    await soundFails(browser, url, 'stop', opening);
+  },
+  'late-start': async (url) => {
+    await lateStart(browser, url, 'time', '#t=0:40.5', Math.floor(40.5 * RETRACES_PER_SECOND));
+    await lateStart(browser, url, 'scene', '#scene=4', sceneFrames(golden, 'kukka_scene').first);
+    await badFragment(browser, url, '#t=1:2:3');
+    await badFragment(browser, url, '#scene=12');
+  },
+  pacing: (url) => pacingChoice(browser, url),
+  sharp: async (url) => {
+    await sharp(browser, url, '1.25', { viewport: { width: 1000, height: 900 },
+                                        deviceScaleFactor: 1.25 }, false);
+    await sharp(browser, url, '3-phone', { viewport: { width: 390, height: 844 },
+                                           deviceScaleFactor: 3, isMobile: true,
+                                           hasTouch: true }, true);
+  },
+  offline: () => offline(browser),
+};
+const chosen = process.argv.slice(6);
+for (const name of chosen) {
+  if (!(name in groups)) throw new Error(`no group ${name}: ${Object.keys(groups).join(', ')}`);
+}
+
 const server = await serve(site);
 const browser = await launch();
 try {
-  await withoutSound(browser, server.url);
-  await withSound(browser, server.url);
-  await sharp(browser, server.url, '1.25', { viewport: { width: 1000, height: 900 },
-                                              deviceScaleFactor: 1.25 }, false);
-  await sharp(browser, server.url, '3-phone', { viewport: { width: 390, height: 844 },
-                                                 deviceScaleFactor: 3, isMobile: true,
-                                                 hasTouch: true }, true);
-  await offline(browser);
+  for (const [name, run] of Object.entries(groups)) {
+    if (chosen.length === 0 || chosen.includes(name)) await run(server.url);
+  }
 } finally {
   await browser.close();
   server.stop();
