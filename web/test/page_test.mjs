@@ -234,7 +234,10 @@ async function soundFails(browser, url, how, opening) {
 const FIRST_SHOWN_FRAMES = 3;
 const LATE_SECONDS = 6;  // watched after running ahead
 async function lateStart(browser, url, name, fragment, first) {
-  const { context, page, errors } = await openPage(browser, {}, 'nearest');
+  // `exact` shows the frame under a refresh's start: the first refresh after the take-over began
+  // before it and so shows the take-over's own picture, however late the busy page paints it
+  // (`nearest` showed a later frame when the first paint came more than two frames late).
+  const { context, page, errors } = await openPage(browser, {}, 'exact');
   await recordPaintedPictures(page);
   await page.goto(url + fragment);
   await click(page, 'play');
