@@ -109,6 +109,78 @@ double difference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) 
     return sum / static_cast<double>(a.size());
 }
 
+// The longest run of equal, lit frames in [from, to) of a run's frame hashes (frame 0 is black).
+struct StillPhase {
+    int64_t start = 0;
+    int64_t length = 0;
+};
+StillPhase longest_still_phase(const std::vector<uint64_t>& hashes, int64_t from, int64_t to) {
+    const uint64_t black = hashes[0];
+    StillPhase longest;
+    for (int64_t f = from, run = 0; f < to; ++f) {
+        run = f > from && hashes[f] == hashes[f - 1] ? run + 1 : 1;
+        if (hashes[f] != black && run > longest.length) longest = {f - run + 1, run};
+    }
+    return longest;
+}
+
+// The real program in the assets' folder on `display`, with SDL's dummy sound and no terminal.
+pid_t start_program(const std::string& display, const char* from) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(GREYTIDE_ASSET_DIR) != 0) _exit(126);
+        setenv("DISPLAY", display.c_str(), 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        unsetenv("WAYLAND_DISPLAY");
+        unsetenv("SDL_VIDEODRIVER");
+        std::freopen("/dev/null", "r", stdin);
+        std::freopen("/dev/null", "w", stdout);
+        std::freopen("/dev/null", "w", stderr);
+        if (from != nullptr) {
+            execl(PROGRAM.c_str(), PROGRAM.c_str(), "--from", from, static_cast<char*>(nullptr));
+        } else {
+            execl(PROGRAM.c_str(), PROGRAM.c_str(), static_cast<char*>(nullptr));
+        }
+        _exit(127);
+    }
+    return pid;
+}
+
+// The window grabbed again and again, every `pause`, until it shows `picture` (a mean difference
+// under 6) or `deadline` passes or the program ends. A grab that finds no window (not mapped yet
+// on a busy machine, or still running ahead) is a miss, not a failure.
+struct Watch {
+    double best = std::numeric_limits<double>::max();  // the closest grab's difference
+    bool ended = false;                                 // the program ended first
+    std::string grabs;  // "seconds after launch: distance" per grab, for a failure's message
+};
+Watch watch_window(Child& program, const std::string& display, const std::vector<uint8_t>& picture,
+                   std::chrono::steady_clock::time_point launch,
+                   std::chrono::steady_clock::time_point deadline,
+                   std::chrono::milliseconds pause, const char* missing) {
+    Watch watch;
+    std::vector<uint8_t> window;
+    while (std::chrono::steady_clock::now() < deadline && watch.best >= 6.0) {
+        if (waitpid(program.pid, nullptr, WNOHANG) == program.pid) {
+            program.pid = -1;
+            watch.ended = true;
+            break;
+        }
+        const bool grabbed = grab_picture(display, window);
+        const std::chrono::duration<double> since = std::chrono::steady_clock::now() - launch;
+        watch.grabs += std::to_string(since.count()) + " s: ";
+        if (grabbed) {
+            const double distance = difference(window, picture);
+            watch.best = std::min(watch.best, distance);
+            watch.grabs += std::to_string(distance) + "\n";
+        } else {
+            watch.grabs += std::string(missing) + "\n";
+        }
+        std::this_thread::sleep_for(pause);
+    }
+    return watch;
+}
+
 TEST(RealWindow, ShowsWhatTheVirtualMachineShowsAtTheSameTime) {
     for (const char* tool : {XVFB, IMPORT, XWININFO}) {
         if (access(tool, X_OK) != 0) GTEST_SKIP() << "needs " << tool;
@@ -119,15 +191,8 @@ TEST(RealWindow, ShowsWhatTheVirtualMachineShowsAtTheSameTime) {
     VirtualRun first{GREYTIDE_ASSET_DIR, {}, true, 10 * FRAMES_A_SECOND, 10 * FRAMES_A_SECOND};
     const RunResult hashes = run_virtual(first);
     ASSERT_GE(hashes.frame_hashes.size(), static_cast<size_t>(10 * FRAMES_A_SECOND));
-    const uint64_t black = hashes.frame_hashes[0];
-    int64_t still_start = 0, still_length = 0;
-    for (int64_t f = 0, run = 0; f < 10 * FRAMES_A_SECOND; ++f) {
-        run = f > 0 && hashes.frame_hashes[f] == hashes.frame_hashes[f - 1] ? run + 1 : 1;
-        if (hashes.frame_hashes[f] != black && run > still_length) {
-            still_length = run;
-            still_start = f - run + 1;
-        }
-    }
+    const auto [still_start, still_length] =
+        longest_still_phase(hashes.frame_hashes, 0, 10 * FRAMES_A_SECOND);
     ASSERT_GE(still_length, FRAMES_A_SECOND / 4) << "no still phase to compare";
     const int64_t middle = still_start + still_length / 2;
     const RunResult still = run_virtual({GREYTIDE_ASSET_DIR, {}, false, middle, middle});
@@ -139,48 +204,22 @@ TEST(RealWindow, ShowsWhatTheVirtualMachineShowsAtTheSameTime) {
     const std::string display = server.display();
     Child program;
     const auto launch = std::chrono::steady_clock::now();
-    program.pid = fork();
-    if (program.pid == 0) {
-        if (chdir(GREYTIDE_ASSET_DIR) != 0) _exit(126);
-        setenv("DISPLAY", display.c_str(), 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        unsetenv("WAYLAND_DISPLAY");
-        unsetenv("SDL_VIDEODRIVER");
-        std::freopen("/dev/null", "r", stdin);
-        std::freopen("/dev/null", "w", stdout);
-        std::freopen("/dev/null", "w", stderr);
-        execl(PROGRAM.c_str(), PROGRAM.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    program.pid = start_program(display, nullptr);
     // Start-up takes longer on a busy machine, and a starved window draws fewer frames, so the
     // window is read again and again from the start of the still phase on, until it shows the
     // still picture.
     const auto seconds = [](double s) { return std::chrono::duration<double>(s); };
     std::this_thread::sleep_until(launch + seconds(frame_seconds(still_start) + 0.2));
     const auto deadline = launch + seconds(frame_seconds(still_start + still_length) + 10.0);
-    double best = std::numeric_limits<double>::max();
-    std::vector<uint8_t> window;
-    std::string grabs;  // "seconds after launch: distance" per grab, for a failure's message
-    while (std::chrono::steady_clock::now() < deadline && best >= 6.0) {
-        if (waitpid(program.pid, nullptr, WNOHANG) == program.pid) {
-            program.pid = -1;
-            FAIL() << "the program ended before showing the still picture:\n" << grabs;
-        }
-        const bool grabbed = grab_picture(display, window);
-        const std::chrono::duration<double> since = std::chrono::steady_clock::now() - launch;
-        grabs += std::to_string(since.count()) + " s: ";
-        if (grabbed) {
-            // The window may not be mapped yet on a busy machine: that is a miss, not a failure.
-            const double distance = difference(window, still.pictures.front());
-            best = std::min(best, distance);
-            grabs += std::to_string(distance) + "\n";
-        } else {
-            grabs += "no window named Greytide\n";
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    }
-    EXPECT_LT(best, 6.0) << "the window never showed the still picture of the virtual machine:\n"
-                         << grabs;
+    const Watch watch = watch_window(
+        program, display, still.pictures.front(), launch,
+        std::chrono::time_point_cast<std::chrono::steady_clock::duration>(deadline),
+        std::chrono::milliseconds(150), "no window named Greytide");
+    ASSERT_FALSE(watch.ended) << "the program ended before showing the still picture:\n"
+                              << watch.grabs;
+    EXPECT_LT(watch.best, 6.0)
+        << "the window never showed the still picture of the virtual machine:\n"
+        << watch.grabs;
 }
 
 // A late start in the real window: `greytide --from T`, T at the start of the longest still
@@ -195,15 +234,7 @@ TEST(RealWindow, ALateStartShowsWhatAWholeRunShowsThen) {
     VirtualRun first{GREYTIDE_ASSET_DIR, {}, true, TO, TO};
     const RunResult hashes = run_virtual(first);
     ASSERT_GT(hashes.frame_hashes.size(), static_cast<size_t>(TO));
-    const uint64_t black = hashes.frame_hashes[0];
-    int64_t still_start = 0, still_length = 0;
-    for (int64_t f = FROM, run = 0; f < TO; ++f) {
-        run = f > FROM && hashes.frame_hashes[f] == hashes.frame_hashes[f - 1] ? run + 1 : 1;
-        if (hashes.frame_hashes[f] != black && run > still_length) {
-            still_length = run;
-            still_start = f - run + 1;
-        }
-    }
+    const auto [still_start, still_length] = longest_still_phase(hashes.frame_hashes, FROM, TO);
     ASSERT_GE(still_length, FRAMES_A_SECOND / 4) << "no still phase to compare";
     const RunResult still = run_virtual({GREYTIDE_ASSET_DIR, {}, false, still_start, still_start});
     ASSERT_EQ(still.pictures.size(), 1u);
@@ -215,43 +246,16 @@ TEST(RealWindow, ALateStartShowsWhatAWholeRunShowsThen) {
     std::snprintf(from, sizeof from, "%.6f", frame_seconds(still_start));
     Child program;
     const auto launch = std::chrono::steady_clock::now();
-    program.pid = fork();
-    if (program.pid == 0) {
-        if (chdir(GREYTIDE_ASSET_DIR) != 0) _exit(126);
-        setenv("DISPLAY", display.c_str(), 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        unsetenv("WAYLAND_DISPLAY");
-        unsetenv("SDL_VIDEODRIVER");
-        std::freopen("/dev/null", "r", stdin);
-        std::freopen("/dev/null", "w", stdout);
-        std::freopen("/dev/null", "w", stderr);
-        execl(PROGRAM.c_str(), PROGRAM.c_str(), "--from", from, static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    program.pid = start_program(display, from);
     // Running ahead takes a few seconds on a busy machine; a whole run would take 100.
     const auto deadline = launch + std::chrono::seconds(60);
-    double best = std::numeric_limits<double>::max();
-    std::vector<uint8_t> window;
-    std::string grabs;
-    while (std::chrono::steady_clock::now() < deadline && best >= 6.0) {
-        if (waitpid(program.pid, nullptr, WNOHANG) == program.pid) {
-            program.pid = -1;
-            FAIL() << "the program ended before showing the still picture:\n" << grabs;
-        }
-        const bool grabbed = grab_picture(display, window);
-        const std::chrono::duration<double> since = std::chrono::steady_clock::now() - launch;
-        grabs += std::to_string(since.count()) + " s: ";
-        if (grabbed) {
-            const double distance = difference(window, still.pictures.front());
-            best = std::min(best, distance);
-            grabs += std::to_string(distance) + "\n";
-        } else {
-            grabs += "no window named Greytide (it is still running ahead)\n";
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    EXPECT_LT(best, 6.0) << "the window never showed the still picture at " << from << " s:\n"
-                         << grabs;
+    const Watch watch =
+        watch_window(program, display, still.pictures.front(), launch, deadline,
+                     std::chrono::milliseconds(100), "no window named Greytide (it is still running ahead)");
+    ASSERT_FALSE(watch.ended) << "the program ended before showing the still picture:\n"
+                              << watch.grabs;
+    EXPECT_LT(watch.best, 6.0) << "the window never showed the still picture at " << from << " s:\n"
+                               << watch.grabs;
 }
 
 // What the screen shows from start-up's copy of the precalculating picture on, while the
