@@ -368,8 +368,8 @@ TEST_F(CaptureAssets, SixtyFramesASecondArePacedFromTheShowsFrames) {
 
 TEST_F(CaptureCommand, FrameRatesAndPacingsAreChecked) {
     for (const char* arguments :
-         {"--fps 0", "--fps 1001", "--fps 60/0", "--fps 1/2", "--fps 60.5", "--fps x",
-          "--fps 60/", "--fps 2000000/2", "--pacing exact --fps 30", "--pacing Blend"}) {
+         {"--fps 0", "--fps 1001", "--fps 60/0", "--fps 1/2", "--fps 60.5", "--fps x", "--fps 60/",
+          "--fps 2000000/2", "--pacing exact --fps 30", "--pacing Blend"}) {
         const CommandRun run = run_capture(folder_, std::string("rec ") + arguments);
         EXPECT_EQ(run.status, 2) << arguments;
         EXPECT_NE(run.err.find("bad value for --"), std::string::npos) << run.err;

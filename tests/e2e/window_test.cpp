@@ -151,13 +151,13 @@ pid_t start_program(const std::string& display, const char* from) {
 // on a busy machine, or still running ahead) is a miss, not a failure.
 struct Watch {
     double best = std::numeric_limits<double>::max();  // the closest grab's difference
-    bool ended = false;                                 // the program ended first
+    bool ended = false;                                // the program ended first
     std::string grabs;  // "seconds after launch: distance" per grab, for a failure's message
 };
 Watch watch_window(Child& program, const std::string& display, const std::vector<uint8_t>& picture,
                    std::chrono::steady_clock::time_point launch,
-                   std::chrono::steady_clock::time_point deadline,
-                   std::chrono::milliseconds pause, const char* missing) {
+                   std::chrono::steady_clock::time_point deadline, std::chrono::milliseconds pause,
+                   const char* missing) {
     Watch watch;
     std::vector<uint8_t> window;
     while (std::chrono::steady_clock::now() < deadline && watch.best >= 6.0) {
@@ -211,10 +211,10 @@ TEST(RealWindow, ShowsWhatTheVirtualMachineShowsAtTheSameTime) {
     const auto seconds = [](double s) { return std::chrono::duration<double>(s); };
     std::this_thread::sleep_until(launch + seconds(frame_seconds(still_start) + 0.2));
     const auto deadline = launch + seconds(frame_seconds(still_start + still_length) + 10.0);
-    const Watch watch = watch_window(
-        program, display, still.pictures.front(), launch,
-        std::chrono::time_point_cast<std::chrono::steady_clock::duration>(deadline),
-        std::chrono::milliseconds(150), "no window named Greytide");
+    const Watch watch =
+        watch_window(program, display, still.pictures.front(), launch,
+                     std::chrono::time_point_cast<std::chrono::steady_clock::duration>(deadline),
+                     std::chrono::milliseconds(150), "no window named Greytide");
     ASSERT_FALSE(watch.ended) << "the program ended before showing the still picture:\n"
                               << watch.grabs;
     EXPECT_LT(watch.best, 6.0)
@@ -249,9 +249,9 @@ TEST(RealWindow, ALateStartShowsWhatAWholeRunShowsThen) {
     program.pid = start_program(display, from);
     // Running ahead takes a few seconds on a busy machine; a whole run would take 100.
     const auto deadline = launch + std::chrono::seconds(60);
-    const Watch watch =
-        watch_window(program, display, still.pictures.front(), launch, deadline,
-                     std::chrono::milliseconds(100), "no window named Greytide (it is still running ahead)");
+    const Watch watch = watch_window(program, display, still.pictures.front(), launch, deadline,
+                                     std::chrono::milliseconds(100),
+                                     "no window named Greytide (it is still running ahead)");
     ASSERT_FALSE(watch.ended) << "the program ended before showing the still picture:\n"
                               << watch.grabs;
     EXPECT_LT(watch.best, 6.0) << "the window never showed the still picture at " << from << " s:\n"

@@ -100,6 +100,7 @@ TEST(Pacing, FrameBoundariesAndTheEndsOfTheShow) {
         int64_t first, last;
         std::vector<FrameShare> expected;
     };
+    // clang-format off
     const Case cases[] = {
         {"one whole frame, exact", Pacing::exact, 5 * T, 6 * T, 0, 100, {{5, SHARE_ONE}}},
         {"one whole frame, nearest", Pacing::nearest, 5 * T, 6 * T, 0, 100, {{5, SHARE_ONE}}},
@@ -125,6 +126,7 @@ TEST(Pacing, FrameBoundariesAndTheEndsOfTheShow) {
          {{100, SHARE_ONE}}},
         {"a show of one frame", Pacing::blend, -T, 3 * T, 7, 7, {{7, SHARE_ONE}}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         const std::vector<FrameShare> parts =
             frames_for_refresh(c.way, c.start, c.end, c.first, c.last);

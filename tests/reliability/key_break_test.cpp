@@ -140,9 +140,9 @@ TEST(KeyBreak, WithinHalfASecondOfThePress) {
         if (in_branch()) return;
         // The preparation takes no machine time: the song starts at the first retrace.
         const platform::Ticks song_now = branch_machine().now() - music_start_ticks();
-        while (next < count && ticks(times[next / PRESSES]) +
-                                       (next % PRESSES + 1) * platform::TICKS_PER_RETRACE <=
-                                   song_now) {
+        while (next < count &&
+               ticks(times[next / PRESSES]) + (next % PRESSES + 1) * platform::TICKS_PER_RETRACE <=
+                   song_now) {
             make_branch(
                 next++, [] { branch_machine().add_key_press(branch_machine().now()); }, GOAL);
         }

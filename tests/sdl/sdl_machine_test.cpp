@@ -12,8 +12,8 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <ctime>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -253,9 +253,8 @@ TEST_F(SdlWindow, TakesOverTheDisplayAndClockOfAVirtualMachine) {
     const auto took = std::chrono::steady_clock::now() - before;
     EXPECT_EQ(&machine(), machine_.get());
     EXPECT_GE(now, handed_at);
-    const Ticks took_ticks =
-        std::chrono::duration_cast<std::chrono::microseconds>(took).count() *
-        (TICKS_PER_SECOND / 1'000'000);
+    const Ticks took_ticks = std::chrono::duration_cast<std::chrono::microseconds>(took).count() *
+                             (TICKS_PER_SECOND / 1'000'000);
     EXPECT_LE(now - handed_at, took_ticks + TICKS_PER_SECOND / 1000);
     machine_->dac_write_data(63);  // entry 4's blue
 
@@ -394,12 +393,13 @@ TEST_F(SdlWindow, WindowKeysToggleFullscreenAndModifiersAreNoKeyPresses) {
     const Pacing before = machine_->pacing();
     ASSERT_TRUE(xdotool("key F9"));
     EXPECT_TRUE(pumped_until([&] { return machine_->pacing() == next_pacing(before); }));
-    const std::string titled =
-        std::string("search --name '^Greytide - pacing: ") + pacing_name(next_pacing(before)) + "$' >/dev/null";
+    const std::string titled = std::string("search --name '^Greytide - pacing: ") +
+                               pacing_name(next_pacing(before)) + "$' >/dev/null";
     EXPECT_TRUE(xdotool(titled));
     EXPECT_TRUE(pumped_until([&] { return xdotool("search --name '^Greytide$' >/dev/null"); }));
     ASSERT_TRUE(xdotool("key F9"));
-    EXPECT_TRUE(pumped_until([&] { return machine_->pacing() == next_pacing(next_pacing(before)); }));
+    EXPECT_TRUE(
+        pumped_until([&] { return machine_->pacing() == next_pacing(next_pacing(before)); }));
     EXPECT_FALSE(machine_->key_waiting());
 
     ASSERT_TRUE(xdotool("key Escape"));
@@ -480,7 +480,8 @@ TEST_F(SdlWindow, RefreshesShowTheFramesTheirStretchCovers) {
             machine_->set_window(0);
             std::memcpy(machine_->window(), bytes, WINDOW_BYTES);
             machine_->set_window(1);
-            std::memcpy(machine_->window(), bytes + WINDOW_BYTES, sizeof(HiColorImage) - WINDOW_BYTES);
+            std::memcpy(machine_->window(), bytes + WINDOW_BYTES,
+                        sizeof(HiColorImage) - WINDOW_BYTES);
             machine_->display_written();
         }
     }
@@ -518,6 +519,7 @@ TEST_F(SdlWindow, RefreshesShowTheFramesTheirStretchCovers) {
         Ticks start, end;
         Rgb expected;
     };
+    // clang-format off
     const Case cases[] = {
         {"red alone", Pacing::blend, blue - T, blue, {255, 0, 0}},
         {"a quarter red, three quarters blue", Pacing::blend, blue - T / 4, blue + 3 * T / 4,
@@ -531,6 +533,7 @@ TEST_F(SdlWindow, RefreshesShowTheFramesTheirStretchCovers) {
         {"exact: red at the start", Pacing::exact, blue - T / 4, blue + 3 * T / 4, {255, 0, 0}},
         {"after the last frame: green", Pacing::blend, green + 5 * T, green + 6 * T, {0, 255, 0}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         machine_->set_pacing(c.way);
         EXPECT_EQ(shown(c.start, c.end, c.expected), c.expected) << c.what;

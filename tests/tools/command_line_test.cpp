@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "platform/machine.h"
+#include "tests/support/pattern.h"
 #include "tests/tools/tool_run.h"
 #include "tools/headless/player_options.h"
 
@@ -90,8 +90,7 @@ TEST(CommandLine, EveryToolAnswersHelpAndVersion) {
         EXPECT_EQ(help.err, "");
         const ToolRun version = run_tool(tool, {"--version"}, folder);
         EXPECT_EQ(version.status, 0);
-        EXPECT_TRUE(std::regex_match(version.out,
-                                     std::regex(std::string(tool) + " [0-9]+\\.[0-9]+\\.[0-9]+\n")))
+        EXPECT_TRUE(matches_whole(version.out, std::string(tool) + " [0-9]+\\.[0-9]+\\.[0-9]+\n"))
             << version.out;
         EXPECT_EQ(version.err, "");
     }

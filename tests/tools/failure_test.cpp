@@ -11,10 +11,10 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
-#include <regex>
 #include <string>
 #include <vector>
 
+#include "tests/support/pattern.h"
 #include "tests/tools/tool_run.h"
 #include "tools/headless/frame_range.h"
 
@@ -70,11 +70,9 @@ void expect_true_wav(const fs::path& folder, std::optional<int64_t> frames = std
 size_t whole_hash_lines(const fs::path& file) {
     const std::string text = read_text(file);
     EXPECT_TRUE(!text.empty() && text.back() == '\n') << file << " ends mid-line";
-    static const std::regex LINE("(\\d+) [0-9a-f]{16}");
     const std::vector<std::string> lines = lines_of(text);
     for (size_t n = 0; n < lines.size(); ++n) {
-        std::smatch match;
-        if (!std::regex_match(lines[n], match, LINE) || std::stoul(match[1]) != n) {
+        if (!matches_whole(lines[n], std::to_string(n) + " [0-9a-f]{16}")) {
             ADD_FAILURE() << "line " << n << " of " << file << ": " << lines[n];
             return n;
         }
@@ -469,7 +467,7 @@ const std::vector<FailureCase>& cases() {
          [](const Places& p) {
              const std::string probed =
                  probe(p.here / "rec.mkv", "stream=codec_name,nb_read_frames");
-             EXPECT_TRUE(std::regex_match(probed, std::regex("png,[1-9][0-9]*"))) << probed;
+             EXPECT_TRUE(matches_whole(probed, "png,[1-9][0-9]*")) << probed;
          },
          false,
          "",
@@ -483,7 +481,7 @@ const std::vector<FailureCase>& cases() {
          [](const Places& p) {
              const std::string probed =
                  probe(p.here / "rec.mp4", "stream=codec_name,nb_read_frames");
-             EXPECT_TRUE(std::regex_match(probed, std::regex("h264,[1-9][0-9]*"))) << probed;
+             EXPECT_TRUE(matches_whole(probed, "h264,[1-9][0-9]*")) << probed;
          },
          false,
          "",
@@ -644,7 +642,7 @@ TEST_P(ToolFailures, OneLineAStatusAndNothingHalfWritten) {
         EXPECT_EQ(lines, std::vector<std::string>{}) << run.err;
     } else {
         ASSERT_EQ(lines.size(), 1u) << run.err;
-        EXPECT_TRUE(std::regex_match(lines[0], std::regex(places.expand(c.line)))) << lines[0];
+        EXPECT_TRUE(matches_whole(lines[0], places.expand(c.line))) << lines[0];
     }
     c.remains(places);
     fs::remove_all(places.here);

@@ -32,7 +32,7 @@ Result<> standard_output_failure(int error) {
 Result<> FrameOutput::open(const RunOptions& options) {
     options_ = options;
     if (options.hash_file == "-") {
-        hash_path_ = "-";
+        hash_path_ = options.hash_file;  // "-", copied: GCC 12 warns on = "-" (-Wrestrict)
         hashes_ = stdout;
 #ifndef __EMSCRIPTEN__
         // The hashes keep the standard output the runner was given, and the presentation's

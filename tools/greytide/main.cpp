@@ -4,8 +4,8 @@
 
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <cstdlib>
+#include <ctime>
 #include <optional>
 #include <string>
 
@@ -79,7 +79,8 @@ int main(int argc, char** argv) {
     if (const char* name = std::getenv("GREYTIDE_PACING"); name != nullptr && *name != '\0') {
         const std::optional<platform::Pacing> way = platform::pacing_from_name(name);
         if (!way) {
-            std::fprintf(stderr, "greytide: GREYTIDE_PACING must be exact, nearest or blend, not %s\n",
+            std::fprintf(stderr,
+                         "greytide: GREYTIDE_PACING must be exact, nearest or blend, not %s\n",
                          name);
             return STATUS_BREAK;
         }

@@ -39,7 +39,7 @@ struct CaptureTarget {
     std::string path;
     CaptureFormat format = CaptureFormat::png;
     PictureScale scale;
-    std::string ffmpeg;  // the program, found (mp4, mkv)
+    std::string ffmpeg;                            // the program, found (mp4, mkv)
     std::string frame_rate = FRAME_RATE_FRACTION;  // pictures a second, for ffmpeg: "N/D"
 };
 

@@ -17,7 +17,8 @@ bool parse_frame_rate(const std::string& text, FrameRate& rate) {
     // 64 bits and allow 60000/1001.
     constexpr long LIMIT = 1'000'000;
     if (!parse_whole(text.substr(0, slash).c_str(), 1, LIMIT, frames)) return false;
-    if (slash != std::string::npos && !parse_whole(text.substr(slash + 1).c_str(), 1, LIMIT, seconds))
+    if (slash != std::string::npos &&
+        !parse_whole(text.substr(slash + 1).c_str(), 1, LIMIT, seconds))
         return false;
     if (frames < MIN_FRAME_RATE * seconds || frames > MAX_FRAME_RATE * seconds) return false;
     rate = {frames, seconds};

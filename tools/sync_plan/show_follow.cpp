@@ -173,10 +173,9 @@ ShowFollow follow_show(const XmSong& song, const SongPlay& play, double seconds)
                    v.seconds <= window_to;
         });
     if (changes == 0) {
-        show.problems.push_back(
-            "the window picture never changes in window_scene: no value " +
-            std::to_string(SYNC_NEXT_WINDOW) + " between " + clock_time(window_from) + " and " +
-            clock_time(window_to));
+        show.problems.push_back("the window picture never changes in window_scene: no value " +
+                                std::to_string(SYNC_NEXT_WINDOW) + " between " +
+                                clock_time(window_from) + " and " + clock_time(window_to));
     }
     // A key is acted on at the next sync value.
     show.key_waits = key_waits(play, show.end);
