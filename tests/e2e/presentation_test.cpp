@@ -116,7 +116,7 @@ TEST(GoldenList, MissingEmptyShortOrUnreadableListIsAFault) {
     const fs::path dir = pattern;
     std::string head = "# comment\n", lines;
     for (int s = 0; s < SCENE_COUNT - 1; ++s) {
-        lines += std::string(SCENE_NAMES[s]) + " " + std::to_string(s * 10) + " 10 a" +
+        lines += std::string(SCENE_MARKS[s].scene) + " " + std::to_string(s * 10) + " 10 a" +
                  std::to_string(s) + "\n";
     }
     const std::string last = "gauge_scene 100 10 ffff\n";
@@ -178,7 +178,7 @@ TEST(Presentation, RunsEverySceneOnceInOrderWithTheGoldenFrames) {
     EXPECT_TRUE(is_end_line(out.back())) << out.back();
     ASSERT_EQ(run.scenes.size(), static_cast<size_t>(SCENE_COUNT));
     for (int s = 0; s < SCENE_COUNT; ++s) {
-        EXPECT_EQ(run.scenes[s].name, SCENE_NAMES[s]);
+        EXPECT_EQ(run.scenes[s].name, SCENE_MARKS[s].scene);
         if (s > 0) {
             EXPECT_GT(run.scenes[s].frame, run.scenes[s - 1].frame);
         }
@@ -259,12 +259,12 @@ TEST_P(KeyBreak, EndsTheSceneWithTheEndLineAndTheBreakLine) {
     EXPECT_TRUE(is_end_line(out[out.size() - 2])) << out[out.size() - 2];
     EXPECT_EQ(out.back(), BREAK_LINE);
     ASSERT_FALSE(run.scenes.empty());
-    EXPECT_EQ(run.scenes.back().name, SCENE_NAMES[scene]);
+    EXPECT_EQ(run.scenes.back().name, SCENE_MARKS[scene].scene);
 }
 
 INSTANTIATE_TEST_SUITE_P(EachScene, KeyBreak, ::testing::Range(0, SCENE_COUNT),
                          [](const ::testing::TestParamInfo<int>& info) {
-                             return std::string(SCENE_NAMES[info.param]);
+                             return std::string(SCENE_MARKS[info.param].scene);
                          });
 
 struct MissingFile {

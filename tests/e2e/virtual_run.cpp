@@ -86,7 +86,7 @@ class ChildOutput : public RunOutput {
         if (scene == 1)
             std::fprintf(trace, "song %lld\n", static_cast<long long>(music_start_ticks()));
         std::fprintf(
-            trace, "%s %lld\n", SCENE_NAMES[scene - 1],
+            trace, "%s %lld\n", SCENE_MARKS[scene - 1].scene,
             static_cast<long long>(platform::machine().now() / platform::TICKS_PER_RETRACE));
         std::fflush(trace);
     });
@@ -102,11 +102,6 @@ std::string read_text(const fs::path& path) {
 }
 
 }  // namespace
-
-const char* const SCENE_NAMES[SCENE_COUNT] = {
-    "title_scene",    "sphere_scene_1",      "minicupi_scene_1", "kukka_scene",
-    "sphere_scene_2", "minicupi_scene_2",    "window_scene",     "asteroid_scene",
-    "tube_scene",     "gear_scroller_scene", "gauge_scene"};
 
 double frame_seconds(int64_t frame) {
     return static_cast<double>(frame * platform::TICKS_PER_RETRACE) / platform::TICKS_PER_SECOND;

@@ -145,7 +145,7 @@ ShowFollow follow_show(const XmSong& song, const SongPlay& play, double seconds)
     Reader reader{play.rows};
     bool reaches_end = true;
     double window_from = -1, window_to = -1;
-    for (int s = 0; s < SHOW_SCENE_COUNT && reaches_end; ++s) {
+    for (int s = 0; s < SCENE_COUNT && reaches_end; ++s) {
         const SceneMarks& scene = SCENE_MARKS[s];
         SceneSpan span;
         span.scene = scene.scene;
