@@ -12,6 +12,7 @@
 
 #include "common/hash.h"
 #include "tests/e2e/virtual_run.h"
+#include "tests/support/files.h"
 #include "tools/headless/show_length.h"
 
 namespace fs = std::filesystem;
@@ -111,9 +112,8 @@ bool write_golden(const std::vector<SceneFrames>& scenes) {
 
 // Lists the golden test must refuse rather than skip.
 TEST(GoldenList, MissingEmptyShortOrUnreadableListIsAFault) {
-    char pattern[] = "/tmp/greytide-golden-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const fs::path dir = pattern;
+    const fs::path dir = new_scratch_folder();
+    ASSERT_FALSE(dir.empty());
     std::string head = "# comment\n", lines;
     for (int s = 0; s < SCENE_COUNT - 1; ++s) {
         lines += std::string(SCENE_MARKS[s].scene) + " " + std::to_string(s * 10) + " 10 a" +
@@ -151,9 +151,8 @@ TEST(GoldenList, MissingEmptyShortOrUnreadableListIsAFault) {
 
 // A copy of the default assets (links to their files) without the files `missing`.
 fs::path assets_without(const std::vector<std::string>& missing) {
-    char name[] = "/tmp/greytide-assets-XXXXXX";
-    if (mkdtemp(name) == nullptr) return {};
-    const fs::path copy = name;
+    const fs::path copy = new_scratch_folder();
+    if (copy.empty()) return {};
     const fs::path source = GREYTIDE_ASSET_DIR;
     fs::create_directory(copy / "data");
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(source)) {

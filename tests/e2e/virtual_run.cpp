@@ -14,6 +14,7 @@
 
 #include "music/devices.h"
 #include "platform/screen.h"
+#include "tests/support/files.h"
 #include "tools/headless/frame_hash.h"
 #include "tools/headless/headless_run.h"
 
@@ -94,13 +95,6 @@ class ChildOutput : public RunOutput {
     std::exit(headless.run(output));  // exit flushes the streams, as the program's own exits do
 }
 
-std::string read_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 }  // namespace
 
 double frame_seconds(int64_t frame) {
@@ -108,10 +102,9 @@ double frame_seconds(int64_t frame) {
 }
 
 RunResult run_virtual(const VirtualRun& run) {
-    char name[] = "/tmp/greytide-run-XXXXXX";
     RunResult result;
-    if (mkdtemp(name) == nullptr) return result;
-    const fs::path scratch = name;
+    const fs::path scratch = new_scratch_folder();
+    if (scratch.empty()) return result;
 
     std::fflush(nullptr);
     const pid_t child = fork();

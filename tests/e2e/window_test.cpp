@@ -24,6 +24,8 @@
 #include "platform/sdl_machine.h"
 #include "tests/e2e/virtual_run.h"
 #include "tests/sdl/x_server.h"
+#include "tests/support/files.h"
+#include "tests/support/run.h"
 
 namespace fs = std::filesystem;
 
@@ -50,17 +52,6 @@ struct Child {
     }
 };
 
-std::string command_output(const std::string& command) {
-    std::string text;
-    if (std::FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-            text.append(buffer, n);
-        pclose(pipe);
-    }
-    return text;
-}
-
 int field(const std::string& text, const std::string& name) {
     const size_t at = text.find(name);
     return at == std::string::npos ? -1 : std::atoi(text.c_str() + at + name.size());
@@ -70,7 +61,7 @@ int field(const std::string& text, const std::string& name) {
 // rectangle that fits the window, centred, each picture pixel read at its centre.
 bool grab_picture(const std::string& display, std::vector<uint8_t>& picture) {
     const std::string info =
-        command_output(std::string(XWININFO) + " -display " + display + " -name Greytide");
+        run_command(std::string(XWININFO) + " -display " + display + " -name Greytide").out;
     const int x = field(info, "Absolute upper-left X:");
     const int y = field(info, "Absolute upper-left Y:");
     const int width = field(info, "Width:");
@@ -340,9 +331,8 @@ TEST(RealWindow, LosingTheDisplayEndsTheShowAsAClosedWindowDoes) {
         while (std::system(answer.c_str()) != 0 && std::chrono::steady_clock::now() < ready_by) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
-        char scratch_name[] = "/tmp/greytide-lost-XXXXXX";
-        ASSERT_NE(mkdtemp(scratch_name), nullptr);
-        const fs::path scratch = scratch_name;
+        const fs::path scratch = new_scratch_folder();
+        ASSERT_FALSE(scratch.empty());
         Child program;
         const std::string find = "timeout 5 " + std::string(XDOTOOL) + " search --onlyvisible" +
                                  " --name Greytide >/dev/null 2>&1";

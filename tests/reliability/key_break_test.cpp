@@ -11,6 +11,7 @@
 
 #include "branching_run.h"
 #include "music/devices.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -95,7 +96,7 @@ TEST(KeyBreak, AtTwoHundredTimesOverTheWholeRun) {
         make_branch(
             index, [] { branch_machine().add_key_press(branch_machine().now()); }, 0);
     };
-    const std::string work = make_work_folder("keys");
+    const std::string work = new_scratch_folder().string();
     std::vector<RunOutcome> branches;
     const RunOutcome main_run = run_with_branches(GREYTIDE_ASSET_DIR, work, KEY_COUNT,
                                                   press_key_at_chosen_frames, branches);
@@ -147,7 +148,7 @@ TEST(KeyBreak, WithinHalfASecondOfThePress) {
                 next++, [] { branch_machine().add_key_press(branch_machine().now()); }, GOAL);
         }
     };
-    const std::string work = make_work_folder("key-latency");
+    const std::string work = new_scratch_folder().string();
     std::vector<RunOutcome> branches;
     const RunOutcome main_run =
         run_with_branches(GREYTIDE_ASSET_DIR, work, count, press_keys_after_each_value, branches);

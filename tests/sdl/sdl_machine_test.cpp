@@ -27,6 +27,8 @@
 #include "display/display.h"
 #include "platform/virtual_machine.h"
 #include "tests/sdl/x_server.h"
+#include "tests/support/files.h"
+#include "tests/support/run.h"
 
 namespace fs = std::filesystem;
 using namespace platform;
@@ -143,15 +145,9 @@ class SdlWindow : public ::testing::Test {
     static Rgb centre(const Screenshot& shot) { return shot.at(SCREEN_W / 2, SCREEN_H / 2); }
     // What xwininfo says of the window's map state: "IsViewable", "IsUnMapped", ...
     std::string map_state() const {
-        std::string text;
-        const std::string command =
-            std::string(XWININFO) + " -display " + server_.display() + " -name Greytide 2>&1";
-        if (std::FILE* pipe = popen(command.c_str(), "r")) {
-            char buffer[4096];
-            for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-                text.append(buffer, n);
-            pclose(pipe);
-        }
+        const std::string text = run_command(std::string(XWININFO) + " -display " +
+                                             server_.display() + " -name Greytide 2>&1")
+                                     .out;
         const size_t at = text.find("Map State: ");
         return at == std::string::npos ? "no window"
                                        : text.substr(at + 11, text.find('\n', at) - at - 11);
@@ -577,14 +573,7 @@ TEST(XServer, KeepsItsStateWhenItsLastClientLeaves) {
     ASSERT_TRUE(server.start());
     const std::string xprop = "DISPLAY=" + server.display() + " " + XPROP + " -root ";
     ASSERT_EQ(std::system((xprop + "-f GREYTIDE_MARK 8s -set GREYTIDE_MARK left").c_str()), 0);
-    std::string answer;
-    if (std::FILE* pipe = popen((xprop + "GREYTIDE_MARK 2>&1").c_str(), "r")) {
-        char buffer[256];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-            answer.append(buffer, n);
-        pclose(pipe);
-    }
-    EXPECT_EQ(answer, "GREYTIDE_MARK(STRING) = \"left\"\n");
+    EXPECT_EQ(run_command(xprop + "GREYTIDE_MARK 2>&1").out, "GREYTIDE_MARK(STRING) = \"left\"\n");
 }
 
 TEST(SdlMachine, WithoutADisplayTheHicolorModeIsMissing) {
@@ -619,8 +608,7 @@ TEST(SdlMachine, ProgramWithoutADisplayPrintsOnlyTheMissingModeLine) {
     const std::string program = std::string(GREYTIDE_BINARY_DIR) + "/greytide";
     // Builds of only the machine's tests (the thread-checked one) leave the program out.
     if (!fs::exists(program)) GTEST_SKIP() << program << " is not built here";
-    char pattern[] = "/tmp/greytide-nodisplay-XXXXXX";
-    const fs::path dir = mkdtemp(pattern);
+    const fs::path dir = new_scratch_folder();
     const std::string command = "cd " + dir.string() +
                                 " && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " +
                                 program + " >out.txt 2>err.txt </dev/null";

@@ -10,7 +10,7 @@
 
 #include "platform/machine.h"
 #include "tests/support/pattern.h"
-#include "tests/tools/tool_run.h"
+#include "tests/support/run.h"
 #include "tools/headless/player_options.h"
 
 namespace fs = std::filesystem;

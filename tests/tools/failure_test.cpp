@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "tests/support/pattern.h"
-#include "tests/tools/tool_run.h"
+#include "tests/support/run.h"
 #include "tools/headless/frame_range.h"
 
 namespace fs = std::filesystem;
@@ -95,12 +95,7 @@ std::string probe(const fs::path& file, const std::string& entries) {
     const std::string command =
         "ffprobe -v error -count_frames -select_streams v:0 -show_entries " + entries +
         " -of csv=p=0 '" + file.string() + "' 2>&1";
-    std::string text;
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return text;
-    char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
-    pclose(pipe);
+    std::string text = run_command(command).out;
     while (!text.empty() && (text.back() == '\n' || text.back() == ',')) text.pop_back();
     return text;
 }
