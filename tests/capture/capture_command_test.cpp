@@ -30,7 +30,7 @@ namespace {
 
 // Runs the command with `arguments` (and `environment` assignments before it) in `folder`.
 ToolRun run_capture(const fs::path& folder, const std::string& arguments,
-                       const std::string& environment = "") {
+                    const std::string& environment = "") {
     const fs::path out = folder / "stdout.txt";
     const fs::path err = folder / "stderr.txt";
     const std::string command = "cd '" + folder.string() + "' && " + environment + " " +
