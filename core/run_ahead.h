@@ -8,6 +8,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "platform/machine.h"
 #include "platform/screen.h"
@@ -31,6 +32,28 @@ struct RunAheadProgress {
     bool done;
 };
 using RunAheadReport = void (*)(const RunAheadProgress& progress);
+
+// A machine time as the viewer reads it: "m:ss", with `milliseconds` "m:ss.sss".
+std::string show_time(platform::Ticks ticks, bool milliseconds);
+// The start point as the viewer reads it: "1:47.000" or "scene 9".
+std::string start_text(const StartPoint& start);
+// What the progress says, the same in the window's title, on a terminal and in the page:
+// "running ahead to 1:47.000 (0:53)", or "running ahead to scene 9 (0:53)".
+std::string run_ahead_text(const RunAheadProgress& progress);
+
+// While running ahead the show makes no picture that no frame from the start on reads
+// (common/pictures.h). A picture is read by the next turn of its scene's loop at most (the
+// asteroid's ghost), by nothing later (the asteroid's last frame, which the tube scene shows
+// through, is drawn when its scene ends), and the last one presented stays on the display
+// through a hold of a few song rows at most. So pictures are made again from PICTURE_MARGIN
+// before a start time, or from the start of the scene before a start scene, on.
+constexpr platform::Ticks PICTURE_MARGIN = 5 * platform::TICKS_PER_SECOND;
+// Starts skipping pictures, when `start` lies far enough into the show, before the program runs.
+void skip_pictures_ahead_of(const StartPoint& start);
+// Told each retrace start that the clock passes and each scene as it begins, while running
+// ahead: ends the skipping in time.
+void skip_pictures_at_retrace(platform::Ticks time);
+void skip_pictures_at_scene(int scene);
 
 // The whole program (run_presentation) with a late start at `start`, handed to `real` there.
 // `real` answers the hi-colour test first, so that a machine without the mode ends at once as

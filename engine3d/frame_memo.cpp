@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/hash.h"
+#include "common/pictures.h"
 #include "common/stage.h"
 #include "engine3d/object.h"
 #include "engine3d/raster.h"
@@ -182,6 +183,10 @@ ObjectFrameInputs object_frame_inputs(int angle_x, int angle_y, int angle_z) {
 }
 
 void draw_object_frame(int angle_x, int angle_y, int angle_z) {
+    if (pictures_skipped) {
+        trace_object_pipeline(angle_x, angle_y, angle_z);
+        return;
+    }
     const ObjectFrameInputs inputs = object_frame_inputs(angle_x, angle_y, angle_z);
     ++use_clock;
     if (const auto found = where.find(inputs); found != where.end()) {

@@ -14,3 +14,10 @@ void draw_faces();
 // rotate_object(angle_x, angle_y, angle_z), project_object, shade_object, cull_faces,
 // sort_faces when a face is visible, draw_faces.
 void run_object_pipeline(int angle_x, int angle_y, int angle_z);
+
+// Everything run_object_pipeline leaves for later frames, without the picture: the object
+// placed as it places it (rotated, projected, the faces mapped, the visible list sorted) and
+// the filler's u and v edge tables as its triangles leave them (settle_env_triangle); the x
+// tables, which every triangle clears before it reads them, and index_frame are not touched.
+// Outlines change nothing but pixels, so none is walked.
+void trace_object_pipeline(int angle_x, int angle_y, int angle_z);

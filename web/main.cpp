@@ -4,7 +4,6 @@
 // index.html#t=1:47 or #scene=9 gives the program --from or --scene (core/run_ahead.h).
 #include <emscripten.h>
 
-#include <cstdio>
 #include <string>
 
 #include "core/lifecycle.h"
@@ -19,14 +18,6 @@ EM_JS(void, show_note, (const char* text), { Module.showNote(UTF8ToString(text))
 
 namespace {
 
-// "m:ss"
-std::string minutes(platform::Ticks ticks) {
-    const long seconds = static_cast<long>(ticks / platform::TICKS_PER_SECOND);
-    char text[24];
-    std::snprintf(text, sizeof text, "%ld:%02ld", seconds / 60, seconds % 60);
-    return text;
-}
-
 // Running ahead holds the page's one thread: a few times a second the page is given back for a
 // moment, so that it paints the note with the show's time.
 void report_run_ahead(const RunAheadProgress& progress) {
@@ -37,9 +28,7 @@ void report_run_ahead(const RunAheadProgress& progress) {
         return;
     }
     if (emscripten_get_now() - given_back < PAINT_PACE_MS) return;
-    const std::string goal = progress.start.time ? minutes(*progress.start.time)
-                                                 : "scene " + std::to_string(progress.start.scene);
-    show_note(("Running ahead to " + goal + " (" + minutes(progress.now) + ")").c_str());
+    show_note(("Greytide: " + run_ahead_text(progress)).c_str());
     emscripten_sleep(0);
     given_back = emscripten_get_now();
 }
