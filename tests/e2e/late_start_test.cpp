@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "common/buffers.h"
+#include "common/hash.h"
 #include "core/lifecycle.h"
 #include "core/run_ahead.h"
 #include "core/sync.h"
@@ -39,6 +41,7 @@ extern "C" void __real__Z12sync_handlerjii(uint32_t value, int32_t position, int
 namespace {
 
 std::FILE* sync_log = nullptr;
+bool syncs_dropped = false;  // no sync value reaches the handler
 
 }  // namespace
 
@@ -47,7 +50,7 @@ extern "C" void __wrap__Z12sync_handlerjii(uint32_t value, int32_t position, int
         std::fprintf(sync_log, "%u %lld\n", value,
                      static_cast<long long>(platform::machine().now()));
     }
-    __real__Z12sync_handlerjii(value, position, row);
+    if (!syncs_dropped) __real__Z12sync_handlerjii(value, position, row);
 }
 
 namespace {
@@ -295,6 +298,50 @@ TEST(LateStart, EverySceneBoundaryAndAHundredRandomTimesAreTheWholeRun) {
         for (size_t b = first_block; b + 1 < late.sound.size(); ++b)
             ASSERT_EQ(late.sound[b], whole.sound[b]) << "samples from " << b * SOUND_BLOCK;
     }
+}
+
+// A hash of overlay_image as the tube scene begins, in a run that makes every picture or, with
+// `skipping`, none before the last scene's. No sync value is carried out, so that no page
+// replaces what the asteroid scene left.
+uint64_t overlay_at_tube(bool skipping) {
+    int pipe_ends[2];
+    if (pipe(pipe_ends) != 0) return 0;
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        static int write_end = pipe_ends[1];
+        if (chdir(GREYTIDE_ASSET_DIR) != 0) std::_Exit(120);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        static platform::VirtualMachine machine;
+        syncs_dropped = true;
+        select_music_device({MusicDevice::virtual_audio, "", nullptr, nullptr});
+        if (skipping) skip_pictures_ahead_of({std::nullopt, SCENE_COUNT});
+        set_scene_observer([](int scene) {
+            if (scene != 9) return;
+            const uint64_t h = hash64(overlay_image->data(), sizeof(HiColorImage));
+            if (write(write_end, &h, sizeof h) != sizeof h) std::_Exit(121);
+            std::_Exit(0);
+        });
+        platform::set_machine(&machine);
+        run_presentation();
+        std::_Exit(122);
+    }
+    close(pipe_ends[1]);
+    uint64_t h = 0;
+    if (read(pipe_ends[0], &h, sizeof h) != sizeof h) h = 0;
+    close(pipe_ends[0]);
+    waitpid(pid, nullptr, 0);
+    return h;
+}
+
+// The tube scene adds the asteroid's last frame (band and object) onto its frames until a sync
+// value brings a page (the default cues bring one at once; others need not): it is there
+// though running ahead made no picture of the asteroid scene.
+TEST(LateStart, TheTubeSceneFindsTheAsteroidsLastFrameThoughItWasSkipped) {
+    const uint64_t whole = overlay_at_tube(false);
+    ASSERT_NE(whole, 0u);
+    EXPECT_EQ(overlay_at_tube(true), whole);
 }
 
 }  // namespace
