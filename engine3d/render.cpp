@@ -37,13 +37,8 @@ void place_object(int angle_x, int angle_y, int angle_z) {
 }
 
 // Settles the u and v tables for the visible faces, the last filled (visible_faces[0], once
-// sorted) first.
-void settle_sorted_faces() {
-    EdgeRows first, second;
-    for (int row = 1; row < SCREEN_HEIGHT; ++row) {
-        first.add(row);
-        second.add(row);
-    }
+// sorted) first; `first` and `second` keep the rows that no face writes.
+void settle_sorted_faces(EdgeRows& first, EdgeRows& second) {
     for (int32_t k = 0; k < visible_count && !(first.empty() && second.empty()); ++k) {
         const Face& face = scene_object.faces[visible_faces[k]];
         const Vertex& a = scene_object.vertices[face.vertex[0]];
@@ -63,7 +58,21 @@ void run_object_pipeline(int angle_x, int angle_y, int angle_z) {
     draw_faces();
 }
 
-void trace_object_pipeline(int angle_x, int angle_y, int angle_z) {
+EdgeRows fillable_rows() {
+    EdgeRows rows;
+    for (int row = 1; row < SCREEN_HEIGHT; ++row) rows.add(row);
+    return rows;
+}
+
+TracedRows trace_object_pipeline(int angle_x, int angle_y, int angle_z) {
     place_object(angle_x, angle_y, angle_z);
-    if (fill_enabled == 1) settle_sorted_faces();
+    TracedRows written;
+    if (fill_enabled != 1) return written;
+    EdgeRows first = fillable_rows(), second = fillable_rows();
+    settle_sorted_faces(first, second);
+    for (int row = 1; row < SCREEN_HEIGHT; ++row) {
+        if (!first.has(row)) written.first.add(row);
+        if (!second.has(row)) written.second.add(row);
+    }
+    return written;
 }

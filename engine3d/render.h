@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "engine3d/raster.h"
+
 constexpr uint8_t WIRE_COLOUR = 255;  // palette index handed to blend_line for every edge
 
 // Paints visible_faces from the farthest (the last position) to the nearest: each face filled
@@ -19,5 +21,11 @@ void run_object_pipeline(int angle_x, int angle_y, int angle_z);
 // placed as it places it (rotated, projected, the faces mapped, the visible list sorted) and
 // the filler's u and v edge tables as its triangles leave them (settle_env_triangle); the x
 // tables, which every triangle clears before it reads them, and index_frame are not touched.
-// Outlines change nothing but pixels, so none is walked.
-void trace_object_pipeline(int angle_x, int angle_y, int angle_z);
+// Outlines change nothing but pixels, so none is walked. Returns the rows of the first and of
+// the second slot that it wrote.
+struct TracedRows {
+    EdgeRows first, second;
+};
+TracedRows trace_object_pipeline(int angle_x, int angle_y, int angle_z);
+// The rows a fill can write: 1 to SCREEN_HEIGHT - 1.
+EdgeRows fillable_rows();
