@@ -150,19 +150,19 @@ void load_far_corner() {
 // must be those of the copied frame, not of the last frame drawn), a new texture, another object,
 // and each input that decides the pixels changed on its own.
 const std::vector<Step> CHANGES = {
-        {10, 20, 30, 700, 0, 1, 1},
-        {50, 60, 70, 700, 0, 1, 1},
-        {10, 20, 30, 700, 0, 1, 1},     // copied: maps the faces for angles 10, 20, 30
-        {80, 10, 40, 700, 0, 1, 0},     // reads them as the copied frame left them
-        {80, 10, 40, 700, 0, 1, 0},     // copied
-        {50, 60, 70, 700, 0, 1, 0},     // the faces keep the mapping of 10, 20, 30
-        {370, -340, 30, 700, 0, 1, 1},  // the same angles as 10, 20, 30
-        {10, 20, 30, 900, 0, 1, 1},
-        {10, 20, 30, 700, 1, 1, 1},
-        {10, 20, 30, 700, 1, 0, 1},
-        {10, 20, 30, 700, 0, 1, 1, Step::texture},
-        {80, 10, 40, 700, 0, 1, 0, Step::other_object},  // its faces as its file gave them
-        {10, 20, 30, 700, 0, 1, 1},
+    {10, 20, 30, 700, 0, 1, 1},
+    {50, 60, 70, 700, 0, 1, 1},
+    {10, 20, 30, 700, 0, 1, 1},     // copied: maps the faces for angles 10, 20, 30
+    {80, 10, 40, 700, 0, 1, 0},     // reads them as the copied frame left them
+    {80, 10, 40, 700, 0, 1, 0},     // copied
+    {50, 60, 70, 700, 0, 1, 0},     // the faces keep the mapping of 10, 20, 30
+    {370, -340, 30, 700, 0, 1, 1},  // the same angles as 10, 20, 30
+    {10, 20, 30, 900, 0, 1, 1},
+    {10, 20, 30, 700, 1, 1, 1},
+    {10, 20, 30, 700, 1, 0, 1},
+    {10, 20, 30, 700, 0, 1, 1, Step::texture},
+    {80, 10, 40, 700, 0, 1, 0, Step::other_object},  // its faces as its file gave them
+    {10, 20, 30, 700, 0, 1, 1},
 };
 
 TEST(DrawObjectFrame, ShowsWhatThePipelineDrawsWhateverChanges) {
