@@ -110,8 +110,8 @@ TEST_F(CaptureCommand, FailuresAreOneLineWithStatus3) {
         {"a-file/out.mp4 --ffmpeg /bin/true", "",
          "greytide-capture: cannot write " + (file / "out.mp4").string()},
         {"out.mp4 --ffmpeg greytide-no-such-program", "",
-         "greytide-capture: writing out.mp4 needs ffmpeg"},
-        {"out.mkv", "PATH=/nonexistent", "greytide-capture: writing out.mkv needs ffmpeg"},
+         "greytide-capture: writing 'out.mp4' needs ffmpeg"},
+        {"out.mkv", "PATH=/nonexistent", "greytide-capture: writing 'out.mkv' needs ffmpeg"},
         {"out.mp4 --ffmpeg ./failing-ffmpeg", "",
          "greytide-capture: ffmpeg failed: Unknown encoder 'libx264'"},
     };
