@@ -123,7 +123,9 @@ bool names_an_option(std::string_view text) {
 
 }  // namespace
 
-static_assert(MAX_PICTURE_SIDE == 8192, "the scale's text in the kinds above");
+// The texts above name these.
+static_assert(MAX_PICTURE_SIDE == 8192 && SCENE_COUNT == 11 && MAX_OPTION_SECONDS == 1'000'000 &&
+              MAX_FRAME_RATE == 1000 && MIN_FRAME_RATE == 1);
 
 const char* program_name(Program program) {
     switch (program) {
