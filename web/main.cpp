@@ -12,7 +12,8 @@
 #include "music/devices.h"
 #include "platform/audio.h"
 #include "platform/web_machine.h"
-#include "tools/headless/player_options.h"
+#include "tools/command_line/option_values.h"
+#include "tools/greytide/player_options.h"
 
 // The page's note over the picture while the show runs ahead; an empty text takes it away.
 EM_JS(void, show_note, (const char* text), { Module.showNote(UTF8ToString(text)); });
@@ -21,10 +22,8 @@ namespace {
 
 // "m:ss"
 std::string minutes(platform::Ticks ticks) {
-    const long seconds = static_cast<long>(ticks / platform::TICKS_PER_SECOND);
-    char text[24];
-    std::snprintf(text, sizeof text, "%ld:%02ld", seconds / 60, seconds % 60);
-    return text;
+    return clock_minutes(static_cast<double>(ticks) /
+                         static_cast<double>(platform::TICKS_PER_SECOND));
 }
 
 // Running ahead holds the page's one thread: a few times a second the page is given back for a
