@@ -1,7 +1,5 @@
 #include "core/run_ahead.h"
 
-#include <cstdio>
-
 #include "common/pictures.h"
 #include "core/lifecycle.h"
 #include "core/timeline.h"
@@ -55,28 +53,6 @@ void taken_over() {
 }
 
 }  // namespace
-
-std::string show_time(platform::Ticks ticks, bool milliseconds) {
-    const int64_t ms = ticks / (platform::TICKS_PER_SECOND / 1000);
-    char text[32];
-    if (milliseconds) {
-        std::snprintf(text, sizeof text, "%lld:%02lld.%03lld", static_cast<long long>(ms / 60000),
-                      static_cast<long long>(ms / 1000 % 60), static_cast<long long>(ms % 1000));
-    } else {
-        std::snprintf(text, sizeof text, "%lld:%02lld", static_cast<long long>(ms / 60000),
-                      static_cast<long long>(ms / 1000 % 60));
-    }
-    return text;
-}
-
-std::string start_text(const StartPoint& start) {
-    return start.time ? show_time(*start.time, true) : "scene " + std::to_string(start.scene);
-}
-
-std::string run_ahead_text(const RunAheadProgress& progress) {
-    return "running ahead to " + start_text(progress.start) + " (" +
-           show_time(progress.now, false) + ")";
-}
 
 void skip_pictures_ahead_of(const StartPoint& start) {
     skip = {};

@@ -8,7 +8,6 @@
 #pragma once
 
 #include <optional>
-#include <string>
 
 #include "platform/machine.h"
 #include "platform/screen.h"
@@ -32,14 +31,6 @@ struct RunAheadProgress {
     bool done;
 };
 using RunAheadReport = void (*)(const RunAheadProgress& progress);
-
-// A machine time as the viewer reads it: "m:ss", with `milliseconds` "m:ss.sss".
-std::string show_time(platform::Ticks ticks, bool milliseconds);
-// The start point as the viewer reads it: "1:47.000" or "scene 9".
-std::string start_text(const StartPoint& start);
-// What the progress says, the same in the window's title, on a terminal and in the page:
-// "running ahead to 1:47.000 (0:53)", or "running ahead to scene 9 (0:53)".
-std::string run_ahead_text(const RunAheadProgress& progress);
 
 // While running ahead the show makes no picture that no frame from the start on reads
 // (common/pictures.h). A picture is read by the next turn of its scene's loop at most (the

@@ -4,6 +4,7 @@
 // index.html#t=1:47 or #scene=9 gives the program --from or --scene (core/run_ahead.h).
 #include <emscripten.h>
 
+#include <cstdio>
 #include <string>
 
 #include "core/lifecycle.h"
@@ -11,7 +12,7 @@
 #include "music/devices.h"
 #include "platform/audio.h"
 #include "platform/web_machine.h"
-#include "tools/headless/player_options.h"
+#include "tools/greytide/player_options.h"
 
 // The page's note over the picture while the show runs ahead; an empty text takes it away.
 EM_JS(void, show_note, (const char* text), { Module.showNote(UTF8ToString(text)); });

@@ -4,8 +4,8 @@
 
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <cstdlib>
+#include <ctime>
 #include <optional>
 #include <string>
 
@@ -14,7 +14,9 @@
 #include "core/run_ahead.h"
 #include "platform/pacing.h"
 #include "platform/sdl_machine.h"
-#include "tools/headless/player_options.h"
+#include "tools/command_line/command_line.h"
+#include "tools/command_line/option_values.h"
+#include "tools/greytide/player_options.h"
 
 namespace {
 
@@ -37,8 +39,10 @@ void report_run_ahead(const RunAheadProgress& progress) {
             std::fprintf(
                 stderr,
                 "\rgreytide: at %s (%s) %.2f s after the launch, %.2f s of CPU time\033[K\n",
-                show_time(progress.now, true).c_str(), start_text(progress.start).c_str(),
-                took.count(), cpu);
+                clock_time(static_cast<double>(progress.now) /
+                           static_cast<double>(platform::TICKS_PER_SECOND))
+                    .c_str(),
+                start_text(progress.start).c_str(), took.count(), cpu);
         }
         return;
     }
@@ -57,8 +61,9 @@ int main(int argc, char** argv) {
     PlayerOptions options;
     // Without arguments the program is what it always was: not a look at the folder first.
     if (argc > 1) {
+        // --help and --version must reach standard output whole, as every tool's.
         if (const std::optional<int> status = parse_player_options(argc, argv, options))
-            return *status;
+            return exit_status(PLAYER_NAME, *status, STATUS_TOOL_FAILED);
         if (const std::optional<int> status = enter_player_folder(options)) return *status;
     }
     platform::SdlMachine machine;
@@ -67,8 +72,9 @@ int main(int argc, char** argv) {
     if (const char* name = std::getenv("GREYTIDE_PACING"); name != nullptr && *name != '\0') {
         const std::optional<platform::Pacing> way = platform::pacing_from_name(name);
         if (!way) {
-            std::fprintf(stderr, "greytide: GREYTIDE_PACING must be exact, nearest or blend, not %s\n",
-                         name);
+            std::fprintf(stderr,
+                         "greytide: GREYTIDE_PACING must be exact, nearest or blend, not %s\n",
+                         shown_argument(name).c_str());
             return STATUS_BREAK;
         }
         machine.set_pacing(*way);

@@ -12,6 +12,7 @@
 #include "core/timeline.h"
 #include "music/devices.h"
 #include "tools/command_line/command_line.h"
+#include "tools/command_line/option_values.h"
 #include "tools/headless/frame_range.h"
 #include "tools/headless/stop_signals.h"
 
@@ -21,7 +22,8 @@ Taken RunOutput::take_song(platform::Ticks, const int16_t*, int) {
 
 bool enter_run_directory(HeadlessTool tool, const RunOptions& options) {
     if (options.directory.empty() || chdir(options.directory.c_str()) == 0) return true;
-    usage_error(tool_name(tool), "cannot enter " + options.directory + ": " + std::strerror(errno));
+    usage_error(tool_name(tool),
+                "cannot enter " + shown_argument(options.directory) + ": " + std::strerror(errno));
     return false;
 }
 
