@@ -24,11 +24,6 @@ using Clock = std::chrono::steady_clock;
 Clock::time_point launched;                      // when the program started
 platform::SdlMachine* window_machine = nullptr;  // where the progress is shown
 
-// A machine time as the progress shows it.
-std::string show_clock(platform::Ticks ticks) {
-    return clock_time(static_cast<double>(ticks) / static_cast<double>(platform::TICKS_PER_SECOND));
-}
-
 // The progress of running ahead: in the window (the show as it has got there, and the title),
 // and on standard error when it is a terminal, one line drawn over and over, then left with
 // the time from the launch to the start.
@@ -36,10 +31,6 @@ void report_run_ahead(const RunAheadProgress& progress) {
     static Clock::time_point shown{};
     // Drawing a picture costs 8 to 25 ms under Xvfb: four a second keep running ahead fast.
     constexpr auto WINDOW_PACE = std::chrono::milliseconds(250);
-    const std::string goal = progress.start.time ? show_clock(*progress.start.time)
-                                                 : "scene " + std::to_string(progress.start.scene);
-    const std::string at = clock_minutes(static_cast<double>(progress.now) /
-                                         static_cast<double>(platform::TICKS_PER_SECOND));
     if (progress.done) {
         window_machine->show_elsewhere(progress.display, nullptr);
         if (isatty(STDERR_FILENO)) {
@@ -48,11 +39,14 @@ void report_run_ahead(const RunAheadProgress& progress) {
             std::fprintf(
                 stderr,
                 "\rgreytide: at %s (%s) %.2f s after the launch, %.2f s of CPU time\033[K\n",
-                show_clock(progress.now).c_str(), goal.c_str(), took.count(), cpu);
+                clock_time(static_cast<double>(progress.now) /
+                           static_cast<double>(platform::TICKS_PER_SECOND))
+                    .c_str(),
+                start_text(progress.start).c_str(), took.count(), cpu);
         }
         return;
     }
-    const std::string line = "running ahead to " + goal + " (" + at + ")";
+    const std::string line = run_ahead_text(progress);
     if (isatty(STDERR_FILENO)) std::fprintf(stderr, "\rgreytide: %s\033[K", line.c_str());
     if (Clock::now() - shown >= WINDOW_PACE) {
         shown = Clock::now();

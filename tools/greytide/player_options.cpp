@@ -105,3 +105,21 @@ std::optional<int> enter_player_folder(const PlayerOptions& options) {
     }
     return std::nullopt;
 }
+
+namespace {
+
+double seconds_of(platform::Ticks ticks) {
+    return static_cast<double>(ticks) / static_cast<double>(platform::TICKS_PER_SECOND);
+}
+
+}  // namespace
+
+std::string start_text(const StartPoint& start) {
+    return start.time ? clock_time(seconds_of(*start.time))
+                      : "scene " + std::to_string(start.scene);
+}
+
+std::string run_ahead_text(const RunAheadProgress& progress) {
+    return "running ahead to " + start_text(progress.start) + " (" +
+           clock_minutes(seconds_of(progress.now)) + ")";
+}

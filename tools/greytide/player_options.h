@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 
+#include "core/run_ahead.h"
 #include "platform/machine.h"
 
 struct PlayerOptions {
@@ -37,3 +38,9 @@ std::optional<int> parse_player_options(int argc, char** argv, PlayerOptions& op
 // module can be read: otherwise the player's own message for it follows). Nothing when the
 // player is to run; else STATUS_USAGE after one line on standard error.
 std::optional<int> enter_player_folder(const PlayerOptions& options);
+
+// The start point as the progress names it: "1:47.000" or "scene 9".
+std::string start_text(const StartPoint& start);
+// What the progress of running ahead says, the same in the window's title, on a terminal and
+// in the page: "running ahead to 1:47.000 (0:53)", or "running ahead to scene 9 (0:53)".
+std::string run_ahead_text(const RunAheadProgress& progress);
