@@ -516,7 +516,7 @@ const std::vector<FailureCase>& cases() {
         // Values that pass the parser but lie past the show; an object file missing.
         {.name = "FromPastTheShow",
          .tool = "greytide-capture",
-         .arguments = {"rec", "--from", "1e6", "--dir", "{assets}"},
+         .arguments = {"rec", "--from", "1000000", "--dir", "{assets}"},
          .status = 2,
          .line = "greytide-capture: the show ended before the range began: nothing recorded, "
                  "{here}/rec "
