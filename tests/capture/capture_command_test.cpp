@@ -150,8 +150,8 @@ TEST_F(CaptureAssets, SameAssetsGiveTheSameRecording) {
 // One time grammar in every program: minutes and seconds name the same moment as seconds, to
 // the same pictures and sound; the scene option has one spelling, the old one kept.
 TEST_F(CaptureAssets, ClockTimesAndSceneSpellingsRecordTheSame) {
-    const CommandRun seconds = run_capture(folder_, "seconds --from 107.5 --to 107.7" + assets());
-    const CommandRun clock = run_capture(folder_, "clock --from 1:47.5 --to 1:47.700" + assets());
+    const ToolRun seconds = run_capture(folder_, "seconds --from 107.5 --to 107.7" + assets());
+    const ToolRun clock = run_capture(folder_, "clock --from 1:47.5 --to 1:47.700" + assets());
     ASSERT_EQ(seconds.status, 0) << seconds.err;
     ASSERT_EQ(clock.status, 0) << clock.err;
     const auto a = picture_files(folder_ / "seconds");
