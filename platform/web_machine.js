@@ -3,8 +3,9 @@
 // program is a fresh instance of the module (Play again makes another): attach takes the page's
 // canvas and input, detach gives them back when the program ends.
 //
-// The page provides: #stage (the box that goes fullscreen), #screen (the canvas inside it),
-// #fullscreen (a button) and #pacing (a choice of auto, blend, nearest, exact). At each animation
+// The page hands its elements over as Module.pageElements before the program starts: `stage`
+// (the box that goes fullscreen), `screen` (the canvas inside it), `fullscreen` (a button) and
+// `pacing` (a <select> of auto, blend, nearest, exact). At each animation
 // frame the machine asks the program for the picture of the screen's refresh that has just
 // ended, [the last frame's timestamp, this one's), paced by the pacing rule (platform/pacing.h),
 // puts it on an offscreen 320x200 canvas and copies that to the visible canvas, whose backing
@@ -31,9 +32,8 @@ Module.webMachine = (function () {
   var pacingChoice = null;  // the <select>
   // As the program numbers them (greytide_web_refresh).
   var WAYS = ['exact', 'nearest', 'blend'];
-  var SHOW_HZ = 25175000 / 359200;
-  // "auto" is the desktop's default: exact on a screen within 0.5 % of the show's rate, else
-  // blend. The screen's rate is the median spacing of the last REFRESHES_MEASURED animation
+  // "auto" is the program's choice for the screen's rate (platform::automatic_pacing), as on the
+  // desktop. The screen's rate is the median spacing of the last REFRESHES_MEASURED animation
   // frames (a page held up, or a move to another screen, shifts it only for a moment); until
   // there are that many, exact.
   var REFRESHES_MEASURED = 31;
@@ -49,7 +49,7 @@ Module.webMachine = (function () {
     if (gaps.length < REFRESHES_MEASURED) return;
     var sorted = gaps.slice().sort(function (a, b) { return a - b; });
     var hz = 1000 / sorted[(REFRESHES_MEASURED - 1) / 2];
-    var way = Math.abs(hz / SHOW_HZ - 1) <= 0.005 ? 'exact' : 'blend';
+    var way = WAYS[Module._greytide_web_automatic_pacing(hz)];
     if (way !== automatic || !pacingChoice.dataset.measured) {
       automatic = way;
       pacingChoice.dataset.measured = 'true';
@@ -176,10 +176,11 @@ Module.webMachine = (function () {
 
   return {
     attach: function () {
-      stage = document.getElementById('stage');
-      screen = document.getElementById('screen');
-      fullscreenButton = document.getElementById('fullscreen');
-      pacingChoice = document.getElementById('pacing');
+      var elements = Module.pageElements;
+      stage = elements.stage;
+      screen = elements.screen;
+      fullscreenButton = elements.fullscreen;
+      pacingChoice = elements.pacing;
       screenContext = screen.getContext('2d');
       picture = document.createElement('canvas');
       picture.width = WIDTH;

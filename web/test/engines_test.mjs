@@ -21,6 +21,7 @@
 // CHECK: the names in `checks` below (all by default).
 // Prints one line per check and "N passed, N failed"; exit status 1 when a check failed.
 import { createHash } from 'node:crypto';
+import { readFileSync, readdirSync } from 'node:fs';
 import { resolve } from 'node:path';
 import { engine as makeEngine, serveSite } from './engines.mjs';
 import {
@@ -381,8 +382,56 @@ Object.assign(checks, {
     said: STOPPED }),
 });
 
+// The figures of docs/figures.md, asked for by name only (not a check): Play to the first
+// picture, the sound's latency, the gaps with the page's thread held busy 150 ms once a second
+// for 10 s, and the CPU time of the browser's processes (all below this one) over 10 s of show.
+function descendantsCpuSeconds() {
+  const parents = new Map(), cpu = new Map();
+  for (const name of readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    let stat;
+    try { stat = readFileSync(`/proc/${name}/stat`, 'utf8'); } catch { continue; }
+    const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+    parents.set(Number(name), Number(fields[1]));
+    cpu.set(Number(name), (Number(fields[11]) + Number(fields[12])) / 100);
+  }
+  let total = 0;
+  for (const [pid, seconds] of cpu) {
+    for (let p = parents.get(pid); p > 1; p = parents.get(p)) {
+      if (p === process.pid) { total += seconds; break; }
+    }
+  }
+  return total;
+}
+
+async function figures(url) {
+  const page = await engine.open(1);
+  await page.goto(url);
+  await ready(page);
+  const first = await playUntil(page, 'play', titlePictures);
+  const latency = await page.run(() => window.greytide.running.webAudio.latencyFrames() / 44.1);
+  const before = await sound(page);
+  await page.run(() => {
+    window.busyTimer = setInterval(() => {
+      for (const end = performance.now() + 150; performance.now() < end;);
+    }, 1000);
+  });
+  await sleep(10000);
+  await page.run(() => clearInterval(window.busyTimer));
+  const after = await sound(page);
+  const cpuBefore = descendantsCpuSeconds(), wallBefore = Date.now();
+  await sleep(10000);
+  const cpu = descendantsCpuSeconds() - cpuBefore, wall = (Date.now() - wallBefore) / 1000;
+  console.log(`FIGURES ${engine.name} ${engine.version}: Play to the first picture of the title ` +
+              `${first === null ? 'never' : `${first.toFixed(1)} s`}; latency ${latency.toFixed(1)} ms; ` +
+              `busy thread: ${after.short - before.short} quanta short, ` +
+              `${after.skips - before.skips} skipped, ${((after.mixed - before.mixed) / 44100).toFixed(1)} s ` +
+              `mixed in 10 s; CPU ${(100 * cpu / wall).toFixed(0)} % of a core; clock ${after.clock}`);
+  await page.close();
+}
+
 for (const name of chosen) {
-  if (!(name in checks)) throw new Error(`no check ${name}: ${Object.keys(checks).join(', ')}`);
+  if (!(name in checks) && name !== 'figures') throw new Error(`no check ${name}: ${Object.keys(checks).join(', ')}`);
 }
 black.add(createHash('sha1').update(Buffer.alloc(320 * 200 * 3)).digest('hex'));
 const server = await serveSite(site);
@@ -394,12 +443,13 @@ try {
     withOutput = name !== 'firefox-no-output';
     console.log(`${engine.name}: ${engine.version}`);
     try {
-      for (const [check_, run] of Object.entries(checks)) {
-        if (chosen.length > 0 && !chosen.includes(check_)) continue;
+      if (chosen.includes('figures')) await figures(server.url);
+      for (const [checkName, run] of Object.entries(checks)) {
+        if (chosen.length > 0 && !chosen.includes(checkName)) continue;
         try {
           await run(server.url);
         } catch (error) {
-          check(check_, false, `${error.stack || error}`.split('\n').slice(0, 3).join(' '));
+          check(checkName, false, `${error.stack || error}`.split('\n').slice(0, 3).join(' '));
         }
       }
     } finally {
