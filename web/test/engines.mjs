@@ -179,11 +179,18 @@ async function webkitEngine() {
   const { Builder, By } = await import('selenium-webdriver');
   const MINIBROWSER = '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
   const children = [];
-  const display = `:${90 + (process.pid % 100)}`;
-  const xvfb = spawn('Xvfb', [display, '-screen', '0', '2400x2400x24', '-nolisten', 'tcp'],
-                     { stdio: 'ignore' });
+  // Xvfb picks a free display and writes its number to the descriptor it is given.
+  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '2400x2400x24', '-nolisten', 'tcp'],
+                     { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
   children.push(xvfb);
-  await new Promise((resolve) => setTimeout(resolve, 500));
+  const display = await new Promise((resolve, reject) => {
+    let out = '';
+    xvfb.stdio[3].on('data', (chunk) => {
+      out += chunk;
+      if (out.includes('\n')) resolve(`:${out.trim()}`);
+    });
+    xvfb.on('exit', (code) => reject(new Error(`Xvfb ended with status ${code}`)));
+  });
   const drivers = new Map();
   async function driverFor(ratio) {
     if (!drivers.has(ratio)) {

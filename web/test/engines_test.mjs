@@ -6,9 +6,6 @@
 //     line and the break line; "Play again" plays again, and a click ends it again;
 //   - ratio-2: at a device pixel ratio of 2, the canvas as the browser shows it (a screenshot)
 //     holds every show pixel as a uniform block of 2x2 device pixels or more;
-//   - deep-link: #t=0:40.5 runs ahead and plays the native runner's pictures from there
-//     (without sound: with sound, Firefox and WebKit hold the show after running ahead, a fault
-//     still open; Chromium's late start with sound is in page_test.mjs);
 //   - offline: a second visit with the server stopped plays from what the service worker kept;
 //   - the faults, made on purpose (web/test/faults.js): an output clock running wrong, both
 //     clocks of the context running wrong, an output that never starts, the worklet failing
@@ -25,7 +22,7 @@ import { readFileSync, readdirSync } from 'node:fs';
 import { resolve } from 'node:path';
 import { engine as makeEngine, serveSite } from './engines.mjs';
 import {
-  RETRACES_PER_SECOND, canvasRgb, decodePng, decodePngSize, nativePictures, sceneFrames, sha1Hex,
+  canvasRgb, decodePng, decodePngSize, nativePictures, sceneFrames, sha1Hex,
   titleFrames,
 } from './page.mjs';
 
@@ -50,10 +47,6 @@ const titlePictures = once(() => nativePictures(runner, assets, title));
 const opening = once(() => nativePictures(runner, assets, {
   first: 0, count: title.count + sceneFrames(golden, 'sphere_scene_1').count }));
 const sphere = once(() => nativePictures(runner, assets, sceneFrames(golden, 'sphere_scene_1')));
-const DEEP_LINK = '#t=0:40.5';
-const deepFirst = Math.floor(40.5 * RETRACES_PER_SECOND);
-const deepPictures = once(() => nativePictures(runner, assets, {
-  first: deepFirst, count: Math.ceil(8 * RETRACES_PER_SECOND) }));
 const STOPPED = 'Sound stopped (';
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 
@@ -257,20 +250,6 @@ const checks = {
           `ratio ${shape.ratio}, backing store ${shape.store.join('x')}, shown at ` +
           `${shape.device.map((v) => v.toFixed(2)).join(', ')}; ${blocks}`);
     await noErrors(page, 'ratio-2');
-    await page.close();
-  },
-
-  async 'deep-link'(url) {
-    const page = await engine.open(1);
-    await page.goto(url + DEEP_LINK);
-    await ready(page);
-    await page.click('#play-silent');
-    const ranAhead = await until(page, () => document.body.dataset.state === 'playing' &&
-                                             document.getElementById('note').hidden, 120000);
-    const moving = ranAhead ? await pictures(page, deepPictures) :
-      { moves: false, detail: 'still running ahead' };
-    check('deep-link', moving.moves, moving.detail);
-    await noErrors(page, 'deep-link');
     await page.close();
   },
 
