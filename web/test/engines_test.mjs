@@ -288,11 +288,11 @@ const checks = {
 // sphere scene follows the title when it should (the title lasts 7.6 s, its first picture that
 // is not black comes 0.3 s in), the pictures all the native runner's; a click ends it. `make`
 // (run in the page once the title shows) makes a fault mid-show and `undo`, UNDO_MS later, ends
-// it; `sounds`: the sound must run on as well (a clock fault); `said`: the one line on the text
-// panel.
+// it; `sounds`: the sound must run on as well (a clock fault); `said`: the start of the one
+// line on the text panel (null: none, unless there is no sound output at all).
 const SPHERE_BY_S = 8.5;
 const UNDO_MS = 3000;
-function fault(name, { path = '', make = null, undo = null, sounds = false, said = null }) {
+function fault(name, { path = '', make = null, undo = null, sounds = false, said = STOPPED }) {
   return async (url) => {
     const page = await engine.open(1);
     await page.goto(`${url}${path}`);
@@ -324,7 +324,8 @@ function fault(name, { path = '', make = null, undo = null, sounds = false, said
           `${first === null ? 'no picture' : `first picture ${first.toFixed(1)} s after the click`}` +
           `, the sphere ${sphereAfter === null ? 'never' : `${sphereAfter.toFixed(1)} s`} after ` +
           `it, ${strangers.size} pictures not the native runner's${heard.detail ? `; ${heard.detail}` : ''}`);
-    const ended = await clickEnds(page, said);
+    // With no output at all, every show says so.
+    const ended = await clickEnds(page, said || (withOutput ? null : STOPPED));
     check(`${name}-click-ends`, ended.ok, ended.detail);
     await noErrors(page, name);
     await page.close();
@@ -333,14 +334,13 @@ function fault(name, { path = '', make = null, undo = null, sounds = false, said
 
 Object.assign(checks, {
   'output-clock': fault('output-clock', { path: 'fault/output-clock/', sounds: true,
-                                          said: withOutput ? null : STOPPED }),
+                                          said: null }),
   'context-clocks': fault('context-clocks', { path: 'fault/context-clocks/', sounds: true,
-                                              said: withOutput ? null : STOPPED }),
-  'no-output': fault('no-output', { path: 'fault/no-output/', said: STOPPED }),
+                                              said: null }),
+  'no-output': fault('no-output', { path: 'fault/no-output/' }),
   'worklet-fails': fault('worklet-fails', {
     make: () => window.greytide.running.audioNode &&
-      window.greytide.running.audioNode.port.postMessage({ test: 'throw' }),
-    said: STOPPED }),
+      window.greytide.running.audioNode.port.postMessage({ test: 'throw' }) }),
   // Hidden as Safari hides a page: its visibility changes and its sound is suspended.
   hidden: fault('hidden', {
     make: () => {
@@ -357,8 +357,7 @@ Object.assign(checks, {
       document.dispatchEvent(new Event('visibilitychange'));
       const context = window.greytide.running.audioContext;
       if (context && context.state !== 'closed') context.resume();
-    },
-    said: STOPPED }),
+    } }),
 });
 
 // The figures of docs/figures.md, asked for by name only (not a check): Play to the first
