@@ -10,7 +10,7 @@
 // into every index.html it sends (`harness` below: it collects the page's errors, since WebKit's
 // automation forwards no console message), and under /fault/NAME/ serves the same site with a
 // fault of web/test/faults.js made on purpose before the page's own scripts run.
-import { spawn } from 'node:child_process';
+import { spawn, spawnSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { extname, join, normalize } from 'node:path';
@@ -206,12 +206,9 @@ async function webkitEngine() {
     }
     return drivers.get(ratio);
   }
-  const version = (await new Promise((resolve) => {
-    const child = spawn(MINIBROWSER, ['--version'], { stdio: ['ignore', 'pipe', 'ignore'] });
-    let out = '';
-    child.stdout.on('data', (chunk) => { out += chunk; });
-    child.on('exit', () => resolve(out.trim()));
-  })) || 'WebKitGTK';
+  // MiniBrowser tells its version only with a display: Debian's package tells the engine's.
+  const version = `WebKitGTK ${spawnSync('dpkg-query', ['-W', '-f=${Version}', 'libwebkit2gtk-4.1-0'],
+                                         { encoding: 'utf8' }).stdout || '(version unknown)'}`;
   return {
     name: 'webkit',
     version,
