@@ -4,7 +4,8 @@
 // visitor (its own profile, so its own service worker) at a device pixel ratio of 1 or 2, and
 // gives the same few calls: goto, run (a function run in the page, its result awaited), click
 // (a real pointer click: a user gesture that lets sound start), screenshot (PNG, device pixels)
-// and close.
+// and close. closePages closes the visits a failed check left open (WebKitWebDriver holds one
+// session at a time).
 //
 // The site is served by a server of this file's own, which puts a small script of the tests
 // into every index.html it sends (`harness` below: it collects the page's errors, since WebKit's
@@ -239,14 +240,29 @@ async function webkitEngine() {
   };
 }
 
+const MAKERS = {
+  chromium: () => chromiumEngine(),
+  firefox: () => firefoxEngine(true),
+  'firefox-no-output': () => firefoxEngine(false),
+  webkit: () => webkitEngine(),
+};
+
 // The engine named `name`: chromium, firefox (a stand-in sound output), firefox-no-output (no
 // sound output at all, as on a machine without a sound device) or webkit.
-export function engine(name) {
-  switch (name) {
-    case 'chromium': return chromiumEngine();
-    case 'firefox': return firefoxEngine(true);
-    case 'firefox-no-output': return firefoxEngine(false);
-    case 'webkit': return webkitEngine();
-    default: throw new Error(`no engine ${name}: chromium, firefox, firefox-no-output, webkit`);
-  }
+export async function engine(name) {
+  if (!(name in MAKERS)) throw new Error(`no engine ${name}: ${Object.keys(MAKERS).join(', ')}`);
+  const made = await MAKERS[name]();
+  const open = new Set();
+  return {
+    ...made,
+    async open(ratio) {
+      const page = await made.open(ratio);
+      open.add(page);
+      return { ...page, close: async () => { open.delete(page); await page.close(); } };
+    },
+    async closePages() {
+      for (const page of open) await page.close().catch(() => {});
+      open.clear();
+    },
+  };
 }

@@ -428,6 +428,7 @@ try {
           await run(server.url);
         } catch (error) {
           check(checkName, false, `${error.stack || error}`.split('\n').slice(0, 3).join(' '));
+          await engine.closePages();
         }
       }
     } finally {
