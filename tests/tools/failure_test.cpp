@@ -538,7 +538,7 @@ const std::vector<FailureCase>& cases() {
         // Values that pass the parser but lie past the show; an object file missing.
         {"FromPastTheShow",
          "greytide-capture",
-         {"rec", "--from", "1e6", "--dir", "{assets}"},
+         {"rec", "--from", "1000000", "--dir", "{assets}"},
          2,
          "greytide-capture: the show ended before the range began: nothing recorded, {here}/rec "
          "not made",

@@ -8,9 +8,11 @@
 #include <cstring>
 
 #include "core/lifecycle.h"
+#include "core/run_ahead.h"
 #include "core/timeline.h"
 #include "music/devices.h"
 #include "tools/command_line/command_line.h"
+#include "tools/command_line/option_values.h"
 #include "tools/headless/frame_range.h"
 #include "tools/headless/stop_signals.h"
 
@@ -20,7 +22,8 @@ Taken RunOutput::take_song(platform::Ticks, const int16_t*, int) {
 
 bool enter_run_directory(HeadlessTool tool, const RunOptions& options) {
     if (options.directory.empty() || chdir(options.directory.c_str()) == 0) return true;
-    usage_error(tool_name(tool), "cannot enter " + options.directory + ": " + std::strerror(errno));
+    usage_error(tool_name(tool),
+                "cannot enter " + shown_argument(options.directory) + ": " + std::strerror(errno));
     return false;
 }
 
@@ -55,6 +58,13 @@ int HeadlessRun::run(RunOutput& output) {
         output.set_first_frame(first_frame_from(options_.from.value_or(0)));
         if (options_.to) output.set_end_frame(frame_at(*options_.to));
     }
+    // A range that starts late runs ahead as the player's late start does, making no picture
+    // that the range does not show or read.
+    if (options_.first_scene != 0) {
+        skip_pictures_ahead_of({std::nullopt, options_.first_scene});
+    } else if (options_.from) {
+        skip_pictures_ahead_of({options_.from, 0});
+    }
     set_scene_observer([this](int scene) { observe_scene(scene); });
     platform::set_machine(&machine_);
     MusicDeviceChoice device{MusicDevice::virtual_audio, "", nullptr, nullptr};
@@ -70,6 +80,7 @@ int HeadlessRun::run(RunOutput& output) {
 }
 
 void HeadlessRun::observe_scene(int scene) {
+    skip_pictures_at_scene(scene);
     if (options_.first_scene != 0) {
         const int64_t frame = frame_at(platform::machine().now());
         if (scene == options_.first_scene) output_->set_first_frame(frame);
@@ -79,6 +90,7 @@ void HeadlessRun::observe_scene(int scene) {
 }
 
 void HeadlessRun::take_frame(const platform::Frame& frame) {
+    skip_pictures_at_retrace(frame.time);
     // The run ends at the first retrace start past the limit, without that frame.
     if (options_.time_limit && frame.time > *options_.time_limit) {
         end_from_inside({RunEndCause::time_limit, STATUS_TIME_LIMIT, 0, last_frame_, true});
