@@ -14,7 +14,7 @@ what=${1:-play}
 
 packages=(build-essential cmake pkg-config libsdl2-dev libx11-dev libxmp-dev libxxhash-dev zlib1g-dev)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils xdotool openbox
-               imagemagick sox clang libclang-rt-14-dev libopenmpt-dev ffmpeg file man-db
+               imagemagick sox clang clang-format libclang-rt-14-dev libopenmpt-dev ffmpeg file man-db
                desktop-file-utils lintian)
 # The web build: emscripten, and dpkg-dev to unpack Debian's source packages of the libraries
 # built for the web (web/build.sh).
@@ -70,6 +70,8 @@ test)
     # Every include points down the layers of ARCHITECTURE.md.
     tests/layers/check.sh
     install_packages "${packages[@]}" "${test_packages[@]}"
+    # Every C++ source laid out as .clang-format says (tests/format/check.sh --fix rewrites).
+    tests/format/check.sh
     build build -DBUILD_TESTING=ON
     (cd build && ctest --output-on-failure -j "$(nproc)")
     # The Debian package: without an error by Debian's own checker; installed, played from its

@@ -47,7 +47,8 @@ void BM_mix_pictures(benchmark::State& state) {
     Pictures& p = pictures();
     const int count = static_cast<int>(state.range(0));
     const uint8_t* sources[3] = {p.rgb[0].data(), p.rgb[1].data(), p.rgb[2].data()};
-    const uint32_t shares[3][3] = {{SHARE_ONE}, {20000, SHARE_ONE - 20000}, {9000, 50000, SHARE_ONE - 59000}};
+    const uint32_t shares[3][3] = {
+        {SHARE_ONE}, {20000, SHARE_ONE - 20000}, {9000, 50000, SHARE_ONE - 59000}};
     for (auto _ : state) {
         platform::mix_pictures(sources, shares[count - 1], count, p.out.data(), SCREEN_RGB_BYTES);
         benchmark::ClobberMemory();

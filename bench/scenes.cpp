@@ -21,28 +21,23 @@
 #include "music/devices.h"
 #include "music/music.h"
 #include "platform/virtual_machine.h"
+#include "scenes/song_marks.h"
 #include "scenes/working_set.h"
 #include "tools/formats/xm_writer.h"
 
 namespace {
 
 struct Scene {
-    const char* name;
+    int number;  // in playing order, 1 to SCENE_COUNT: its name is SCENE_MARKS[number - 1].scene
     void (*run)();
     int start_position;  // the default module's first position of the scene
 };
 
 const Scene SCENES[] = {
-    {"sphere_scene_1", sphere_scene_1, 1},
-    {"minicupi_scene_1", minicupi_scene_1, 1},
-    {"kukka_scene", kukka_scene, 1},
-    {"sphere_scene_2", sphere_scene_2, 1},
-    {"minicupi_scene_2", minicupi_scene_2, 1},
-    {"window_scene", window_scene, 6},
-    {"asteroid_scene", asteroid_scene, 10},
-    {"tube_scene", tube_scene, 14},
-    {"gear_scroller_scene", gear_scroller_scene, 18},
-    {"gauge_scene", gauge_scene, 22},
+    {2, sphere_scene_1, 1},  {3, minicupi_scene_1, 1}, {4, kukka_scene, 1},
+    {5, sphere_scene_2, 1},  {6, minicupi_scene_2, 1}, {7, window_scene, 6},
+    {8, asteroid_scene, 10}, {9, tube_scene, 14},      {10, gear_scroller_scene, 18},
+    {11, gauge_scene, 22},
 };
 
 // A song past every scene's end: position 27 of 28, whose row 63 lasts 2.4 s. It lies in a
@@ -115,7 +110,7 @@ std::pair<double, int64_t> timed_run(const Scene& scene, const char* song, int p
 
 void BM_scene_frame(benchmark::State& state) {
     const Scene& scene = SCENES[state.range(0)];
-    state.SetLabel(scene.name);
+    state.SetLabel(SCENE_MARKS[scene.number - 1].scene);
     int64_t frames = 0;
     for (auto _ : state) {
         const auto [short_time, short_frames] = timed_run(scene, LATE_SONG, 27, 63);

@@ -30,31 +30,38 @@ using SpaceImage = std::array<uint8_t, SPACE_PIXELS>;     // 640x150 palette ind
 extern IndexFrame* staging_image;
 extern Palette* staging_palette;
 
-extern HiColorImage* output_frame;     // composed and presented each frame
-extern HiColorImage* converted_frame;  // a 3D scene's IndexFrame converted to hi-colour
-extern HiColorImage* overlay_image;    // the picture added onto frames
-extern HiColorImage* flash_image;      // white_flash only
-extern HiColorImage* text_images;      // TEXT_IMAGE_COUNT pictures for sync commands 16..31
-extern HiColorImage* greeting_images;  // GREETING_IMAGE_COUNT pictures for sync commands 33..37
-extern HiColorImage* logo_frames;      // LOGO_FRAME_COUNT overlays of the object scenes
-extern Palette* text_palette;
-extern Palette* logo_palette;
-extern IndexFrame* title_image;
-extern Palette* title_palette;
-extern IndexFrame* blur_levels;  // BLUR_LEVEL_COUNT levels, 0 least smoothed
-extern EnvTexture* tunnel_texture;
-extern Palette* tunnel_palette;
-extern TunnelTable* tunnel_table_3;  // the window scene's tunnel
-extern TunnelTable* tunnel_table_5;  // the gear scroller's tunnel
-extern WindowPixels* window_pixels;  // WINDOW_COUNT pictures
-extern Palette* window_palette;
-extern WindowImage* window_images;  // WINDOW_COUNT pictures
-extern SpaceImage* space_image;
-extern Palette* space_palette;
-extern HiColorImage* trail_frame;
-extern HiColorImage* scroll_image;
-extern IndexFrame* second_staging_image;
-extern Palette* second_staging_palette;
+// Every long-lived buffer the timeline makes, once: X(type, name, count), a pointer `name` to
+// `count` zeroed `type`s (arrays of more than one are made with new[]).
+#define GREYTIDE_TIMELINE_BUFFERS(X)                                                           \
+    X(HiColorImage, output_frame, 1)    /* composed and presented each frame */                \
+    X(HiColorImage, converted_frame, 1) /* a 3D scene's IndexFrame converted to hi-colour */   \
+    X(HiColorImage, overlay_image, 1)   /* the picture added onto frames */                    \
+    X(HiColorImage, flash_image, 1)     /* white_flash only */                                 \
+    X(HiColorImage, text_images, TEXT_IMAGE_COUNT)         /* for sync commands 16..31 */      \
+    X(HiColorImage, greeting_images, GREETING_IMAGE_COUNT) /* sync commands 33..37 */          \
+    X(HiColorImage, logo_frames, LOGO_FRAME_COUNT)         /* overlays of the object scenes */ \
+    X(Palette, text_palette, 1)                                                                \
+    X(Palette, logo_palette, 1)                                                                \
+    X(IndexFrame, title_image, 1)                                                              \
+    X(Palette, title_palette, 1)                                                               \
+    X(IndexFrame, blur_levels, BLUR_LEVEL_COUNT) /* 0 least smoothed */                        \
+    X(EnvTexture, tunnel_texture, 1)                                                           \
+    X(Palette, tunnel_palette, 1)                                                              \
+    X(TunnelTable, tunnel_table_3, 1) /* the window scene's tunnel */                          \
+    X(TunnelTable, tunnel_table_5, 1) /* the gear scroller's tunnel */                         \
+    X(WindowPixels, window_pixels, WINDOW_COUNT)                                               \
+    X(Palette, window_palette, 1)                                                              \
+    X(WindowImage, window_images, WINDOW_COUNT)                                                \
+    X(SpaceImage, space_image, 1)                                                              \
+    X(Palette, space_palette, 1)                                                               \
+    X(HiColorImage, trail_frame, 1)                                                            \
+    X(HiColorImage, scroll_image, 1)                                                           \
+    X(IndexFrame, second_staging_image, 1)                                                     \
+    X(Palette, second_staging_palette, 1)
+
+#define GREYTIDE_DECLARE_BUFFER(type, name, count) extern type* name;
+GREYTIDE_TIMELINE_BUFFERS(GREYTIDE_DECLARE_BUFFER)
+#undef GREYTIDE_DECLARE_BUFFER
 
 // Makes every buffer above except the staging pair, zeroed, and nothing else: what the
 // timeline's preparation fills, for programs that fill the buffers they need themselves.

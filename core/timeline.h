@@ -5,13 +5,14 @@
 
 #include <functional>
 
+#include "scenes/song_marks.h"
+
 // Makes and reads everything, switches to hi-colour, starts the music, runs the scenes, releases.
 void run_timeline();
 
-// The one scene-start hook: told the number of each scene (1 to SCENE_COUNT, in playing order)
-// as it begins, for the headless tools' scene ranges and the end-to-end tests' trace. None by
-// default; nullptr detaches.
-constexpr int SCENE_COUNT = 11;
+// The one scene-start hook: told the number of each scene (1 to SCENE_COUNT, in playing order,
+// scenes/song_marks.h) as it begins, for the headless tools' scene ranges and the end-to-end
+// tests' trace. None by default; nullptr detaches.
 using SceneObserver = std::function<void(int scene)>;
 void set_scene_observer(SceneObserver observer);
 

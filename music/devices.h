@@ -3,8 +3,8 @@
 //   sdl            the SDL2 audio output: the song is mixed on the audio thread, and events are
 //                  delivered when the estimate of the frame being heard reaches them.
 //   no_sound       the song runs on the machine's clock with no output ("No Sound").
-//   virtual_audio  the song runs on the machine's clock and its audio goes to a sink (none, a
-//                  WAV file, a call): mixing happens on the main flow at every interrupt point,
+//   virtual_audio  the song runs on the machine's clock and its audio goes to the sink, if
+//                  there is one: mixing happens on the main flow at every interrupt point,
 //                  up to the machine's now, so a run on the virtual machine is deterministic.
 //   web_audio      the web page's sound output (web build): the song is mixed in the page's
 //                  audio worklet, off the page's thread, by the kit's own player in a module of
@@ -25,9 +25,7 @@ using MusicSink = void (*)(void* user, const int16_t* frames, int count);
 
 struct MusicDeviceChoice {
     MusicDevice device = MusicDevice::virtual_audio;
-    // sdl: the output device's name, empty for the system default.
-    // virtual_audio: a WAV file to write the audio into, empty for none.
-    std::string output;
+    std::string output;        // sdl: the output device's name, empty for the system default
     MusicSink sink = nullptr;  // virtual_audio, sdl: also hands the frames here
     void* sink_user = nullptr;
 };
@@ -43,7 +41,7 @@ void hold_music_output();
 // The end of running ahead: the song is mixed up to the sample being heard now (the events
 // after the last interrupt point stay queued for the next), and from the next sample on it goes
 // to the device chosen, heard: the SDL output starts there; the others go on on the machine's
-// clock, a WAV file or a sink now getting the song itself.
+// clock, a sink now getting the song itself.
 void release_music_output();
 
 // The output sample (from 0 at start_music) at which the event being delivered sounds; valid

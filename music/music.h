@@ -22,9 +22,9 @@ extern SoundCard sound_card;
 
 using SyncCallback = void (*)(uint32_t value, int32_t position, int32_t row);
 
-void setup_music();                             // defaults, set-up dialog, initialisation
-void load_music(const char* file_name);         // a DOS name, e.g. "vyssa.xm"
-void start_music();                             // from position 0, row 0
+void setup_music();                      // defaults, set-up dialog, initialisation
+void load_music(const char* file_name);  // a DOS name, e.g. "vyssa.xm"
+void start_music();                      // from position 0, row 0
 // An interrupt point; then fills song_position etc. with where the song stands. When one
 // interrupt point delivered rows of more than one position (the main flow was held up), the
 // reads step through them in order, one position at a time, each showing the last row of its

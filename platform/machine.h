@@ -16,8 +16,15 @@ namespace platform {
 using Ticks = int64_t;
 constexpr Ticks TICKS_PER_SECOND = 11'102'175'000;
 constexpr Ticks TICKS_PER_SAMPLE = TICKS_PER_SECOND / 44100;  // 251750
-// The 320x200 VGA modes refresh every 800 x 449 pixel clocks of 25.175 MHz: 70.086 Hz.
-constexpr Ticks TICKS_PER_RETRACE = 800LL * 449 * (TICKS_PER_SECOND / 25'175'000);
+// The show's rate, in one place: the 320x200 VGA modes refresh every 800 x 449 pixel clocks of
+// 25.175 MHz, PIXEL_CLOCK_HZ / PIXEL_CLOCKS_PER_RETRACE = 70.086 Hz.
+constexpr int64_t PIXEL_CLOCK_HZ = 25'175'000;
+constexpr int64_t PIXEL_CLOCKS_PER_RETRACE = 800 * 449;
+constexpr Ticks TICKS_PER_RETRACE = PIXEL_CLOCKS_PER_RETRACE * (TICKS_PER_SECOND / PIXEL_CLOCK_HZ);
+// One clock serves the picture and the sound: both periods are whole numbers of ticks.
+static_assert(TICKS_PER_SAMPLE * 44100 == TICKS_PER_SECOND);
+static_assert(TICKS_PER_SECOND % PIXEL_CLOCK_HZ == 0);
+static_assert(TICKS_PER_SECOND * 1000 / TICKS_PER_RETRACE == 70'086);
 
 class Machine {
   public:

@@ -14,7 +14,8 @@ namespace {
 
 // The frame whose period holds `time`, rounded towards the past for times before 0 too.
 int64_t frame_holding(Ticks time) {
-    return time >= 0 ? time / TICKS_PER_RETRACE : -((-time + TICKS_PER_RETRACE - 1) / TICKS_PER_RETRACE);
+    return time >= 0 ? time / TICKS_PER_RETRACE
+                     : -((-time + TICKS_PER_RETRACE - 1) / TICKS_PER_RETRACE);
 }
 
 // Sums in 16.16 fixed point: a share below SHARE_ONE times a byte fits 24 bits, and the shares
@@ -48,7 +49,8 @@ void mix_16_bytes(const uint8_t* const* pictures, const uint32_t* shares, int co
     }
     // Each sum's top 16 bits are a level 0..255: packed down to bytes without saturating.
     const __m128i first = _mm_packs_epi32(_mm_srli_epi32(sums[0], 16), _mm_srli_epi32(sums[1], 16));
-    const __m128i second = _mm_packs_epi32(_mm_srli_epi32(sums[2], 16), _mm_srli_epi32(sums[3], 16));
+    const __m128i second =
+        _mm_packs_epi32(_mm_srli_epi32(sums[2], 16), _mm_srli_epi32(sums[3], 16));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), _mm_packus_epi16(first, second));
 }
 #endif
@@ -112,8 +114,8 @@ std::vector<FrameShare> frames_for_refresh(Pacing way, Ticks start, Ticks end, i
         // A frame before the last ends at its period's end; time after the last frame exists
         // belongs to the last.
         const Ticks until = frame == last ? end : (frame + 1) * TICKS_PER_RETRACE;
-        const auto covered = static_cast<uint32_t>(static_cast<__int128>(until - start) * SHARE_ONE /
-                                                   length);
+        const auto covered =
+            static_cast<uint32_t>(static_cast<__int128>(until - start) * SHARE_ONE / length);
         if (covered > covered_before) shares.push_back({frame, covered - covered_before});
         covered_before = covered;
     }

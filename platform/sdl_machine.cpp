@@ -51,8 +51,8 @@ bool SdlMachine::open_window() {
     if (window_open_) return true;
     if (video_tried_) return false;
     video_tried_ = true;
-    window_open_ = presenter_.start(
-        {std::move(refresh_clock_), [this] { return now(); }, chosen_pacing_});
+    window_open_ =
+        presenter_.start({std::move(refresh_clock_), [this] { return now(); }, chosen_pacing_});
     return window_open_;
 }
 

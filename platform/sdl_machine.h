@@ -64,7 +64,9 @@ class SdlMachine : public Machine {
     Pacing pacing() const;
     // Where the window's refreshes come from, in place of the screen's (a test's stand-in);
     // before the window opens.
-    void set_refresh_clock(std::unique_ptr<RefreshClock> clock) { refresh_clock_ = std::move(clock); }
+    void set_refresh_clock(std::unique_ptr<RefreshClock> clock) {
+        refresh_clock_ = std::move(clock);
+    }
 
   protected:
     void set_clock(Ticks ticks) override;
@@ -108,8 +110,8 @@ class SdlMachine : public Machine {
     bool key_waiting_ = false;
     std::optional<Pacing> chosen_pacing_;  // the viewer's choice, or none
 
-    bool video_tried_ = false;  // the window is opened once; without a display it stays shut
-    bool window_open_ = false;  // the window's thread runs
+    bool video_tried_ = false;       // the window is opened once; without a display it stays shut
+    bool window_open_ = false;       // the window's thread runs
     bool window_on_screen_ = false;  // pictures handed over since the last graphics mode set
     std::unique_ptr<RefreshClock> refresh_clock_;
     SdlPresenter presenter_;

@@ -218,8 +218,8 @@ bool SdlPresenter::open() {
     window_ = SDL_CreateWindow(TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, START_WIDTH,
                                START_HEIGHT, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
     if (window_ != nullptr) {
-        renderer_ = SDL_CreateRenderer(window_, -1,
-                                       SDL_RENDERER_TARGETTEXTURE | SDL_RENDERER_PRESENTVSYNC);
+        renderer_ =
+            SDL_CreateRenderer(window_, -1, SDL_RENDERER_TARGETTEXTURE | SDL_RENDERER_PRESENTVSYNC);
     }
     if (renderer_ != nullptr) {
         picture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
@@ -237,10 +237,10 @@ bool SdlPresenter::open() {
     // The screen's refresh, and the pacing it calls for unless one was chosen.
     SDL_DisplayMode mode{};
     const int display = SDL_GetWindowDisplayIndex(window_);
-    const double hz = display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 &&
-                              mode.refresh_rate > 0
-                          ? mode.refresh_rate
-                          : USUAL_REFRESH_HZ;
+    const double hz =
+        display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0
+            ? mode.refresh_rate
+            : USUAL_REFRESH_HZ;
     {
         std::lock_guard lock(mutex_);
         pacing_ = setup_.pacing.value_or(automatic_pacing(hz));

@@ -119,8 +119,8 @@ class SdlPresenter {
 
   private:
     void run();
-    bool open();    // the window's thread: video, window, renderer; false leaves nothing behind
-    void close();   // ... and frees them
+    bool open();   // the window's thread: video, window, renderer; false leaves nothing behind
+    void close();  // ... and frees them
     void take_events(bool& redraw);
     void draw(const uint8_t* rgb);
     // Stops the thread of the window that is open, if any, before exit frees what it uses.
@@ -139,8 +139,8 @@ class SdlPresenter {
     bool abandoned_ = false;
     Pacing pacing_ = Pacing::blend;
     PacedPictures pictures_;
-    bool visible_ = false;        // the window is to be on the screen
-    std::string title_;           // empty: the usual one
+    bool visible_ = false;           // the window is to be on the screen
+    std::string title_;              // empty: the usual one
     Ticks pacing_title_until_ = -1;  // F9's title shows until then; -1: not shown
     WindowInput input_;
     std::atomic<bool> fullscreen_{false};

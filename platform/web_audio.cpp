@@ -26,9 +26,8 @@ WebAudioDevice device;
 
 EM_JS(int, page_audio_available, (), { return Module.webAudio.available() ? 1 : 0; });
 EM_JS(int, page_audio_open, (), { return Module.webAudio.open() ? 1 : 0; });
-EM_JS(void, page_audio_give_module, (const uint8_t* bytes, int size), {
-    Module.webAudio.giveModule(HEAPU8.slice(bytes, bytes + size));
-});
+EM_JS(void, page_audio_give_module, (const uint8_t* bytes, int size),
+      { Module.webAudio.giveModule(HEAPU8.slice(bytes, bytes + size)); });
 EM_JS(void, page_audio_start_at, (double frame), { Module.webAudio.startAt(frame); });
 EM_JS(void, page_audio_resume, (), { Module.webAudio.resume(); });
 EM_JS(double, page_audio_heard_frame, (), { return Module.webAudio.heardFrame(); });

@@ -43,10 +43,12 @@ struct SceneMarks {
     SongMark marks[WINDOW_PHASE_COUNT];
 };
 
-constexpr int SHOW_SCENE_COUNT = 11;
+// The scenes in playing order, scene n at SCENE_MARKS[n - 1]: its name (its function's) and
+// its marks. The one list of the scenes' names.
+constexpr int SCENE_COUNT = 11;
 
 // clang-format off
-inline constexpr SceneMarks SCENE_MARKS[SHOW_SCENE_COUNT] = {
+inline constexpr SceneMarks SCENE_MARKS[SCENE_COUNT] = {
     {"title_scene", 4, {{SongField::row, TITLE_START_ROW, false, "black screen"},
                         {SongField::row, TITLE_SHARP_ROW, true, "the title sharpens"},
                         {SongField::row, TITLE_SMOOTH_ROW, true, "the title smooths out"},

@@ -69,8 +69,8 @@ EMSCRIPTEN_KEEPALIVE double mixer_seek(double to, int frames) {
         mixer.seeking = true;
     }
     for (int left = frames; left > 0 && mixer.player.frames_out < target;) {
-        const int64_t wanted = std::min<int64_t>({target - mixer.player.frames_out, left,
-                                                  SEEK_BLOCK_FRAMES});
+        const int64_t wanted =
+            std::min<int64_t>({target - mixer.player.frames_out, left, SEEK_BLOCK_FRAMES});
         int done = render_player(mixer.player, mixer.seek_block, static_cast<int>(wanted));
         while (mixer.player.queue.front() != nullptr) mixer.player.queue.pop();
         // The queue was empty: only a song that has stopped mixes nothing. Its silence counts.

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tests/assets/asset_dir.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -19,21 +20,14 @@ struct GeneratorRun {
     std::string out, err;
 };
 
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // Runs the generator with `arguments` inside the empty folder `place`.
 GeneratorRun run_generator(const fs::path& place, const std::string& arguments) {
     const std::string generator = std::string(GREYTIDE_BINARY_DIR) + "/greytide-assets";
     const std::string command = "cd '" + place.string() + "' && " + generator + " " + arguments +
                                 " > ../out.txt 2> ../err.txt";
     const int raw = std::system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(place / "../out.txt"),
-            slurp(place / "../err.txt")};
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_text(place / "../out.txt"),
+            read_text(place / "../err.txt")};
 }
 
 // The icon: a 128x128 PNG, the same bytes on every run, outside the asset folder.
@@ -43,8 +37,8 @@ TEST(Generator, DrawsTheIcon) {
     fs::create_directories(root / "place");
     ASSERT_EQ(run_generator(root / "place", "--icon a.png").status, 0);
     ASSERT_EQ(run_generator(root / "place", "--icon ./b.png").status, 0);
-    const std::string a = slurp(root / "place/a.png");
-    EXPECT_EQ(a, slurp(root / "place/b.png"));
+    const std::string a = read_text(root / "place/a.png");
+    EXPECT_EQ(a, read_text(root / "place/b.png"));
     ASSERT_GE(a.size(), 24u);
     EXPECT_EQ(a.substr(0, 8), "\x89PNG\r\n\x1a\n");
     // IHDR: width and height, big-endian, after the signature and the chunk's length and type.

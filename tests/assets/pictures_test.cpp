@@ -115,7 +115,9 @@ TEST_F(Pictures, EnvironmentMapsMirrorASkyAHorizonAndAFloor) {
     for (const char* name : {"env-2.pcx", "env-3.pcx", "env-4.pcx"}) {
         SCOPED_TRACE(name);
         const Decoded d = read(name, 65536);
-        const auto level = [&](int u, int v) { return brightness(d.palette, d.pixels[v * 256 + u]); };
+        const auto level = [&](int u, int v) {
+            return brightness(d.palette, d.pixels[v * 256 + u]);
+        };
         double disc = 0, sky = 0, floor = 0;
         int disc_count = 0, sky_count = 0, floor_count = 0;
         for (int v = 0; v < 256; ++v) {

@@ -3,6 +3,8 @@
 // row-timed scenes, and a level that neither clips nor whispers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -182,15 +184,28 @@ TEST(SongPlan, TubeDistancesStayInFrontOfTheMouth) {
     EXPECT_LE(highest, 3700.0);
 }
 
-// Rendered on the kit's virtual device to a WAV file and measured with sox: the peak stays
-// below -1 dBFS and the RMS level between -24 and -12 dBFS.
+// Rendered on the kit's virtual device, all 208 seconds: the peak stays below -1 dBFS and the
+// RMS level, over both channels, between -24 and -12 dBFS (full scale: 32768).
+struct Levels {
+    int32_t peak = 0;
+    double sum_of_squares = 0.0;
+    int64_t samples = 0;
+};
+void measure(void* user, const int16_t* frames, int count) {
+    auto* levels = static_cast<Levels*>(user);
+    for (int i = 0; i < 2 * count; ++i) {
+        levels->peak = std::max(levels->peak, std::abs(static_cast<int32_t>(frames[i])));
+        levels->sum_of_squares += static_cast<double>(frames[i]) * frames[i];
+    }
+    levels->samples += 2 * count;
+}
+
 TEST_F(Song, RenderNeitherClipsNorWhispers) {
-    if (std::system("sox --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "sox is not installed";
-    const std::string wav = std::string(GREYTIDE_BINARY_DIR) + "/assets_song_test.wav";
+    Levels levels;
     {
         platform::VirtualMachine machine;
         platform::set_machine(&machine);
-        select_music_device({MusicDevice::virtual_audio, wav, nullptr, nullptr});
+        select_music_device({MusicDevice::virtual_audio, "", measure, &levels});
         setup_music();
         load_music("vyssa.xm");
         start_music();
@@ -198,17 +213,10 @@ TEST_F(Song, RenderNeitherClipsNorWhispers) {
         while (machine.now() < end) machine.wait_retrace();
         stop_music();
     }
-    const std::string command = "sox " + wav + " -n stats 2>&1";
-    std::FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    double peak = 0.0, rms = 0.0;
-    char line[256];
-    while (std::fgets(line, sizeof line, pipe)) {
-        std::sscanf(line, "Pk lev dB %lf", &peak);
-        std::sscanf(line, "RMS lev dB %lf", &rms);
-    }
-    pclose(pipe);
-    std::remove(wav.c_str());
+    ASSERT_GT(levels.samples, 0);
+    const double peak = 20.0 * std::log10(levels.peak / 32768.0);
+    const double rms =
+        20.0 * std::log10(std::sqrt(levels.sum_of_squares / levels.samples) / 32768.0);
     EXPECT_LT(peak, -1.0);
     EXPECT_GT(rms, -24.0);
     EXPECT_LT(rms, -12.0);

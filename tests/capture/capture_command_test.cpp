@@ -14,6 +14,8 @@
 
 #include "capture_files.h"
 #include "platform/machine.h"
+#include "tests/support/files.h"
+#include "tests/support/run.h"
 #include "tools/formats/xm_writer.h"
 #include "tools/recording/capture_session.h"
 #include "tools/recording/video_encoder.h"
@@ -26,25 +28,19 @@ using platform::TICKS_PER_SECOND;
 
 namespace {
 
-struct CommandRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
 // Runs the command with `arguments` (and `environment` assignments before it) in `folder`.
-CommandRun run_capture(const fs::path& folder, const std::string& arguments,
-                       const std::string& environment = "") {
+ToolRun run_capture(const fs::path& folder, const std::string& arguments,
+                    const std::string& environment = "") {
     const fs::path out = folder / "stdout.txt";
     const fs::path err = folder / "stderr.txt";
     const std::string command = "cd '" + folder.string() + "' && " + environment + " " +
                                 GREYTIDE_BINARY_DIR + "/greytide-capture " + arguments + " >'" +
                                 out.string() + "' 2>'" + err.string() + "' </dev/null";
     const int status = std::system(command.c_str());
-    CommandRun run;
+    ToolRun run;
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = read_bytes(out);
-    run.err = read_bytes(err);
+    run.out = read_text(out);
+    run.err = read_text(err);
     fs::remove(out);
     fs::remove(err);
     return run;
@@ -60,13 +56,7 @@ bool have_ffmpeg() {
 
 // Standard output of a shell command.
 std::string output_of(const std::string& command) {
-    std::string text;
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return text;
-    char buffer[65536];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
-    pclose(pipe);
-    return text;
+    return run_command(command).out;
 }
 
 void write_script(const fs::path& path, const std::string& text) {
@@ -84,7 +74,7 @@ class CaptureCommand : public ::testing::Test {
   protected:
     void TearDown() override { fs::remove_all(folder_); }
     std::string assets() const { return std::string(" --dir ") + GREYTIDE_ASSET_DIR; }
-    fs::path folder_ = scratch_folder();
+    fs::path folder_ = new_scratch_folder();
 };
 
 // Tests that run the presentation on the default assets.
@@ -117,7 +107,7 @@ TEST_F(CaptureCommand, FailuresAreOneLineWithStatus3) {
     };
     for (const Case& c : cases) {
         // No hi-colour mode: the presentation ends at once, so only the recording is tested.
-        const CommandRun run = run_capture(folder_, c.arguments + " --no-hicolor", c.environment);
+        const ToolRun run = run_capture(folder_, c.arguments + " --no-hicolor", c.environment);
         EXPECT_EQ(run.status, 3) << c.arguments;
         EXPECT_EQ(run.err.rfind(c.message, 0), 0u) << c.arguments << ": " << run.err;
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
@@ -125,7 +115,7 @@ TEST_F(CaptureCommand, FailuresAreOneLineWithStatus3) {
 }
 
 TEST_F(CaptureCommand, MissingModeGivesItsLineAndAnEmptyRecording) {
-    const CommandRun run = run_capture(folder_, "rec --no-hicolor");
+    const ToolRun run = run_capture(folder_, "rec --no-hicolor");
     EXPECT_EQ(run.status, 255);
     EXPECT_EQ(run.out, " vesamode 320x200x16b NOT found \n");
     EXPECT_EQ(run.err,
@@ -134,12 +124,12 @@ TEST_F(CaptureCommand, MissingModeGivesItsLineAndAnEmptyRecording) {
                   (folder_ / "rec").string() + " is empty\n");
     EXPECT_TRUE(picture_files(folder_ / "rec").empty());
     EXPECT_TRUE(read_wav(folder_ / "rec" / "audio.wav").empty());
-    EXPECT_EQ(read_bytes(folder_ / "rec" / "audio.wav").size(), 44u);
+    EXPECT_EQ(read_text(folder_ / "rec" / "audio.wav").size(), 44u);
 }
 
 TEST_F(CaptureAssets, SameAssetsGiveTheSameRecording) {
-    const CommandRun first = run_capture(folder_, "one --from 1 --to 4" + assets());
-    const CommandRun second = run_capture(folder_, "two --from 1 --to 4" + assets());
+    const ToolRun first = run_capture(folder_, "one --from 1 --to 4" + assets());
+    const ToolRun second = run_capture(folder_, "two --from 1 --to 4" + assets());
     ASSERT_EQ(first.status, 0) << first.err;
     ASSERT_EQ(second.status, 0) << second.err;
     EXPECT_EQ(first.err, "");  // not a terminal: no progress
@@ -148,10 +138,10 @@ TEST_F(CaptureAssets, SameAssetsGiveTheSameRecording) {
     ASSERT_EQ(static_cast<int64_t>(one.size()), frames_between(1, 4));
     ASSERT_EQ(one.size(), two.size());
     for (size_t i = 0; i < one.size(); ++i) {
-        ASSERT_EQ(read_bytes(one[i]), read_bytes(two[i])) << one[i];
+        ASSERT_EQ(read_text(one[i]), read_text(two[i])) << one[i];
     }
-    const std::string sound = read_bytes(folder_ / "one" / "audio.wav");
-    EXPECT_EQ(sound, read_bytes(folder_ / "two" / "audio.wav"));
+    const std::string sound = read_text(folder_ / "one" / "audio.wav");
+    EXPECT_EQ(sound, read_text(folder_ / "two" / "audio.wav"));
     const int64_t samples = frame_sample(frame_at(4 * TICKS_PER_SECOND)) -
                             frame_sample(first_frame_from(TICKS_PER_SECOND));
     EXPECT_EQ(static_cast<int64_t>(sound.size()), 44 + 4 * samples);
@@ -160,8 +150,8 @@ TEST_F(CaptureAssets, SameAssetsGiveTheSameRecording) {
 // One time grammar in every program: minutes and seconds name the same moment as seconds, to
 // the same pictures and sound; the scene option has one spelling, the old one kept.
 TEST_F(CaptureAssets, ClockTimesAndSceneSpellingsRecordTheSame) {
-    const CommandRun seconds = run_capture(folder_, "seconds --from 107.5 --to 107.7" + assets());
-    const CommandRun clock = run_capture(folder_, "clock --from 1:47.5 --to 1:47.700" + assets());
+    const ToolRun seconds = run_capture(folder_, "seconds --from 107.5 --to 107.7" + assets());
+    const ToolRun clock = run_capture(folder_, "clock --from 1:47.5 --to 1:47.700" + assets());
     ASSERT_EQ(seconds.status, 0) << seconds.err;
     ASSERT_EQ(clock.status, 0) << clock.err;
     const auto a = picture_files(folder_ / "seconds");
@@ -209,7 +199,7 @@ TEST_F(CaptureAssets, ATerminalShowsProgress) {
 }
 
 TEST_F(CaptureAssets, AspectScaleMakes1600x1200) {
-    const CommandRun run = run_capture(folder_, "big --to 0.1 --aspect" + assets());
+    const ToolRun run = run_capture(folder_, "big --to 0.1 --aspect" + assets());
     ASSERT_EQ(run.status, 0) << run.err;
     const auto files = picture_files(folder_ / "big");
     ASSERT_EQ(static_cast<int64_t>(files.size()), frames_between(0, 0.1));
@@ -230,7 +220,7 @@ TEST_F(CaptureAssets, SceneRangesJoinUp) {
     ASSERT_EQ(ab.size(), a.size() + b.size());
     for (size_t i = 0; i < ab.size(); ++i) {
         const fs::path& part = i < a.size() ? a[i] : b[i - a.size()];
-        ASSERT_EQ(read_bytes(ab[i]), read_bytes(part)) << ab[i];
+        ASSERT_EQ(read_text(ab[i]), read_text(part)) << ab[i];
     }
     std::vector<int16_t> joined = read_wav(folder_ / "a" / "audio.wav");
     const std::vector<int16_t> second = read_wav(folder_ / "b" / "audio.wav");
@@ -239,7 +229,7 @@ TEST_F(CaptureAssets, SceneRangesJoinUp) {
 }
 
 TEST_F(CaptureAssets, AKeyBreakIsRecordedToTheEnd) {
-    const CommandRun run = run_capture(folder_, "break --key 2" + assets());
+    const ToolRun run = run_capture(folder_, "break --key 2" + assets());
     EXPECT_EQ(run.status, 255);
     EXPECT_NE(run.out.find("grey break deluxe\n"), std::string::npos);
     const int64_t frames = static_cast<int64_t>(picture_files(folder_ / "break").size());
@@ -311,7 +301,7 @@ TEST_F(CaptureAssets, FlashesComeWithTheirRowsSound) {
     }
     ASSERT_TRUE(write_xm_file(flash_module(), (assets / "vyssa.xm").string()).ok());
 
-    const CommandRun run = run_capture(folder_, "rec --to 7 --dir assets");
+    const ToolRun run = run_capture(folder_, "rec --to 7 --dir assets");
     ASSERT_EQ(run.status, 0) << run.err;
     const std::vector<int64_t> starts = burst_starts(read_wav(folder_ / "rec" / "audio.wav"));
     std::vector<int64_t> flashes;
@@ -385,16 +375,16 @@ TEST_F(CaptureAssets, SixtyFramesASecondArePacedFromTheShowsFrames) {
         const Picture& frame = show.at(middle / TICKS_PER_RETRACE - origin / TICKS_PER_RETRACE);
         ASSERT_TRUE(read_picture(nearest[k]).rgb == frame.rgb) << "picture " << k;
     }
-    const std::string sound = read_bytes(folder_ / "show" / "audio.wav");
-    EXPECT_EQ(read_bytes(folder_ / "blend" / "audio.wav"), sound);
-    EXPECT_EQ(read_bytes(folder_ / "nearest" / "audio.wav"), sound);
+    const std::string sound = read_text(folder_ / "show" / "audio.wav");
+    EXPECT_EQ(read_text(folder_ / "blend" / "audio.wav"), sound);
+    EXPECT_EQ(read_text(folder_ / "nearest" / "audio.wav"), sound);
 }
 
 TEST_F(CaptureCommand, FrameRatesAndPacingsAreChecked) {
     for (const char* arguments :
-         {"--fps 0", "--fps 1001", "--fps 60/0", "--fps 1/2", "--fps 60.5", "--fps x",
-          "--fps 60/", "--fps 2000000/2", "--pacing exact --fps 30", "--pacing Blend"}) {
-        const CommandRun run = run_capture(folder_, std::string("rec ") + arguments);
+         {"--fps 0", "--fps 1001", "--fps 60/0", "--fps 1/2", "--fps 60.5", "--fps x", "--fps 60/",
+          "--fps 2000000/2", "--pacing exact --fps 30", "--pacing Blend"}) {
+        const ToolRun run = run_capture(folder_, std::string("rec ") + arguments);
         EXPECT_EQ(run.status, 2) << arguments;
         EXPECT_NE(run.err.find("bad value for --"), std::string::npos) << run.err;
         EXPECT_FALSE(fs::exists(folder_ / "rec")) << arguments;
@@ -424,7 +414,7 @@ class CaptureFfmpeg : public CaptureAssets {
 }  // namespace
 
 TEST_F(CaptureFfmpeg, Mp4PlaysAtTheRefreshRate) {
-    const CommandRun run = run_capture(folder_, "rec.mp4 --to 3 --scale 2" + assets());
+    const ToolRun run = run_capture(folder_, "rec.mp4 --to 3 --scale 2" + assets());
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     const fs::path file = folder_ / "rec.mp4";
@@ -443,7 +433,7 @@ TEST_F(CaptureFfmpeg, Mp4PlaysAtTheRefreshRate) {
 // The whole show for a video service: 60 pictures a second, sound as long as at 70.086 (the
 // sound of every whole frame of the show) to within one picture.
 TEST_F(CaptureFfmpeg, AWholeShowAtSixtyFramesASecondPlaysAtSixty) {
-    const CommandRun run = run_capture(folder_, "show.mp4 --fps 60" + assets());
+    const ToolRun run = run_capture(folder_, "show.mp4 --fps 60" + assets());
     ASSERT_EQ(run.status, 0) << run.err;
     const fs::path file = folder_ / "show.mp4";
     const int64_t show_frames = 14495;  // the whole show, as the golden frame list has it
@@ -508,7 +498,7 @@ TEST_F(CaptureFfmpeg, LosslessFileHoldsExactlyThePicturesAndSound) {
     EXPECT_TRUE(pictures == expected) << pictures.size() << " bytes of pictures";
     const std::string sound = output_of("ffmpeg -v error -i '" + (folder_ / "rec.mkv").string() +
                                         "' -map 0:a -f s16le -");
-    EXPECT_TRUE(sound == read_bytes(folder_ / "rec" / "audio.wav").substr(44))
+    EXPECT_TRUE(sound == read_text(folder_ / "rec" / "audio.wav").substr(44))
         << sound.size() << " bytes of sound";
 }
 
@@ -517,7 +507,7 @@ TEST_F(CaptureFfmpeg, FfmpegEndingHalfWayIsReported) {
     write_script(folder_ / "ffmpeg",
                  "#!/bin/sh\nhead -c 1000000 <&3 >/dev/null\necho 'No space left on device' "
                  ">&2\nexit 1\n");
-    const CommandRun run = run_capture(folder_, "rec.mp4 --to 20 --ffmpeg ./ffmpeg" + assets());
+    const ToolRun run = run_capture(folder_, "rec.mp4 --to 20 --ffmpeg ./ffmpeg" + assets());
     EXPECT_EQ(run.status, 3);
     EXPECT_EQ(run.err, "greytide-capture: ffmpeg failed: No space left on device; " +
                            (folder_ / "rec.mp4").string() + " removed\n");
@@ -527,7 +517,7 @@ TEST_F(CaptureFfmpeg, FfmpegEndingHalfWayIsReported) {
 TEST_F(CaptureFfmpeg, LargePicturesKeepFlowing) {
     // A 1600x1200 picture is larger than the pipe: while ffmpeg starts it waits for the sound
     // of several pictures, which the command must make without blocking on the pictures.
-    const CommandRun run = run_capture(folder_, "big.mp4 --to 0.5 --aspect" + assets());
+    const ToolRun run = run_capture(folder_, "big.mp4 --to 0.5 --aspect" + assets());
     ASSERT_EQ(run.status, 0) << run.err;
     const fs::path file = folder_ / "big.mp4";
     EXPECT_EQ(probe(file, "v:0", "stream=width,height,nb_read_frames"),

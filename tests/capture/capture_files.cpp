@@ -7,6 +7,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "tests/support/files.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -19,13 +21,8 @@ uint32_t big32(const std::string& s, size_t at) {
 
 }  // namespace
 
-std::string read_bytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 Picture read_picture(const fs::path& path) {
-    const std::string file = read_bytes(path);
+    const std::string file = read_text(path);
     Picture picture;
     // Signature, IHDR (8 + 13 + 4 bytes), then the IDAT chunk.
     if (file.size() < 8 + 25 + 12 || file.compare(12, 4, "IHDR") != 0) return picture;
@@ -52,7 +49,7 @@ Picture read_picture(const fs::path& path) {
 }
 
 std::vector<int16_t> read_wav(const fs::path& path) {
-    const std::string file = read_bytes(path);
+    const std::string file = read_text(path);
     std::vector<int16_t> samples;
     if (file.size() < 44 || file.compare(0, 4, "RIFF") != 0 || file.compare(36, 4, "data") != 0)
         return samples;
@@ -70,9 +67,4 @@ std::vector<fs::path> picture_files(const fs::path& folder) {
     }
     std::sort(files.begin(), files.end());
     return files;
-}
-
-fs::path scratch_folder() {
-    char pattern[] = "/tmp/greytide-capture-XXXXXX";
-    return mkdtemp(pattern);
 }

@@ -18,8 +18,6 @@ struct Picture {
 Picture read_picture(const std::filesystem::path& path);
 // The stereo samples of a 16-bit WAV file, left and right interleaved.
 std::vector<int16_t> read_wav(const std::filesystem::path& path);
-std::string read_bytes(const std::filesystem::path& path);
 // The PNG files of a recording folder, in frame order.
 std::vector<std::filesystem::path> picture_files(const std::filesystem::path& folder);
 // A new empty folder under /tmp.
-std::filesystem::path scratch_folder();

@@ -6,6 +6,7 @@
 
 #include "capture_files.h"
 #include "platform/virtual_machine.h"
+#include "tests/support/files.h"
 #include "tools/recording/capture_progress.h"
 #include "tools/recording/capture_session.h"
 #include "tools/recording/video_picture.h"
@@ -62,7 +63,7 @@ class CaptureSessionTest : public ::testing::TestWithParam<RangeCase> {
         FakeSong::session = nullptr;
         fs::remove_all(folder_);
     }
-    fs::path folder_ = scratch_folder();
+    fs::path folder_ = new_scratch_folder();
 };
 
 // Shows the number of the refresh period in every pixel (RGB565 of the number).

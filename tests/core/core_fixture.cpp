@@ -10,6 +10,7 @@
 #include <random>
 #include <sstream>
 
+#include "tests/support/files.h"
 #include "tools/formats/pcx_writer.h"
 #include "tools/formats/r3d_writer.h"
 
@@ -118,20 +119,13 @@ void write_cube(const fs::path& path) {
     if (!write_r3d(path.string(), vertices, faces).ok()) std::abort();
 }
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 }  // namespace
 
 std::string make_empty_folder() {
-    char pattern[] = "/tmp/greytide-core-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) std::abort();
-    made_folders().folders.push_back(pattern);
-    return pattern;
+    const std::string folder = new_scratch_folder().string();
+    if (folder.empty()) std::abort();
+    made_folders().folders.push_back(folder);
+    return folder;
 }
 
 std::string make_asset_folder(const XmModule& module) {
@@ -157,8 +151,8 @@ ProgramRun run_virtual(const std::string& folder, const std::string& options) {
     const int status = std::system(command.c_str());
     ProgramRun run;
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = read_file(out);
-    run.err = read_file(err);
+    run.out = read_text(out);
+    run.err = read_text(err);
     return run;
 }
 
@@ -181,8 +175,8 @@ ProgramRun run_in_child(const std::function<void()>& body) {
     close(err_fd);
     ProgramRun run;
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = read_file(out_name);
-    run.err = read_file(err_name);
+    run.out = read_text(out_name);
+    run.err = read_text(err_name);
     unlink(out_name);
     unlink(err_name);
     return run;

@@ -29,6 +29,7 @@
 #include "core/timeline.h"
 #include "music/devices.h"
 #include "platform/virtual_machine.h"
+#include "tests/support/files.h"
 #include "tools/headless/frame_hash.h"
 #include "tools/headless/frame_range.h"
 
@@ -144,18 +145,10 @@ void take_sound(void*, const int16_t* frames, int count) {
     std::exit(run_presentation_from({run.from, run.scene}, machine, nullptr));
 }
 
-std::string read_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 Result run_program(const Run& run) {
-    char name[] = "/tmp/greytide-late-XXXXXX";
     Result result;
-    if (mkdtemp(name) == nullptr) return result;
-    const fs::path scratch = name;
+    const fs::path scratch = new_scratch_folder();
+    if (scratch.empty()) return result;
     std::fflush(nullptr);
     const pid_t pid = fork();
     if (pid == 0) run_child(run, scratch);

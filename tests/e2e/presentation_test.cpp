@@ -12,6 +12,7 @@
 
 #include "common/hash.h"
 #include "tests/e2e/virtual_run.h"
+#include "tests/support/files.h"
 #include "tools/headless/show_length.h"
 
 namespace fs = std::filesystem;
@@ -111,12 +112,11 @@ bool write_golden(const std::vector<SceneFrames>& scenes) {
 
 // Lists the golden test must refuse rather than skip.
 TEST(GoldenList, MissingEmptyShortOrUnreadableListIsAFault) {
-    char pattern[] = "/tmp/greytide-golden-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const fs::path dir = pattern;
+    const fs::path dir = new_scratch_folder();
+    ASSERT_FALSE(dir.empty());
     std::string head = "# comment\n", lines;
     for (int s = 0; s < SCENE_COUNT - 1; ++s) {
-        lines += std::string(SCENE_NAMES[s]) + " " + std::to_string(s * 10) + " 10 a" +
+        lines += std::string(SCENE_MARKS[s].scene) + " " + std::to_string(s * 10) + " 10 a" +
                  std::to_string(s) + "\n";
     }
     const std::string last = "gauge_scene 100 10 ffff\n";
@@ -151,9 +151,8 @@ TEST(GoldenList, MissingEmptyShortOrUnreadableListIsAFault) {
 
 // A copy of the default assets (links to their files) without the files `missing`.
 fs::path assets_without(const std::vector<std::string>& missing) {
-    char name[] = "/tmp/greytide-assets-XXXXXX";
-    if (mkdtemp(name) == nullptr) return {};
-    const fs::path copy = name;
+    const fs::path copy = new_scratch_folder();
+    if (copy.empty()) return {};
     const fs::path source = GREYTIDE_ASSET_DIR;
     fs::create_directory(copy / "data");
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(source)) {
@@ -178,7 +177,7 @@ TEST(Presentation, RunsEverySceneOnceInOrderWithTheGoldenFrames) {
     EXPECT_TRUE(is_end_line(out.back())) << out.back();
     ASSERT_EQ(run.scenes.size(), static_cast<size_t>(SCENE_COUNT));
     for (int s = 0; s < SCENE_COUNT; ++s) {
-        EXPECT_EQ(run.scenes[s].name, SCENE_NAMES[s]);
+        EXPECT_EQ(run.scenes[s].name, SCENE_MARKS[s].scene);
         if (s > 0) {
             EXPECT_GT(run.scenes[s].frame, run.scenes[s - 1].frame);
         }
@@ -259,12 +258,12 @@ TEST_P(KeyBreak, EndsTheSceneWithTheEndLineAndTheBreakLine) {
     EXPECT_TRUE(is_end_line(out[out.size() - 2])) << out[out.size() - 2];
     EXPECT_EQ(out.back(), BREAK_LINE);
     ASSERT_FALSE(run.scenes.empty());
-    EXPECT_EQ(run.scenes.back().name, SCENE_NAMES[scene]);
+    EXPECT_EQ(run.scenes.back().name, SCENE_MARKS[scene].scene);
 }
 
 INSTANTIATE_TEST_SUITE_P(EachScene, KeyBreak, ::testing::Range(0, SCENE_COUNT),
                          [](const ::testing::TestParamInfo<int>& info) {
-                             return std::string(SCENE_NAMES[info.param]);
+                             return std::string(SCENE_MARKS[info.param].scene);
                          });
 
 struct MissingFile {

@@ -14,6 +14,7 @@
 
 #include "music/devices.h"
 #include "platform/screen.h"
+#include "tests/support/files.h"
 #include "tools/headless/frame_hash.h"
 #include "tools/headless/headless_run.h"
 
@@ -86,7 +87,7 @@ class ChildOutput : public RunOutput {
         if (scene == 1)
             std::fprintf(trace, "song %lld\n", static_cast<long long>(music_start_ticks()));
         std::fprintf(
-            trace, "%s %lld\n", SCENE_NAMES[scene - 1],
+            trace, "%s %lld\n", SCENE_MARKS[scene - 1].scene,
             static_cast<long long>(platform::machine().now() / platform::TICKS_PER_RETRACE));
         std::fflush(trace);
     });
@@ -94,29 +95,16 @@ class ChildOutput : public RunOutput {
     std::exit(headless.run(output));  // exit flushes the streams, as the program's own exits do
 }
 
-std::string read_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 }  // namespace
-
-const char* const SCENE_NAMES[SCENE_COUNT] = {
-    "title_scene",    "sphere_scene_1",      "minicupi_scene_1", "kukka_scene",
-    "sphere_scene_2", "minicupi_scene_2",    "window_scene",     "asteroid_scene",
-    "tube_scene",     "gear_scroller_scene", "gauge_scene"};
 
 double frame_seconds(int64_t frame) {
     return static_cast<double>(frame * platform::TICKS_PER_RETRACE) / platform::TICKS_PER_SECOND;
 }
 
 RunResult run_virtual(const VirtualRun& run) {
-    char name[] = "/tmp/greytide-run-XXXXXX";
     RunResult result;
-    if (mkdtemp(name) == nullptr) return result;
-    const fs::path scratch = name;
+    const fs::path scratch = new_scratch_folder();
+    if (scratch.empty()) return result;
 
     std::fflush(nullptr);
     const pid_t child = fork();

@@ -8,9 +8,6 @@
 
 #include "core/timeline.h"
 
-// The scenes' names, in playing order (scene n is SCENE_NAMES[n - 1]).
-extern const char* const SCENE_NAMES[SCENE_COUNT];
-
 struct VirtualRun {
     std::string directory;            // the program's current directory: vyssa.xm and data/
     std::vector<double> key_seconds;  // machine times at which a key is pressed

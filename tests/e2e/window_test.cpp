@@ -24,6 +24,8 @@
 #include "platform/sdl_machine.h"
 #include "tests/e2e/virtual_run.h"
 #include "tests/sdl/x_server.h"
+#include "tests/support/files.h"
+#include "tests/support/run.h"
 
 namespace fs = std::filesystem;
 
@@ -50,17 +52,6 @@ struct Child {
     }
 };
 
-std::string command_output(const std::string& command) {
-    std::string text;
-    if (std::FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-            text.append(buffer, n);
-        pclose(pipe);
-    }
-    return text;
-}
-
 int field(const std::string& text, const std::string& name) {
     const size_t at = text.find(name);
     return at == std::string::npos ? -1 : std::atoi(text.c_str() + at + name.size());
@@ -70,7 +61,7 @@ int field(const std::string& text, const std::string& name) {
 // rectangle that fits the window, centred, each picture pixel read at its centre.
 bool grab_picture(const std::string& display, std::vector<uint8_t>& picture) {
     const std::string info =
-        command_output(std::string(XWININFO) + " -display " + display + " -name Greytide");
+        run_command(std::string(XWININFO) + " -display " + display + " -name Greytide").out;
     const int x = field(info, "Absolute upper-left X:");
     const int y = field(info, "Absolute upper-left Y:");
     const int width = field(info, "Width:");
@@ -151,13 +142,13 @@ pid_t start_program(const std::string& display, const char* from) {
 // on a busy machine, or still running ahead) is a miss, not a failure.
 struct Watch {
     double best = std::numeric_limits<double>::max();  // the closest grab's difference
-    bool ended = false;                                 // the program ended first
+    bool ended = false;                                // the program ended first
     std::string grabs;  // "seconds after launch: distance" per grab, for a failure's message
 };
 Watch watch_window(Child& program, const std::string& display, const std::vector<uint8_t>& picture,
                    std::chrono::steady_clock::time_point launch,
-                   std::chrono::steady_clock::time_point deadline,
-                   std::chrono::milliseconds pause, const char* missing) {
+                   std::chrono::steady_clock::time_point deadline, std::chrono::milliseconds pause,
+                   const char* missing) {
     Watch watch;
     std::vector<uint8_t> window;
     while (std::chrono::steady_clock::now() < deadline && watch.best >= 6.0) {
@@ -211,10 +202,10 @@ TEST(RealWindow, ShowsWhatTheVirtualMachineShowsAtTheSameTime) {
     const auto seconds = [](double s) { return std::chrono::duration<double>(s); };
     std::this_thread::sleep_until(launch + seconds(frame_seconds(still_start) + 0.2));
     const auto deadline = launch + seconds(frame_seconds(still_start + still_length) + 10.0);
-    const Watch watch = watch_window(
-        program, display, still.pictures.front(), launch,
-        std::chrono::time_point_cast<std::chrono::steady_clock::duration>(deadline),
-        std::chrono::milliseconds(150), "no window named Greytide");
+    const Watch watch =
+        watch_window(program, display, still.pictures.front(), launch,
+                     std::chrono::time_point_cast<std::chrono::steady_clock::duration>(deadline),
+                     std::chrono::milliseconds(150), "no window named Greytide");
     ASSERT_FALSE(watch.ended) << "the program ended before showing the still picture:\n"
                               << watch.grabs;
     EXPECT_LT(watch.best, 6.0)
@@ -249,9 +240,9 @@ TEST(RealWindow, ALateStartShowsWhatAWholeRunShowsThen) {
     program.pid = start_program(display, from);
     // Running ahead takes a few seconds on a busy machine; a whole run would take 100.
     const auto deadline = launch + std::chrono::seconds(60);
-    const Watch watch =
-        watch_window(program, display, still.pictures.front(), launch, deadline,
-                     std::chrono::milliseconds(100), "no window named Greytide (it is still running ahead)");
+    const Watch watch = watch_window(program, display, still.pictures.front(), launch, deadline,
+                                     std::chrono::milliseconds(100),
+                                     "no window named Greytide (it is still running ahead)");
     ASSERT_FALSE(watch.ended) << "the program ended before showing the still picture:\n"
                               << watch.grabs;
     EXPECT_LT(watch.best, 6.0) << "the window never showed the still picture at " << from << " s:\n"
@@ -340,9 +331,8 @@ TEST(RealWindow, LosingTheDisplayEndsTheShowAsAClosedWindowDoes) {
         while (std::system(answer.c_str()) != 0 && std::chrono::steady_clock::now() < ready_by) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
-        char scratch_name[] = "/tmp/greytide-lost-XXXXXX";
-        ASSERT_NE(mkdtemp(scratch_name), nullptr);
-        const fs::path scratch = scratch_name;
+        const fs::path scratch = new_scratch_folder();
+        ASSERT_FALSE(scratch.empty());
         Child program;
         const std::string find = "timeout 5 " + std::string(XDOTOOL) + " search --onlyvisible" +
                                  " --name Greytide >/dev/null 2>&1";

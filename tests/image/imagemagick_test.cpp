@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "image/pcx.h"
+#include "tests/support/files.h"
 #include "tools/formats/pcx_writer.h"
 #include "tools/formats/png_writer.h"
 
@@ -27,8 +28,7 @@ class ImageMagick : public ::testing::Test {
   protected:
     void SetUp() override {
         if (access(CONVERT, X_OK) != 0) GTEST_SKIP() << CONVERT << " is not installed";
-        char pattern[] = "/tmp/greytide-magick-XXXXXX";
-        dir_ = mkdtemp(pattern);
+        dir_ = new_scratch_folder();
         saved_ = fs::current_path();
         fs::current_path(dir_);
     }
@@ -40,11 +40,6 @@ class ImageMagick : public ::testing::Test {
     fs::path dir_;
     fs::path saved_;
 };
-
-Bytes read_file(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
 
 bool convert(const std::string& arguments) {
     return std::system((std::string(CONVERT) + " " + arguments).c_str()) == 0;
@@ -65,7 +60,7 @@ TEST_F(ImageMagick, ReadsWhatOurWriterWrites) {
     ASSERT_TRUE(write_pcx("ours.pcx", picture.data(), W, H, palette).ok());
     ASSERT_TRUE(convert("ours.pcx -depth 8 rgb:ours.rgb"));
 
-    const Bytes rgb = read_file("ours.rgb");
+    const Bytes rgb = read_bytes("ours.rgb");
     ASSERT_EQ(rgb.size(), static_cast<size_t>(W * H * 3));
     for (int i = 0; i < W * H; ++i) {
         for (int c = 0; c < 3; ++c) {
@@ -92,7 +87,7 @@ TEST_F(ImageMagick, OurReaderDecodesWhatImageMagickWrites) {
     Bytes pixels(W * H);
     Palette palette;
     ASSERT_TRUE(read_pcx("theirs.pcx", pixels.data(), palette.data(), W * H).ok());
-    const Bytes rgb = read_file("theirs.rgb");
+    const Bytes rgb = read_bytes("theirs.rgb");
     ASSERT_EQ(rgb.size(), static_cast<size_t>(W * H * 3));
     for (int i = 0; i < W * H; ++i) {
         for (int c = 0; c < 3; ++c) {
@@ -106,5 +101,5 @@ TEST_F(ImageMagick, ReadsOurPngFrames) {
     for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<uint8_t>(i * 7 / 3);
     ASSERT_TRUE(write_png("frame.png", rgb.data(), W, H).ok());
     ASSERT_TRUE(convert("frame.png -depth 8 rgb:frame.rgb"));
-    EXPECT_EQ(read_file("frame.rgb"), rgb);
+    EXPECT_EQ(read_bytes("frame.rgb"), rgb);
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/files.h"
 #include "tools/formats/pcx_writer.h"
 
 namespace fs = std::filesystem;
@@ -25,8 +26,7 @@ constexpr uint8_t GUARD = 0xEE;  // fills buffers, so any byte written beyond it
 class Pcx : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/greytide-pcx-XXXXXX";
-        dir_ = mkdtemp(pattern);
+        dir_ = new_scratch_folder();
         saved_ = fs::current_path();
         fs::current_path(dir_);
     }
@@ -42,11 +42,6 @@ void write_file(const std::string& name, const Bytes& bytes) {
     std::ofstream(name, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()),
                static_cast<std::streamsize>(bytes.size()));
-}
-
-Bytes read_file(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
 // A file as the reader sees it: a header of junk, the pixel stream, a marker, a palette.
@@ -191,7 +186,7 @@ TEST_F(Pcx, WriterRoundTripsThroughTheReaderByDosName) {
     fs::create_directory("data");
     ASSERT_TRUE(write_pcx("data/space.pcx", picture.data(), width, height, palette).ok());
 
-    const Bytes file = read_file("data/space.pcx");
+    const Bytes file = read_bytes("data/space.pcx");
     EXPECT_EQ(file[0], 10);
     EXPECT_EQ(file[1], 5);
     EXPECT_EQ(file[file.size() - 769], 12);

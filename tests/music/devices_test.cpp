@@ -1,12 +1,11 @@
-// The devices: what the sound-card line shows, the WAV sink, the SDL output through SDL's
-// dummy driver, and the sync lister.
+// The devices: what the sound-card line shows, the virtual device's sink, the SDL output through
+// SDL's dummy driver, and the sync lister.
 #include "music/devices.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -28,9 +27,6 @@ TEST(MusicDevices, SoundCardLineNamesTheChosenDevice) {
     enter_scratch_directory();
     const Case cases[] = {
         {{MusicDevice::virtual_audio, "", nullptr, nullptr}, "Virtual audio", "No output"},
-        {{MusicDevice::virtual_audio, "line.wav", nullptr, nullptr},
-         "Virtual audio",
-         "WAV file line.wav"},
         {{MusicDevice::no_sound, "", nullptr, nullptr}, "No Sound", "No Sound"},
     };
     platform::VirtualMachine machine;
@@ -47,44 +43,27 @@ TEST(MusicDevices, SoundCardLineNamesTheChosenDevice) {
     }
 }
 
-std::vector<uint8_t> read_file(const char* name) {
-    std::vector<uint8_t> bytes;
-    std::FILE* f = std::fopen(name, "rb");
-    if (f == nullptr) return bytes;
-    int c;
-    while ((c = std::fgetc(f)) != EOF) bytes.push_back(static_cast<uint8_t>(c));
-    std::fclose(f);
-    return bytes;
-}
-
 void keep(void* user, const int16_t* frames, int count) {
     auto* audio = static_cast<std::vector<int16_t>*>(user);
     audio->insert(audio->end(), frames, frames + 2 * count);
 }
 
-// The WAV file holds the same frames as the sink, up to the moment the kit stops.
-TEST(MusicDevices, VirtualDeviceWritesTheWavFile) {
-    write_module(make_module(2, 3, 125, {make_pattern(16, 2, {})}, {0}), "wav.xm");
+// The sink gets every frame up to the sample being heard when the kit stops, once.
+TEST(MusicDevices, VirtualDeviceHandsEveryFrameToTheSink) {
+    write_module(make_module(2, 3, 125, {make_pattern(16, 2, {})}, {0}), "sink.xm");
     std::vector<int16_t> audio;
     platform::VirtualMachine machine;
     platform::set_machine(&machine);
-    select_music_device({MusicDevice::virtual_audio, "out.wav", keep, &audio});
+    select_music_device({MusicDevice::virtual_audio, "", keep, &audio});
     setup_music();
-    load_music("wav.xm");
+    load_music("sink.xm");
     start_music();
     for (int i = 0; i < 35; ++i) machine.wait_retrace();
     stop_music();
     // 35 retrace periods of 800 x 449 pixel clocks, in samples, and the one sample being heard.
     const size_t frames =
         static_cast<size_t>(35 * platform::TICKS_PER_RETRACE / platform::TICKS_PER_SAMPLE + 1);
-    ASSERT_EQ(audio.size(), 2 * frames);
-    const std::vector<uint8_t> wav = read_file("out.wav");
-    ASSERT_EQ(wav.size(), 44 + 4 * frames);
-    EXPECT_EQ(std::string(wav.begin(), wav.begin() + 4), "RIFF");
-    EXPECT_EQ(wav[40] | wav[41] << 8 | wav[42] << 16 | wav[43] << 24, static_cast<int>(4 * frames));
-    for (size_t i = 0; i < audio.size(); ++i) {
-        ASSERT_EQ(static_cast<int16_t>(wav[44 + 2 * i] | wav[45 + 2 * i] << 8), audio[i]) << i;
-    }
+    EXPECT_EQ(audio.size(), 2 * frames);
 }
 
 // The SDL output, through SDL's dummy driver (it takes each buffer at once and waits as long
@@ -132,30 +111,6 @@ TEST(MusicDevices, SdlOutputDeliversInOrderAndStopsBeforeReturning) {
     for (size_t i = 0; i < sdl_values.size(); ++i)
         EXPECT_EQ(sdl_values[i], 2 * (i % 10 + 1)) << "value " << i;
     EXPECT_TRUE(sdl_heard_in_time);
-}
-
-}  // namespace
-
-namespace {
-
-// The WAV file cannot be finished (a full disk): closing the kit reports it, status 255.
-TEST(MusicDevicesDeathTest, FailureWhileClosingIsFatal) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    write_module(make_module(2, 3, 125, {make_pattern(4, 2, {})}, {0}), "full.xm");
-    EXPECT_EXIT(
-        {
-            platform::VirtualMachine machine;
-            platform::set_machine(&machine);
-            select_music_device({MusicDevice::virtual_audio, "/dev/full", nullptr, nullptr});
-            setup_music();
-            load_music("full.xm");
-            start_music();
-            for (int i = 0; i < 70; ++i) machine.wait_retrace();
-            stop_music();
-            std::exit(0);
-        },
-        testing::ExitedWithCode(255),
-        "^FATAL MIDAS uninitialization failure: Unable to finish the audio file\n$");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "music/music.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -28,8 +29,8 @@ void keep_audio(void* user, const int16_t* frames, int count) {
 void enter_scratch_directory() {
     static bool entered = false;
     if (entered) return;
-    char folder[] = "/tmp/greytide-music-XXXXXX";
-    if (mkdtemp(folder) == nullptr || chdir(folder) != 0) std::abort();
+    const std::filesystem::path folder = new_scratch_folder();
+    if (folder.empty() || chdir(folder.c_str()) != 0) std::abort();
     entered = true;
 }
 

@@ -243,7 +243,7 @@ TEST(SyncDeliveryDeathTest, ExitInsideTheCallbackIsClean) {
         {
             platform::VirtualMachine machine;
             platform::set_machine(&machine);
-            select_music_device({MusicDevice::virtual_audio, "exit.wav", nullptr, nullptr});
+            select_music_device({MusicDevice::virtual_audio, "", nullptr, nullptr});
             setup_music();
             load_music("exit.xm");
             start_music();

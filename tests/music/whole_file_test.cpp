@@ -1,13 +1,14 @@
 // The one whole-file reader: its limit holds for a file of known size (refused before it is
 // read) and for one of no known size (a pipe, stopped as it passes the limit), and what was
 // read before it (a module's first bytes) is kept.
+#include "common/whole_file.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "common/whole_file.h"
 #include "tests/music/music_fixture.h"
 
 namespace {

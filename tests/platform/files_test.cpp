@@ -9,6 +9,8 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/files.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -17,8 +19,7 @@ namespace {
 class DosFiles : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/greytide-files-XXXXXX";
-        root_ = mkdtemp(pattern);
+        root_ = new_scratch_folder();
         fs::create_directories(root_ / "cwd" / "data" / "Sub");
         write(root_ / "outside.pcx", "outside");
         write(root_ / "cwd" / "data" / "sphere.r3d", "sphere");

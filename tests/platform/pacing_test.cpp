@@ -100,6 +100,7 @@ TEST(Pacing, FrameBoundariesAndTheEndsOfTheShow) {
         int64_t first, last;
         std::vector<FrameShare> expected;
     };
+    // clang-format off
     const Case cases[] = {
         {"one whole frame, exact", Pacing::exact, 5 * T, 6 * T, 0, 100, {{5, SHARE_ONE}}},
         {"one whole frame, nearest", Pacing::nearest, 5 * T, 6 * T, 0, 100, {{5, SHARE_ONE}}},
@@ -125,6 +126,7 @@ TEST(Pacing, FrameBoundariesAndTheEndsOfTheShow) {
          {{100, SHARE_ONE}}},
         {"a show of one frame", Pacing::blend, -T, 3 * T, 7, 7, {{7, SHARE_ONE}}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         const std::vector<FrameShare> parts =
             frames_for_refresh(c.way, c.start, c.end, c.first, c.last);
@@ -193,11 +195,16 @@ TEST(Pacing, AutomaticChoiceByTheScreensRate) {
     const struct {
         double hz;
         Pacing way;
-    } cases[] = {{show_hz, Pacing::exact},        {70.0, Pacing::exact},
-                 {show_hz * 1.0049, Pacing::exact}, {show_hz * 0.9951, Pacing::exact},
-                 {show_hz * 1.0051, Pacing::blend}, {show_hz * 0.9949, Pacing::blend},
-                 {60.0, Pacing::blend},           {75.0, Pacing::blend},
-                 {144.0, Pacing::blend},          {35.043, Pacing::blend}};
+    } cases[] = {{show_hz, Pacing::exact},
+                 {70.0, Pacing::exact},
+                 {show_hz * 1.0049, Pacing::exact},
+                 {show_hz * 0.9951, Pacing::exact},
+                 {show_hz * 1.0051, Pacing::blend},
+                 {show_hz * 0.9949, Pacing::blend},
+                 {60.0, Pacing::blend},
+                 {75.0, Pacing::blend},
+                 {144.0, Pacing::blend},
+                 {35.043, Pacing::blend}};
     for (const auto& c : cases) EXPECT_EQ(automatic_pacing(c.hz), c.way) << c.hz << " Hz";
 }
 

@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/files.h"
+#include "tests/support/run.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -24,14 +27,8 @@ RunResult run_runner(const std::string& arguments) {
     // The presentation runs on the default assets.
     const std::string command = std::string(GREYTIDE_BINARY_DIR) + "/greytide-virtual --dir " +
                                 GREYTIDE_ASSET_DIR + " " + arguments + " 2>/dev/null </dev/null";
-    std::FILE* pipe = popen(command.c_str(), "r");
-    RunResult run{-1, ""};
-    if (pipe == nullptr) return run;
-    char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.out.append(buffer, n);
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    const CommandRun run = run_command(command);
+    return {run.status, run.out};
 }
 
 // Frame numbers of the lines "number hash"; the program's own text lines are passed over.
@@ -100,8 +97,7 @@ TEST(VirtualRunner, ALateRangeHasTheWholeRunsFrames) {
 }
 
 TEST(VirtualRunner, PngFramesIntoAFolder) {
-    char pattern[] = "/tmp/greytide-runner-XXXXXX";
-    const fs::path dir = mkdtemp(pattern);
+    const fs::path dir = new_scratch_folder();
     const RunResult run =
         run_runner("--time-limit 0.3 --every 10 --png " + (dir / "frames").string());
     EXPECT_EQ(run.status, 124);

@@ -16,6 +16,7 @@
 
 #include "core/lifecycle.h"
 #include "music/devices.h"
+#include "tests/support/files.h"
 
 namespace fs = std::filesystem;
 
@@ -85,11 +86,6 @@ void take_frame(const platform::Frame& frame) {
         std::exit(STATUS_STOPPED);
     }
     if (state.frame_hook) state.frame_hook(frame);
-}
-
-std::string read_text(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 }  // namespace
@@ -166,13 +162,6 @@ RunOutcome run_with_branches(const std::string& asset_folder, const std::string&
         branch.err = read_text(output_path(name, "err"));
     }
     return outcome;
-}
-
-std::string make_work_folder(const char* tag) {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp ? tmp : "/tmp") + "/greytide-" + tag + "-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    return pattern;
 }
 
 void remove_folder(const std::string& folder) {

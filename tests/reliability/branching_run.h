@@ -50,8 +50,7 @@ RunOutcome run_with_branches(const std::string& asset_folder, const std::string&
                              const std::function<void(const platform::Frame&)>& frame_hook,
                              std::vector<RunOutcome>& branches);
 
-// A fresh folder under $TMPDIR or /tmp, removed by remove_folder.
-std::string make_work_folder(const char* tag);
+// Removes a work folder (made with new_scratch_folder, tests/support/files.h) and its contents.
 void remove_folder(const std::string& folder);
 
 // Renders an outcome for a failure message.

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "branching_run.h"
+#include "tests/support/files.h"
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
@@ -56,11 +57,6 @@ std::string label(const BrokenFile& c) {
                    std::to_string(c.seed);
     }
     return c.file;
-}
-
-Bytes read_bytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
 // The files of the asset folder, relative to it, in name order.
@@ -171,7 +167,7 @@ TEST(BrokenFiles, EveryFileMissingEmptyCutAndRandom) {
         }
     }
 
-    const std::string work = make_work_folder("broken");
+    const std::string work = new_scratch_folder().string();
     std::set<std::string> opened;
     open_hook = [&](const char* dos_name) {
         std::string file = dos_name;

@@ -11,6 +11,7 @@
 
 #include "branching_run.h"
 #include "music/devices.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -95,7 +96,7 @@ TEST(KeyBreak, AtTwoHundredTimesOverTheWholeRun) {
         make_branch(
             index, [] { branch_machine().add_key_press(branch_machine().now()); }, 0);
     };
-    const std::string work = make_work_folder("keys");
+    const std::string work = new_scratch_folder().string();
     std::vector<RunOutcome> branches;
     const RunOutcome main_run = run_with_branches(GREYTIDE_ASSET_DIR, work, KEY_COUNT,
                                                   press_key_at_chosen_frames, branches);
@@ -140,14 +141,14 @@ TEST(KeyBreak, WithinHalfASecondOfThePress) {
         if (in_branch()) return;
         // The preparation takes no machine time: the song starts at the first retrace.
         const platform::Ticks song_now = branch_machine().now() - music_start_ticks();
-        while (next < count && ticks(times[next / PRESSES]) +
-                                       (next % PRESSES + 1) * platform::TICKS_PER_RETRACE <=
-                                   song_now) {
+        while (next < count &&
+               ticks(times[next / PRESSES]) + (next % PRESSES + 1) * platform::TICKS_PER_RETRACE <=
+                   song_now) {
             make_branch(
                 next++, [] { branch_machine().add_key_press(branch_machine().now()); }, GOAL);
         }
     };
-    const std::string work = make_work_folder("key-latency");
+    const std::string work = new_scratch_folder().string();
     std::vector<RunOutcome> branches;
     const RunOutcome main_run =
         run_with_branches(GREYTIDE_ASSET_DIR, work, count, press_keys_after_each_value, branches);

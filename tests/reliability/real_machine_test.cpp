@@ -16,15 +16,12 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/files.h"
+
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 namespace {
-
-std::string read_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // Whether the process has a handler for SIGINT: bit 1 of SigCgt in /proc/PID/status.
 bool catches_sigint(pid_t pid) {
@@ -53,8 +50,7 @@ int wait_for(pid_t child, std::chrono::seconds limit) {
 TEST(RealMachine, PlaysWithDummyDriversAndQuitsLikeAKeyBreak) {
     const std::string program = std::string(GREYTIDE_BINARY_DIR) + "/greytide";
     ASSERT_TRUE(fs::exists(program)) << program << " is not built";
-    char pattern[] = "/tmp/greytide-real-XXXXXX";
-    const fs::path work = mkdtemp(pattern);
+    const fs::path work = new_scratch_folder();
     const fs::path out = work / "out", err = work / "err";
 
     const pid_t child = fork();

@@ -18,6 +18,7 @@
 #include "music/music.h"
 #include "scenes/tunnel.h"
 #include "scenes/working_set.h"
+#include "tests/support/files.h"
 #include "tools/formats/pcx_writer.h"
 #include "tools/formats/r3d_writer.h"
 
@@ -137,9 +138,8 @@ int first_difference(const HiColorImage& a, const HiColorImage& b) {
 
 void SceneTest::SetUp() {
     old_directory_ = fs::current_path();
-    char name[] = "/tmp/greytide-scene-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    directory_ = name;
+    directory_ = new_scratch_folder();
+    ASSERT_FALSE(directory_.empty());
     fs::create_directory(directory_ / "data");
     fs::current_path(directory_);
 

@@ -12,8 +12,8 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <ctime>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -27,6 +27,8 @@
 #include "display/display.h"
 #include "platform/virtual_machine.h"
 #include "tests/sdl/x_server.h"
+#include "tests/support/files.h"
+#include "tests/support/run.h"
 
 namespace fs = std::filesystem;
 using namespace platform;
@@ -143,15 +145,9 @@ class SdlWindow : public ::testing::Test {
     static Rgb centre(const Screenshot& shot) { return shot.at(SCREEN_W / 2, SCREEN_H / 2); }
     // What xwininfo says of the window's map state: "IsViewable", "IsUnMapped", ...
     std::string map_state() const {
-        std::string text;
-        const std::string command =
-            std::string(XWININFO) + " -display " + server_.display() + " -name Greytide 2>&1";
-        if (std::FILE* pipe = popen(command.c_str(), "r")) {
-            char buffer[4096];
-            for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-                text.append(buffer, n);
-            pclose(pipe);
-        }
+        const std::string text = run_command(std::string(XWININFO) + " -display " +
+                                             server_.display() + " -name Greytide 2>&1")
+                                     .out;
         const size_t at = text.find("Map State: ");
         return at == std::string::npos ? "no window"
                                        : text.substr(at + 11, text.find('\n', at) - at - 11);
@@ -253,9 +249,8 @@ TEST_F(SdlWindow, TakesOverTheDisplayAndClockOfAVirtualMachine) {
     const auto took = std::chrono::steady_clock::now() - before;
     EXPECT_EQ(&machine(), machine_.get());
     EXPECT_GE(now, handed_at);
-    const Ticks took_ticks =
-        std::chrono::duration_cast<std::chrono::microseconds>(took).count() *
-        (TICKS_PER_SECOND / 1'000'000);
+    const Ticks took_ticks = std::chrono::duration_cast<std::chrono::microseconds>(took).count() *
+                             (TICKS_PER_SECOND / 1'000'000);
     EXPECT_LE(now - handed_at, took_ticks + TICKS_PER_SECOND / 1000);
     machine_->dac_write_data(63);  // entry 4's blue
 
@@ -394,12 +389,13 @@ TEST_F(SdlWindow, WindowKeysToggleFullscreenAndModifiersAreNoKeyPresses) {
     const Pacing before = machine_->pacing();
     ASSERT_TRUE(xdotool("key F9"));
     EXPECT_TRUE(pumped_until([&] { return machine_->pacing() == next_pacing(before); }));
-    const std::string titled =
-        std::string("search --name '^Greytide - pacing: ") + pacing_name(next_pacing(before)) + "$' >/dev/null";
+    const std::string titled = std::string("search --name '^Greytide - pacing: ") +
+                               pacing_name(next_pacing(before)) + "$' >/dev/null";
     EXPECT_TRUE(xdotool(titled));
     EXPECT_TRUE(pumped_until([&] { return xdotool("search --name '^Greytide$' >/dev/null"); }));
     ASSERT_TRUE(xdotool("key F9"));
-    EXPECT_TRUE(pumped_until([&] { return machine_->pacing() == next_pacing(next_pacing(before)); }));
+    EXPECT_TRUE(
+        pumped_until([&] { return machine_->pacing() == next_pacing(next_pacing(before)); }));
     EXPECT_FALSE(machine_->key_waiting());
 
     ASSERT_TRUE(xdotool("key Escape"));
@@ -480,7 +476,8 @@ TEST_F(SdlWindow, RefreshesShowTheFramesTheirStretchCovers) {
             machine_->set_window(0);
             std::memcpy(machine_->window(), bytes, WINDOW_BYTES);
             machine_->set_window(1);
-            std::memcpy(machine_->window(), bytes + WINDOW_BYTES, sizeof(HiColorImage) - WINDOW_BYTES);
+            std::memcpy(machine_->window(), bytes + WINDOW_BYTES,
+                        sizeof(HiColorImage) - WINDOW_BYTES);
             machine_->display_written();
         }
     }
@@ -518,6 +515,7 @@ TEST_F(SdlWindow, RefreshesShowTheFramesTheirStretchCovers) {
         Ticks start, end;
         Rgb expected;
     };
+    // clang-format off
     const Case cases[] = {
         {"red alone", Pacing::blend, blue - T, blue, {255, 0, 0}},
         {"a quarter red, three quarters blue", Pacing::blend, blue - T / 4, blue + 3 * T / 4,
@@ -531,6 +529,7 @@ TEST_F(SdlWindow, RefreshesShowTheFramesTheirStretchCovers) {
         {"exact: red at the start", Pacing::exact, blue - T / 4, blue + 3 * T / 4, {255, 0, 0}},
         {"after the last frame: green", Pacing::blend, green + 5 * T, green + 6 * T, {0, 255, 0}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         machine_->set_pacing(c.way);
         EXPECT_EQ(shown(c.start, c.end, c.expected), c.expected) << c.what;
@@ -574,14 +573,7 @@ TEST(XServer, KeepsItsStateWhenItsLastClientLeaves) {
     ASSERT_TRUE(server.start());
     const std::string xprop = "DISPLAY=" + server.display() + " " + XPROP + " -root ";
     ASSERT_EQ(std::system((xprop + "-f GREYTIDE_MARK 8s -set GREYTIDE_MARK left").c_str()), 0);
-    std::string answer;
-    if (std::FILE* pipe = popen((xprop + "GREYTIDE_MARK 2>&1").c_str(), "r")) {
-        char buffer[256];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-            answer.append(buffer, n);
-        pclose(pipe);
-    }
-    EXPECT_EQ(answer, "GREYTIDE_MARK(STRING) = \"left\"\n");
+    EXPECT_EQ(run_command(xprop + "GREYTIDE_MARK 2>&1").out, "GREYTIDE_MARK(STRING) = \"left\"\n");
 }
 
 TEST(SdlMachine, WithoutADisplayTheHicolorModeIsMissing) {
@@ -616,8 +608,7 @@ TEST(SdlMachine, ProgramWithoutADisplayPrintsOnlyTheMissingModeLine) {
     const std::string program = std::string(GREYTIDE_BINARY_DIR) + "/greytide";
     // Builds of only the machine's tests (the thread-checked one) leave the program out.
     if (!fs::exists(program)) GTEST_SKIP() << program << " is not built here";
-    char pattern[] = "/tmp/greytide-nodisplay-XXXXXX";
-    const fs::path dir = mkdtemp(pattern);
+    const fs::path dir = new_scratch_folder();
     const std::string command = "cd " + dir.string() +
                                 " && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " +
                                 program + " >out.txt 2>err.txt </dev/null";

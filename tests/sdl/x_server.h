@@ -59,7 +59,8 @@ class XServer {
     bool start() {
         for (int number = 90; number < 190; ++number) {
             if (display_taken(number)) continue;
-            const std::string name = ":" + std::to_string(number);
+            std::string name = ":";  // appended: GCC 12 warns on ":" + string (-Wrestrict)
+            name += std::to_string(number);
             pid_ = fork();
             if (pid_ == 0) {
                 std::freopen("/dev/null", "w", stdout);

@@ -14,6 +14,7 @@
 
 #include "music/xm_format.h"
 #include "music/xm_reader.h"
+#include "tests/support/run.h"
 #include "tools/formats/xm_edit.h"
 #include "tools/formats/xm_writer.h"
 #include "tools/sync_plan/show_follow.h"
@@ -22,27 +23,9 @@
 
 namespace {
 
-const std::string TOOL = std::string(GREYTIDE_BINARY_DIR) + "/greytide-syncs";
 const std::string DEFAULT_SONG = std::string(GREYTIDE_ASSET_DIR) + "/vyssa.xm";
 const std::string DEFAULT_CUES =
     std::string(GREYTIDE_SOURCE_DIR) + "/tools/greytide-assets/vyssa.cues";
-
-struct ToolRun {
-    int status = -1;
-    std::string out, err;
-};
-
-std::string read_text(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::vector<uint8_t> read_bytes(const std::string& path) {
-    const std::string text = read_text(path);
-    return {text.begin(), text.end()};
-}
 
 void write_text(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
@@ -59,16 +42,12 @@ class Syncs : public ::testing::Test {
     }
     std::string path(const std::string& name) const { return folder_ + "/" + name; }
 
-    // Runs the tool with `args` in the test's folder.
+    // Runs the tool with `args` (words parted by spaces) in the test's folder.
     ToolRun run(const std::string& args) const {
-        const std::string command = "cd " + folder_ + " && " + TOOL + " " + args + " >" +
-                                    path("out.txt") + " 2>" + path("err.txt");
-        ToolRun r;
-        const int status = std::system(command.c_str());
-        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        r.out = read_text(path("out.txt"));
-        r.err = read_text(path("err.txt"));
-        return r;
+        std::vector<std::string> words;
+        std::istringstream in(args);
+        for (std::string word; in >> word;) words.push_back(word);
+        return run_tool("greytide-syncs", words, folder_);
     }
 
   private:

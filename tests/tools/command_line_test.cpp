@@ -5,13 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "platform/machine.h"
-#include "tests/tools/tool_run.h"
+#include "tests/support/pattern.h"
+#include "tests/support/run.h"
 #include "tools/command_line/option_values.h"
 #include "tools/headless/frame_range.h"
 
@@ -45,7 +45,9 @@ const BadOption BAD_OPTIONS[] = {
     {"greytide-virtual", {"--scene", "2", "--to", "1:00"}, "--scene and --from/--to"},
     {"greytide-virtual", {"--scale", "2"}, "unknown option '--scale'"},
     {"greytide-virtual", {"frames"}, "unknown option 'frames'"},
-    {"greytide-virtual", {"--dir", "no-such-folder"}, "cannot enter 'no-such-folder': No such file"},
+    {"greytide-virtual",
+     {"--dir", "no-such-folder"},
+     "cannot enter 'no-such-folder': No such file"},
     {"greytide-virtual", {"--hashes", ""}, "bad value for --hashes: ''"},
     {"greytide-virtual", {"--png", ""}, "bad value for --png: ''"},
     {"greytide-virtual", {"--dir", ""}, "bad value for --dir: ''"},
@@ -79,7 +81,9 @@ const BadOption BAD_OPTIONS[] = {
     {"greytide-capture", {"out", "--from", "0:03", "--to", "2.5"}, "--to must come after --from"},
     {"greytide-capture", {"out", "--every", "2"}, "unknown option '--every'"},
     {"greytide-capture", {"out", "--fps", ""}, "bad value for --fps: ''"},
-    {"greytide-capture", {"out", "--fps", "--to", "0.5"}, "--fps needs a value, not the option --to"},
+    {"greytide-capture",
+     {"out", "--fps", "--to", "0.5"},
+     "--fps needs a value, not the option --to"},
     {"greytide-capture", {"out", "--pacing", "nearest"}, "--pacing paces the pictures of --fps"},
     {"greytide-capture", {"out", "--fps", "0x10"}, "bad value for --fps: '0x10'"},
     {"greytide-capture", {"out", "--fps", " 30"}, "bad value for --fps: ' 30'"},
@@ -129,8 +133,7 @@ TEST(CommandLine, EveryToolAnswersHelpAndVersion) {
         EXPECT_EQ(help.err, "");
         const ToolRun version = run_tool(tool, {"--version"}, folder);
         EXPECT_EQ(version.status, 0);
-        EXPECT_TRUE(std::regex_match(version.out,
-                                     std::regex(std::string(tool) + " [0-9]+\\.[0-9]+\\.[0-9]+\n")))
+        EXPECT_TRUE(matches_whole(version.out, std::string(tool) + " [0-9]+\\.[0-9]+\\.[0-9]+\n"))
             << version.out;
         EXPECT_EQ(version.err, "");
     }
@@ -262,10 +265,33 @@ TEST(CommandLine, ShowTimes) {
         EXPECT_TRUE(parse_show_time(text, read)) << text;
         EXPECT_EQ(read, ticks) << text;
     }
-    for (const char* text :
-         {"", ":", "1:", ":5", "a:05", "1:60", "1:-5", "1:+5", "+1:05", "-1:05", "1:05:00",
-          "1.5:00", "soon", "-0.5", "nan", "inf", "1:0x5", "0x10", "1e3", " 5", "5 ", "+5", ".",
-          "1..2", "1000000.001", "16666:41", "99999999999999999999:00"}) {
+    for (const char* text : {"",
+                             ":",
+                             "1:",
+                             ":5",
+                             "a:05",
+                             "1:60",
+                             "1:-5",
+                             "1:+5",
+                             "+1:05",
+                             "-1:05",
+                             "1:05:00",
+                             "1.5:00",
+                             "soon",
+                             "-0.5",
+                             "nan",
+                             "inf",
+                             "1:0x5",
+                             "0x10",
+                             "1e3",
+                             " 5",
+                             "5 ",
+                             "+5",
+                             ".",
+                             "1..2",
+                             "1000000.001",
+                             "16666:41",
+                             "99999999999999999999:00"}) {
         platform::Ticks read = -1;
         EXPECT_FALSE(parse_show_time(text, read)) << text;
     }
@@ -274,12 +300,9 @@ TEST(CommandLine, ShowTimes) {
 // m:ss.sss to the nearest millisecond, whatever the minutes; m:ss never ahead of the time.
 TEST(CommandLine, ClockTimes) {
     const std::tuple<double, const char*, const char*> cases[] = {
-        {0, "0:00.000", "0:00"},
-        {5.76, "0:05.760", "0:05"},
-        {107.5, "1:47.500", "1:47"},
-        {59.9996, "1:00.000", "1:00"},
-        {59.9994, "0:59.999", "0:59"},
-        {6185.25, "103:05.250", "103:05"},
+        {0, "0:00.000", "0:00"},       {5.76, "0:05.760", "0:05"},
+        {107.5, "1:47.500", "1:47"},   {59.9996, "1:00.000", "1:00"},
+        {59.9994, "0:59.999", "0:59"}, {6185.25, "103:05.250", "103:05"},
     };
     for (const auto& [seconds, exact, whole] : cases) {
         EXPECT_EQ(clock_time(seconds), exact) << seconds;
@@ -295,7 +318,9 @@ TEST(CommandLine, ShownArguments) {
         {"f\xc3\xa9te", "'f\xc3\xa9te'"},
         {"\x1b[31m", "'\\x1b[31m'"},
         {"a\nb\tc\x7f", "'a\\x0ab\\x09c\\x7f'"},
-        {"\xc2\x9b" "31m", "'\\xc2\\x9b31m'"},  // a C1 control in UTF-8
+        {"\xc2\x9b"
+         "31m",
+         "'\\xc2\\x9b31m'"},  // a C1 control in UTF-8
         {"\xff\xfe", "'\\xff\\xfe'"},
         {std::string(100, 'x'), "'" + std::string(60, 'x') + "...' (100 bytes)"},
     };
@@ -313,9 +338,9 @@ TEST(CommandLine, TimeAndSceneSpellingsTakeTheSameFrames) {
         return run.out;
     };
     const std::string seconds = hashes({"--from", "107.5", "--to", "108"});
-    const int64_t frames = frame_at(108 * platform::TICKS_PER_SECOND) -
-                           first_frame_from(107 * platform::TICKS_PER_SECOND +
-                                            platform::TICKS_PER_SECOND / 2);
+    const int64_t frames =
+        frame_at(108 * platform::TICKS_PER_SECOND) -
+        first_frame_from(107 * platform::TICKS_PER_SECOND + platform::TICKS_PER_SECOND / 2);
     EXPECT_EQ(static_cast<int64_t>(lines_of(seconds).size()), frames);
     EXPECT_EQ(hashes({"--from", "1:47.5", "--to", "1:48"}), seconds);
     const std::string old_spelling = hashes({"--scenes", "3-4"});

@@ -11,11 +11,11 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
-#include <regex>
 #include <string>
 #include <vector>
 
-#include "tests/tools/tool_run.h"
+#include "tests/support/pattern.h"
+#include "tests/support/run.h"
 #include "tools/headless/frame_range.h"
 
 namespace fs = std::filesystem;
@@ -70,11 +70,9 @@ void expect_true_wav(const fs::path& folder, std::optional<int64_t> frames = std
 size_t whole_hash_lines(const fs::path& file) {
     const std::string text = read_text(file);
     EXPECT_TRUE(!text.empty() && text.back() == '\n') << file << " ends mid-line";
-    static const std::regex LINE("(\\d+) [0-9a-f]{16}");
     const std::vector<std::string> lines = lines_of(text);
     for (size_t n = 0; n < lines.size(); ++n) {
-        std::smatch match;
-        if (!std::regex_match(lines[n], match, LINE) || std::stoul(match[1]) != n) {
+        if (!matches_whole(lines[n], std::to_string(n) + " [0-9a-f]{16}")) {
             ADD_FAILURE() << "line " << n << " of " << file << ": " << lines[n];
             return n;
         }
@@ -97,12 +95,7 @@ std::string probe(const fs::path& file, const std::string& entries) {
     const std::string command =
         "ffprobe -v error -count_frames -select_streams v:0 -show_entries " + entries +
         " -of csv=p=0 '" + file.string() + "' 2>&1";
-    std::string text;
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return text;
-    char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
-    pclose(pipe);
+    std::string text = run_command(command).out;
     while (!text.empty() && (text.back() == '\n' || text.back() == ',')) text.pop_back();
     return text;
 }
@@ -183,406 +176,392 @@ const char* const SLOW_FFMPEG =
 const std::vector<FailureCase>& cases() {
     static const std::vector<FailureCase> table = {
         // A full disk.
-        {"PngFolderOnAFullDisk",
-         "greytide-capture",
-         {"{disk}/rec", "--to", "30", "--dir", "{assets}"},
-         3,
-         "greytide-capture: cannot write {disk}/rec/(frame-\\d{6}\\.png|audio\\.wav): " +
-             std::string(NO_SPACE) + "; the .* before (it|the fault) (is|are) complete",
-         [](const Places& p) {
-             expect_whole_frames(p.disk / "rec", 1);
-             expect_true_wav(p.disk / "rec");
-         }},
-        {"Mp4OnAFullDisk",
-         "greytide-capture",
-         {"{disk}/rec.mp4", "--to", "30", "--dir", "{assets}"},
-         3,
-         "greytide-capture: ffmpeg failed: .*" + std::string(NO_SPACE) +
-             ".*; {disk}/rec.mp4 removed",
-         [](const Places& p) { nothing_on(p.disk); }},
-        {"MkvOnAFullDisk",
-         "greytide-capture",
-         {"{disk}/rec.mkv", "--to", "30", "--dir", "{assets}"},
-         3,
-         "greytide-capture: ffmpeg failed: .*" + std::string(NO_SPACE) +
-             ".*; {disk}/rec.mkv removed",
-         [](const Places& p) { nothing_on(p.disk); }},
-        {"Mp4OverAnOldOneOnAFullDisk",
-         "greytide-capture",
-         {"{disk}/rec.mp4", "--to", "30", "--dir", "{assets}"},
-         3,
-         "greytide-capture: ffmpeg failed: .*" + std::string(NO_SPACE) +
-             ".*; {disk}/rec.mp4 left as it was",
-         [](const Places& p) {
-             EXPECT_EQ(read_text(p.disk / "rec.mp4"), "an earlier recording");
-             nothing_on(p.disk, {"filler", "rec.mp4"});
-         },
-         true,
-         "",
-         0,
-         {},
-         [](const Places& p) { std::ofstream(p.disk / "rec.mp4") << "an earlier recording"; }},
-        {"RunnerPngOnAFullDisk",
-         "greytide-virtual",
-         {"--png", "{disk}/frames", "--to", "30", "--dir", "{assets}"},
-         3,
-         "greytide-virtual: cannot write {disk}/frames/frame-\\d{6}\\.png: " +
-             std::string(NO_SPACE) + " \\(the frames before it are complete\\)",
-         [](const Places& p) { expect_whole_frames(p.disk / "frames", 1); }},
-        {"RunnerHashesOnAFullDisk",
-         "greytide-virtual",
-         {"--hashes", "{disk}/hashes", "--to", "30", "--dir", "{assets}"},
-         3,
-         "greytide-virtual: cannot write {disk}/hashes: " + std::string(NO_SPACE),
-         [](const Places& p) { nothing_on(p.disk, {"filler"}); },
-         true},
-        {"RunnerHashesToDevFull",
-         "greytide-virtual",
-         {"--hashes", "/dev/full", "--to", "30", "--dir", "{assets}"},
-         3,
-         "greytide-virtual: cannot write /dev/full: " + std::string(NO_SPACE),
-         [](const Places&) {
-             struct stat st;
-             EXPECT_TRUE(stat("/dev/full", &st) == 0 && S_ISCHR(st.st_mode))
-                 << "a device is never removed";
-         }},
-        {"RunnerStandardOutputFull",
-         "greytide-virtual",
-         {"--hashes", "-", "--to", "30", "--dir", "{assets}"},
-         3,
-         "greytide-virtual: cannot write standard output: " + std::string(NO_SPACE),
-         [](const Places& p) { nothing_on(p.here, {"a-file"}); },
-         false,
-         "/dev/full",
-         0,
-         {},
-         {},
-         true},
-        {"RunnerHashesToStandardOutputAlone",
-         "greytide-virtual",
-         {"--hashes", "-", "--to", "5", "--dir", "{assets}"},
-         0,
-         "",
-         [](const Places& p) {
-             // The frames shown within the first 5 s: 5 x 70.086.
-             EXPECT_EQ(whole_hash_lines(p.here / "out"), 350u) << read_text(p.here / "out");
-             fs::remove(p.here / "out");
-         },
-         false,
-         "{here}/out",
-         0,
-         {},
-         {},
-         true},
-        {"RunnerHashesAndPicturesOnAFullDisk",
-         "greytide-virtual",
-         {"--hashes", "{here}/hashes", "--png", "{disk}/frames", "--to", "30", "--dir", "{assets}"},
-         3,
-         "greytide-virtual: cannot write {disk}/frames/frame-\\d{6}\\.png: " +
-             std::string(NO_SPACE) + " \\(the frames before it are complete\\)",
-         [](const Places& p) {
-             expect_whole_frames(p.disk / "frames", 1);
-             EXPECT_EQ(whole_hash_lines(p.here / "hashes"), png_count(p.disk / "frames"));
-         }},
-        {"ModuleWrittenOntoItselfOnAFullDisk",
-         "greytide-syncs",
-         {"write", "{here}/grow.cues", "{disk}/mod.xm", "{disk}/mod.xm"},
-         1,
-         "greytide-syncs: cannot write {disk}/mod.xm: " + std::string(NO_SPACE),
-         [](const Places& p) {
-             EXPECT_EQ(read_text(p.disk / "mod.xm"), read_text(default_module(p)))
-                 << "the only copy of the module";
-             nothing_on(p.disk, {"filler", "mod.xm"});
-         },
-         true,
-         "",
-         0,
-         {},
-         [](const Places& p) {
-             fs::copy_file(default_module(p), p.disk / "mod.xm");
-             std::ofstream(p.here / "grow.cues") << GROWING_CUES;
-         }},
-        {"ListToAFullStandardOutput",
-         "greytide-syncs",
-         {"list", "{assets}/vyssa.xm"},
-         1,
-         "greytide-syncs: cannot write standard output: " + std::string(NO_SPACE),
-         [](const Places& p) { nothing_on(p.here, {"a-file"}); },
-         false,
-         "/dev/full"},
+        {.name = "PngFolderOnAFullDisk",
+         .tool = "greytide-capture",
+         .arguments = {"{disk}/rec", "--to", "30", "--dir", "{assets}"},
+         .status = 3,
+         .line = "greytide-capture: cannot write {disk}/rec/(frame-\\d{6}\\.png|audio\\.wav): " +
+                 std::string(NO_SPACE) + "; the .* before (it|the fault) (is|are) complete",
+         .remains =
+             [](const Places& p) {
+                 expect_whole_frames(p.disk / "rec", 1);
+                 expect_true_wav(p.disk / "rec");
+             }},
+        {.name = "Mp4OnAFullDisk",
+         .tool = "greytide-capture",
+         .arguments = {"{disk}/rec.mp4", "--to", "30", "--dir", "{assets}"},
+         .status = 3,
+         .line = "greytide-capture: ffmpeg failed: .*" + std::string(NO_SPACE) +
+                 ".*; {disk}/rec.mp4 removed",
+         .remains = [](const Places& p) { nothing_on(p.disk); }},
+        {.name = "MkvOnAFullDisk",
+         .tool = "greytide-capture",
+         .arguments = {"{disk}/rec.mkv", "--to", "30", "--dir", "{assets}"},
+         .status = 3,
+         .line = "greytide-capture: ffmpeg failed: .*" + std::string(NO_SPACE) +
+                 ".*; {disk}/rec.mkv removed",
+         .remains = [](const Places& p) { nothing_on(p.disk); }},
+        {.name = "Mp4OverAnOldOneOnAFullDisk",
+         .tool = "greytide-capture",
+         .arguments = {"{disk}/rec.mp4", "--to", "30", "--dir", "{assets}"},
+         .status = 3,
+         .line = "greytide-capture: ffmpeg failed: .*" + std::string(NO_SPACE) +
+                 ".*; {disk}/rec.mp4 left as it was",
+         .remains =
+             [](const Places& p) {
+                 EXPECT_EQ(read_text(p.disk / "rec.mp4"), "an earlier recording");
+                 nothing_on(p.disk, {"filler", "rec.mp4"});
+             },
+         .fill_disk = true,
+         .setup =
+             [](const Places& p) { std::ofstream(p.disk / "rec.mp4") << "an earlier recording"; }},
+        {.name = "RunnerPngOnAFullDisk",
+         .tool = "greytide-virtual",
+         .arguments = {"--png", "{disk}/frames", "--to", "30", "--dir", "{assets}"},
+         .status = 3,
+         .line = "greytide-virtual: cannot write {disk}/frames/frame-\\d{6}\\.png: " +
+                 std::string(NO_SPACE) + " \\(the frames before it are complete\\)",
+         .remains = [](const Places& p) { expect_whole_frames(p.disk / "frames", 1); }},
+        {.name = "RunnerHashesOnAFullDisk",
+         .tool = "greytide-virtual",
+         .arguments = {"--hashes", "{disk}/hashes", "--to", "30", "--dir", "{assets}"},
+         .status = 3,
+         .line = "greytide-virtual: cannot write {disk}/hashes: " + std::string(NO_SPACE),
+         .remains = [](const Places& p) { nothing_on(p.disk, {"filler"}); },
+         .fill_disk = true},
+        {.name = "RunnerHashesToDevFull",
+         .tool = "greytide-virtual",
+         .arguments = {"--hashes", "/dev/full", "--to", "30", "--dir", "{assets}"},
+         .status = 3,
+         .line = "greytide-virtual: cannot write /dev/full: " + std::string(NO_SPACE),
+         .remains =
+             [](const Places&) {
+                 struct stat st;
+                 EXPECT_TRUE(stat("/dev/full", &st) == 0 && S_ISCHR(st.st_mode))
+                     << "a device is never removed";
+             }},
+        {.name = "RunnerStandardOutputFull",
+         .tool = "greytide-virtual",
+         .arguments = {"--hashes", "-", "--to", "30", "--dir", "{assets}"},
+         .status = 3,
+         .line = "greytide-virtual: cannot write standard output: " + std::string(NO_SPACE),
+         .remains = [](const Places& p) { nothing_on(p.here, {"a-file"}); },
+         .stdout_path = "/dev/full",
+         .presentation_text = true},
+        {.name = "RunnerHashesToStandardOutputAlone",
+         .tool = "greytide-virtual",
+         .arguments = {"--hashes", "-", "--to", "5", "--dir", "{assets}"},
+         .status = 0,
+         .line = "",
+         .remains =
+             [](const Places& p) {
+                 // The frames shown within the first 5 s: 5 x 70.086.
+                 EXPECT_EQ(whole_hash_lines(p.here / "out"), 350u) << read_text(p.here / "out");
+                 fs::remove(p.here / "out");
+             },
+         .stdout_path = "{here}/out",
+         .presentation_text = true},
+        {.name = "RunnerHashesAndPicturesOnAFullDisk",
+         .tool = "greytide-virtual",
+         .arguments = {"--hashes", "{here}/hashes", "--png", "{disk}/frames", "--to", "30", "--dir",
+                       "{assets}"},
+         .status = 3,
+         .line = "greytide-virtual: cannot write {disk}/frames/frame-\\d{6}\\.png: " +
+                 std::string(NO_SPACE) + " \\(the frames before it are complete\\)",
+         .remains =
+             [](const Places& p) {
+                 expect_whole_frames(p.disk / "frames", 1);
+                 EXPECT_EQ(whole_hash_lines(p.here / "hashes"), png_count(p.disk / "frames"));
+             }},
+        {.name = "ModuleWrittenOntoItselfOnAFullDisk",
+         .tool = "greytide-syncs",
+         .arguments = {"write", "{here}/grow.cues", "{disk}/mod.xm", "{disk}/mod.xm"},
+         .status = 1,
+         .line = "greytide-syncs: cannot write {disk}/mod.xm: " + std::string(NO_SPACE),
+         .remains =
+             [](const Places& p) {
+                 EXPECT_EQ(read_text(p.disk / "mod.xm"), read_text(default_module(p)))
+                     << "the only copy of the module";
+                 nothing_on(p.disk, {"filler", "mod.xm"});
+             },
+         .fill_disk = true,
+         .setup =
+             [](const Places& p) {
+                 fs::copy_file(default_module(p), p.disk / "mod.xm");
+                 std::ofstream(p.here / "grow.cues") << GROWING_CUES;
+             }},
+        {.name = "ListToAFullStandardOutput",
+         .tool = "greytide-syncs",
+         .arguments = {"list", "{assets}/vyssa.xm"},
+         .status = 1,
+         .line = "greytide-syncs: cannot write standard output: " + std::string(NO_SPACE),
+         .remains = [](const Places& p) { nothing_on(p.here, {"a-file"}); },
+         .stdout_path = "/dev/full"},
         // Reads bounded as the player bounds a module.
-        {"CueFileLargerThanAModuleMayBe",
-         "greytide-syncs",
-         {"write", "{here}/huge.cues", "{assets}/vyssa.xm", "{here}/out.xm"},
-         1,
-         "greytide-syncs: {here}/huge.cues: file larger than 256 MB",
-         [](const Places& p) {
-             nothing_on(p.here, {"a-file", "huge.cues"});
-             fs::remove(p.here / "huge.cues");
-         },
-         false,
-         "",
-         0,
-         {},
-         [](const Places& p) {
-             std::ofstream(p.here / "huge.cues") << "0 0 1\n";
-             fs::resize_file(p.here / "huge.cues", (uintmax_t{256} << 20) + 1);  // sparse
-         }},
+        {.name = "CueFileLargerThanAModuleMayBe",
+         .tool = "greytide-syncs",
+         .arguments = {"write", "{here}/huge.cues", "{assets}/vyssa.xm", "{here}/out.xm"},
+         .status = 1,
+         .line = "greytide-syncs: {here}/huge.cues: file larger than 256 MB",
+         .remains =
+             [](const Places& p) {
+                 nothing_on(p.here, {"a-file", "huge.cues"});
+                 fs::remove(p.here / "huge.cues");
+             },
+         .setup =
+             [](const Places& p) {
+                 std::ofstream(p.here / "huge.cues") << "0 0 1\n";
+                 fs::resize_file(p.here / "huge.cues", (uintmax_t{256} << 20) + 1);  // sparse
+             }},
         // One reader decides what a module is.
-        {"StripAModuleThePlayerRefuses",
-         "greytide-syncs",
-         {"strip", "{here}/long-header.xm", "{here}/out.xm"},
-         1,
-         "greytide-syncs: {here}/long-header.xm: Module could not be loaded",
-         [](const Places& p) {
-             nothing_on(p.here, {"a-file", "long-header.xm"});
-         },
-         false,
-         "",
-         0,
-         {},
-         [](const Places& p) { write_long_header_module(p.here / "long-header.xm", p); }},
-        {"WriteIntoAModuleThePlayerRefuses",
-         "greytide-syncs",
-         {"write", "{here}/grow.cues", "{here}/long-header.xm", "{here}/out.xm"},
-         1,
-         "greytide-syncs: {here}/long-header.xm: Module could not be loaded",
-         [](const Places& p) {
-             nothing_on(p.here, {"a-file", "grow.cues", "long-header.xm"});
-         },
-         false,
-         "",
-         0,
-         {},
-         [](const Places& p) {
-             write_long_header_module(p.here / "long-header.xm", p);
-             std::ofstream(p.here / "grow.cues") << GROWING_CUES;
-         }},
+        {.name = "StripAModuleThePlayerRefuses",
+         .tool = "greytide-syncs",
+         .arguments = {"strip", "{here}/long-header.xm", "{here}/out.xm"},
+         .status = 1,
+         .line = "greytide-syncs: {here}/long-header.xm: Module could not be loaded",
+         .remains =
+             [](const Places& p) {
+                 nothing_on(p.here, {"a-file", "long-header.xm"});
+             },
+         .setup = [](const Places& p) { write_long_header_module(p.here / "long-header.xm", p); }},
+        {.name = "WriteIntoAModuleThePlayerRefuses",
+         .tool = "greytide-syncs",
+         .arguments = {"write", "{here}/grow.cues", "{here}/long-header.xm", "{here}/out.xm"},
+         .status = 1,
+         .line = "greytide-syncs: {here}/long-header.xm: Module could not be loaded",
+         .remains =
+             [](const Places& p) {
+                 nothing_on(p.here, {"a-file", "grow.cues", "long-header.xm"});
+             },
+         .setup =
+             [](const Places& p) {
+                 write_long_header_module(p.here / "long-header.xm", p);
+                 std::ofstream(p.here / "grow.cues") << GROWING_CUES;
+             }},
         // Outputs that cannot be made.
-        {"CaptureFolderUnderAFile",
-         "greytide-capture",
-         {"{here}/a-file/frames", "--dir", "{assets}"},
-         3,
-         "greytide-capture: cannot write {here}/a-file/frames: Not a directory",
-         [](const Places& p) { nothing_on(p.here, {"a-file"}); }},
-        {"CaptureFileUnderAFile",
-         "greytide-capture",
-         {"{here}/a-file/rec.mp4", "--dir", "{assets}"},
-         3,
-         "greytide-capture: cannot write {here}/a-file/rec.mp4: Not a directory",
-         [](const Places& p) { nothing_on(p.here, {"a-file"}); }},
-        {"CaptureFolderThatIsAFile",
-         "greytide-capture",
-         {"{here}/a-file", "--dir", "{assets}"},
-         3,
-         "greytide-capture: cannot write {here}/a-file: it is a file, not a folder",
-         [](const Places& p) { nothing_on(p.here, {"a-file"}); }},
-        {"CaptureFolderWithFrames",
-         "greytide-capture",
-         {"{here}/old", "--dir", "{assets}"},
-         3,
-         "greytide-capture: cannot write {here}/old: the folder already holds files \\(name a new "
-         "or empty folder\\)",
-         [](const Places& p) {
-             nothing_on(p.here, {"a-file", "old", "old/frame-000000.png"});
-         }},
-        {"RunnerPngUnderAFile",
-         "greytide-virtual",
-         {"--png", "{here}/a-file/frames", "--dir", "{assets}"},
-         3,
-         "greytide-virtual: cannot write {here}/a-file/frames: Not a directory",
-         [](const Places& p) { nothing_on(p.here, {"a-file"}); }},
-        {"RunnerHashesUnderAFile",
-         "greytide-virtual",
-         {"--hashes", "{here}/a-file/h", "--dir", "{assets}"},
-         3,
-         "greytide-virtual: cannot write {here}/a-file/h: Not a directory",
-         [](const Places& p) { nothing_on(p.here, {"a-file"}); }},
+        {.name = "CaptureFolderUnderAFile",
+         .tool = "greytide-capture",
+         .arguments = {"{here}/a-file/frames", "--dir", "{assets}"},
+         .status = 3,
+         .line = "greytide-capture: cannot write {here}/a-file/frames: Not a directory",
+         .remains = [](const Places& p) { nothing_on(p.here, {"a-file"}); }},
+        {.name = "CaptureFileUnderAFile",
+         .tool = "greytide-capture",
+         .arguments = {"{here}/a-file/rec.mp4", "--dir", "{assets}"},
+         .status = 3,
+         .line = "greytide-capture: cannot write {here}/a-file/rec.mp4: Not a directory",
+         .remains = [](const Places& p) { nothing_on(p.here, {"a-file"}); }},
+        {.name = "CaptureFolderThatIsAFile",
+         .tool = "greytide-capture",
+         .arguments = {"{here}/a-file", "--dir", "{assets}"},
+         .status = 3,
+         .line = "greytide-capture: cannot write {here}/a-file: it is a file, not a folder",
+         .remains = [](const Places& p) { nothing_on(p.here, {"a-file"}); }},
+        {.name = "CaptureFolderWithFrames",
+         .tool = "greytide-capture",
+         .arguments = {"{here}/old", "--dir", "{assets}"},
+         .status = 3,
+         .line = "greytide-capture: cannot write {here}/old: the folder already holds files "
+                 "\\(name a new "
+                 "or empty folder\\)",
+         .remains =
+             [](const Places& p) {
+                 nothing_on(p.here, {"a-file", "old", "old/frame-000000.png"});
+             }},
+        {.name = "RunnerPngUnderAFile",
+         .tool = "greytide-virtual",
+         .arguments = {"--png", "{here}/a-file/frames", "--dir", "{assets}"},
+         .status = 3,
+         .line = "greytide-virtual: cannot write {here}/a-file/frames: Not a directory",
+         .remains = [](const Places& p) { nothing_on(p.here, {"a-file"}); }},
+        {.name = "RunnerHashesUnderAFile",
+         .tool = "greytide-virtual",
+         .arguments = {"--hashes", "{here}/a-file/h", "--dir", "{assets}"},
+         .status = 3,
+         .line = "greytide-virtual: cannot write {here}/a-file/h: Not a directory",
+         .remains = [](const Places& p) { nothing_on(p.here, {"a-file"}); }},
         // ffmpeg failing at once, half-way, or hanging after its failure; and a slow one.
-        {"FfmpegFailingAtOnce",
-         "greytide-capture",
-         {"rec.mp4", "--ffmpeg", "./failing-ffmpeg", "--dir", "{assets}"},
-         3,
-         "greytide-capture: ffmpeg failed: Unknown encoder 'libx264'; {here}/rec.mp4 removed",
-         [](const Places& p) { EXPECT_FALSE(fs::exists(p.here / "rec.mp4")); }},
-        {"FfmpegFailingHalfWay",
-         "greytide-capture",
-         {"rec.mp4", "--to", "20", "--ffmpeg", "./failing-half-way", "--dir", "{assets}"},
-         3,
-         "greytide-capture: ffmpeg failed: No space left on device; {here}/rec.mp4 removed",
-         [](const Places& p) { EXPECT_FALSE(fs::exists(p.here / "rec.mp4")); }},
-        {"FfmpegHangingAfterItsFailure",
-         "greytide-capture",
-         {"rec.mkv", "--to", "20", "--ffmpeg", "./hanging-ffmpeg", "--dir", "{assets}"},
-         3,
-         "greytide-capture: ffmpeg failed: Error writing trailer: No space left on device; "
-         "{here}/rec.mkv removed",
-         [](const Places& p) { EXPECT_FALSE(fs::exists(p.here / "rec.mkv")); }},
-        {"SlowFfmpeg",
-         "greytide-capture",
-         {"rec.mp4", "--to", "2", "--ffmpeg", "./slow-ffmpeg", "--dir", "{assets}"},
-         0,
-         "",
-         [](const Places& p) { EXPECT_TRUE(fs::exists(p.here / "rec.mp4")); }},
-        {"SigtermWhileFfmpegIsSlow",
-         "greytide-capture",
-         {"rec.mp4", "--to", "20", "--ffmpeg", "./slow-ffmpeg", "--dir", "{assets}"},
-         143,
-         "greytide-capture: stopped by TERM; the recording up to there is {here}/rec.mp4",
-         [](const Places& p) { EXPECT_TRUE(fs::exists(p.here / "rec.mp4")); },
-         false,
-         "",
-         SIGTERM,
-         [](const Places& p) { return fs::exists(p.here / "slow-ffmpeg.started"); }},
+        {.name = "FfmpegFailingAtOnce",
+         .tool = "greytide-capture",
+         .arguments = {"rec.mp4", "--ffmpeg", "./failing-ffmpeg", "--dir", "{assets}"},
+         .status = 3,
+         .line =
+             "greytide-capture: ffmpeg failed: Unknown encoder 'libx264'; {here}/rec.mp4 removed",
+         .remains = [](const Places& p) { EXPECT_FALSE(fs::exists(p.here / "rec.mp4")); }},
+        {.name = "FfmpegFailingHalfWay",
+         .tool = "greytide-capture",
+         .arguments = {"rec.mp4", "--to", "20", "--ffmpeg", "./failing-half-way", "--dir",
+                       "{assets}"},
+         .status = 3,
+         .line = "greytide-capture: ffmpeg failed: No space left on device; {here}/rec.mp4 removed",
+         .remains = [](const Places& p) { EXPECT_FALSE(fs::exists(p.here / "rec.mp4")); }},
+        {.name = "FfmpegHangingAfterItsFailure",
+         .tool = "greytide-capture",
+         .arguments = {"rec.mkv", "--to", "20", "--ffmpeg", "./hanging-ffmpeg", "--dir",
+                       "{assets}"},
+         .status = 3,
+         .line = "greytide-capture: ffmpeg failed: Error writing trailer: No space left on device; "
+                 "{here}/rec.mkv removed",
+         .remains = [](const Places& p) { EXPECT_FALSE(fs::exists(p.here / "rec.mkv")); }},
+        {.name = "SlowFfmpeg",
+         .tool = "greytide-capture",
+         .arguments = {"rec.mp4", "--to", "2", "--ffmpeg", "./slow-ffmpeg", "--dir", "{assets}"},
+         .status = 0,
+         .line = "",
+         .remains = [](const Places& p) { EXPECT_TRUE(fs::exists(p.here / "rec.mp4")); }},
+        {.name = "SigtermWhileFfmpegIsSlow",
+         .tool = "greytide-capture",
+         .arguments = {"rec.mp4", "--to", "20", "--ffmpeg", "./slow-ffmpeg", "--dir", "{assets}"},
+         .status = 143,
+         .line = "greytide-capture: stopped by TERM; the recording up to there is {here}/rec.mp4",
+         .remains = [](const Places& p) { EXPECT_TRUE(fs::exists(p.here / "rec.mp4")); },
+         .signal = SIGTERM,
+         .send_when = [](const Places& p) { return fs::exists(p.here / "slow-ffmpeg.started"); }},
         // Signals at chosen moments: the recording is finished, then the status tells.
-        {"SigintDuringAFolder",
-         "greytide-capture",
-         {"rec", "--dir", "{assets}"},
-         130,
-         "greytide-capture: stopped by INT; the recording up to there is {here}/rec",
-         [](const Places& p) {
-             expect_whole_frames(p.here / "rec", 100);
-             expect_true_wav(p.here / "rec", png_count(p.here / "rec"));
-         },
-         false,
-         "",
-         SIGINT,
-         [](const Places& p) { return fs::exists(p.here / "rec/frame-000100.png"); }},
-        {"SigtermDuringAFolder",
-         "greytide-capture",
-         {"rec", "--dir", "{assets}"},
-         143,
-         "greytide-capture: stopped by TERM; the recording up to there is {here}/rec",
-         [](const Places& p) {
-             expect_whole_frames(p.here / "rec", 30);
-             expect_true_wav(p.here / "rec", png_count(p.here / "rec"));
-         },
-         false,
-         "",
-         SIGTERM,
-         [](const Places& p) { return fs::exists(p.here / "rec/frame-000030.png"); }},
-        {"SigintDuringAnMkv",
-         "greytide-capture",
-         {"rec.mkv", "--dir", "{assets}"},
-         130,
-         "greytide-capture: stopped by INT; the recording up to there is {here}/rec.mkv",
-         [](const Places& p) {
-             const std::string probed =
-                 probe(p.here / "rec.mkv", "stream=codec_name,nb_read_frames");
-             EXPECT_TRUE(std::regex_match(probed, std::regex("png,[1-9][0-9]*"))) << probed;
-         },
-         false,
-         "",
-         SIGINT,
-         [](const Places& p) { return bytes_written(p.here, "rec.mkv") > 1'000'000; }},
-        {"SigtermDuringAnMp4",
-         "greytide-capture",
-         {"rec.mp4", "--dir", "{assets}"},
-         143,
-         "greytide-capture: stopped by TERM; the recording up to there is {here}/rec.mp4",
-         [](const Places& p) {
-             const std::string probed =
-                 probe(p.here / "rec.mp4", "stream=codec_name,nb_read_frames");
-             EXPECT_TRUE(std::regex_match(probed, std::regex("h264,[1-9][0-9]*"))) << probed;
-         },
-         false,
-         "",
-         SIGTERM,
-         [](const Places& p) { return bytes_written(p.here, "rec.mp4") > 0; }},  // ffmpeg began
-        {"SigintDuringTheRunnersOutputs",
-         "greytide-virtual",
-         {"--hashes", "{here}/hashes", "--png", "{here}/frames", "--dir", "{assets}"},
-         130,
-         "greytide-virtual: stopped by INT at frame \\d+; the output up to there is complete",
-         [](const Places& p) {
-             expect_whole_frames(p.here / "frames", 100);
-             EXPECT_EQ(whole_hash_lines(p.here / "hashes"), png_count(p.here / "frames"));
-         },
-         false,
-         "",
-         SIGINT,
-         [](const Places& p) { return fs::exists(p.here / "frames/frame-000100.png"); }},
-        {"SighupDuringRunnerHashes",
-         "greytide-virtual",
-         {"--hashes", "{here}/hashes", "--dir", "{assets}"},
-         129,
-         "greytide-virtual: stopped by HUP at frame \\d+; the output up to there is complete",
-         [](const Places& p) { EXPECT_GT(whole_hash_lines(p.here / "hashes"), 100u); },
-         false,
-         "",
-         SIGHUP,
-         [](const Places& p) { return bytes_written(p.here, "hashes") > 4096; }},
-        {"SighupDuringAFolder",
-         "greytide-capture",
-         {"rec", "--dir", "{assets}"},
-         129,
-         "greytide-capture: stopped by HUP; the recording up to there is {here}/rec",
-         [](const Places& p) {
-             expect_whole_frames(p.here / "rec", 30);
-             expect_true_wav(p.here / "rec", png_count(p.here / "rec"));
-         },
-         false,
-         "",
-         SIGHUP,
-         [](const Places& p) { return fs::exists(p.here / "rec/frame-000030.png"); }},
-        {"SigtermDuringRunnerHashes",
-         "greytide-virtual",
-         {"--hashes", "{here}/hashes", "--dir", "{assets}"},
-         143,
-         "greytide-virtual: stopped by TERM at frame \\d+; the output up to there is complete",
-         [](const Places& p) { EXPECT_GT(whole_hash_lines(p.here / "hashes"), 100u); },
-         false,
-         "",
-         SIGTERM,
-         [](const Places& p) { return bytes_written(p.here, "hashes") > 4096; }},
+        {.name = "SigintDuringAFolder",
+         .tool = "greytide-capture",
+         .arguments = {"rec", "--dir", "{assets}"},
+         .status = 130,
+         .line = "greytide-capture: stopped by INT; the recording up to there is {here}/rec",
+         .remains =
+             [](const Places& p) {
+                 expect_whole_frames(p.here / "rec", 100);
+                 expect_true_wav(p.here / "rec", png_count(p.here / "rec"));
+             },
+         .signal = SIGINT,
+         .send_when = [](const Places& p) { return fs::exists(p.here / "rec/frame-000100.png"); }},
+        {.name = "SigtermDuringAFolder",
+         .tool = "greytide-capture",
+         .arguments = {"rec", "--dir", "{assets}"},
+         .status = 143,
+         .line = "greytide-capture: stopped by TERM; the recording up to there is {here}/rec",
+         .remains =
+             [](const Places& p) {
+                 expect_whole_frames(p.here / "rec", 30);
+                 expect_true_wav(p.here / "rec", png_count(p.here / "rec"));
+             },
+         .signal = SIGTERM,
+         .send_when = [](const Places& p) { return fs::exists(p.here / "rec/frame-000030.png"); }},
+        {.name = "SigintDuringAnMkv",
+         .tool = "greytide-capture",
+         .arguments = {"rec.mkv", "--dir", "{assets}"},
+         .status = 130,
+         .line = "greytide-capture: stopped by INT; the recording up to there is {here}/rec.mkv",
+         .remains =
+             [](const Places& p) {
+                 const std::string probed =
+                     probe(p.here / "rec.mkv", "stream=codec_name,nb_read_frames");
+                 EXPECT_TRUE(matches_whole(probed, "png,[1-9][0-9]*")) << probed;
+             },
+         .signal = SIGINT,
+         .send_when = [](const Places& p) { return bytes_written(p.here, "rec.mkv") > 1'000'000; }},
+        {.name = "SigtermDuringAnMp4",
+         .tool = "greytide-capture",
+         .arguments = {"rec.mp4", "--dir", "{assets}"},
+         .status = 143,
+         .line = "greytide-capture: stopped by TERM; the recording up to there is {here}/rec.mp4",
+         .remains =
+             [](const Places& p) {
+                 const std::string probed =
+                     probe(p.here / "rec.mp4", "stream=codec_name,nb_read_frames");
+                 EXPECT_TRUE(matches_whole(probed, "h264,[1-9][0-9]*")) << probed;
+             },
+         .signal = SIGTERM,
+         .send_when =
+             [](const Places& p) { return bytes_written(p.here, "rec.mp4") > 0; }},  // ffmpeg began
+        {.name = "SigintDuringTheRunnersOutputs",
+         .tool = "greytide-virtual",
+         .arguments = {"--hashes", "{here}/hashes", "--png", "{here}/frames", "--dir", "{assets}"},
+         .status = 130,
+         .line =
+             "greytide-virtual: stopped by INT at frame \\d+; the output up to there is complete",
+         .remains =
+             [](const Places& p) {
+                 expect_whole_frames(p.here / "frames", 100);
+                 EXPECT_EQ(whole_hash_lines(p.here / "hashes"), png_count(p.here / "frames"));
+             },
+         .signal = SIGINT,
+         .send_when =
+             [](const Places& p) { return fs::exists(p.here / "frames/frame-000100.png"); }},
+        {.name = "SighupDuringRunnerHashes",
+         .tool = "greytide-virtual",
+         .arguments = {"--hashes", "{here}/hashes", "--dir", "{assets}"},
+         .status = 129,
+         .line =
+             "greytide-virtual: stopped by HUP at frame \\d+; the output up to there is complete",
+         .remains = [](const Places& p) { EXPECT_GT(whole_hash_lines(p.here / "hashes"), 100u); },
+         .signal = SIGHUP,
+         .send_when = [](const Places& p) { return bytes_written(p.here, "hashes") > 4096; }},
+        {.name = "SighupDuringAFolder",
+         .tool = "greytide-capture",
+         .arguments = {"rec", "--dir", "{assets}"},
+         .status = 129,
+         .line = "greytide-capture: stopped by HUP; the recording up to there is {here}/rec",
+         .remains =
+             [](const Places& p) {
+                 expect_whole_frames(p.here / "rec", 30);
+                 expect_true_wav(p.here / "rec", png_count(p.here / "rec"));
+             },
+         .signal = SIGHUP,
+         .send_when = [](const Places& p) { return fs::exists(p.here / "rec/frame-000030.png"); }},
+        {.name = "SigtermDuringRunnerHashes",
+         .tool = "greytide-virtual",
+         .arguments = {"--hashes", "{here}/hashes", "--dir", "{assets}"},
+         .status = 143,
+         .line =
+             "greytide-virtual: stopped by TERM at frame \\d+; the output up to there is complete",
+         .remains = [](const Places& p) { EXPECT_GT(whole_hash_lines(p.here / "hashes"), 100u); },
+         .signal = SIGTERM,
+         .send_when = [](const Places& p) { return bytes_written(p.here, "hashes") > 4096; }},
         // Values that pass the parser but lie past the show; an object file missing.
-        {"FromPastTheShow",
-         "greytide-capture",
-         {"rec", "--from", "1000000", "--dir", "{assets}"},
-         2,
-         "greytide-capture: the show ended before the range began: nothing recorded, {here}/rec "
-         "not made",
-         [](const Places& p) { nothing_on(p.here, {"a-file"}); }},
-        {"FromPastTheShowIntoAnMkv",
-         "greytide-capture",
-         {"rec.mkv", "--from", "2000", "--dir", "{assets}"},
-         2,
-         "greytide-capture: the show ended before the range began: nothing recorded, "
-         "{here}/rec.mkv not made",
-         [](const Places& p) { nothing_on(p.here, {"a-file"}); }},
-        {"ModuleCutShortUnderTheRecorder",
-         "greytide-capture",
-         {"rec.mp4", "--dir", "{here}/show"},
-         255,
-         "greytide-capture: the presentation ended with status 255 before anything was "
-         "recorded: {here}/rec.mp4 is empty",
-         [](const Places& p) {
-             EXPECT_TRUE(fs::exists(p.here / "rec.mp4"));
-             fs::remove(p.here / "rec.mp4");
-             fs::remove_all(p.here / "show");
-         },
-         false,
-         "",
-         0,
-         {},
-         [](const Places& p) {
-             // The default assets with the module cut to half its length.
-             fs::copy(p.assets, p.here / "show", fs::copy_options::recursive);
-             const fs::path module = p.here / "show/vyssa.xm";
-             fs::resize_file(module, fs::file_size(module) / 2);
-         },
-         true},
-        {"ObjectFileMissing",
-         "greytide-capture",
-         {"rec", "--dir", "{broken}"},
-         1,
-         "greytide-capture: the presentation stopped with status 1 \\(an object file cannot be "
-         "opened\\); "
-         "the recording up to there is {here}/rec",
-         [](const Places& p) {
-             expect_whole_frames(p.here / "rec", 1);
-             expect_true_wav(p.here / "rec", png_count(p.here / "rec"));
-         }},
+        {.name = "FromPastTheShow",
+         .tool = "greytide-capture",
+         .arguments = {"rec", "--from", "1000000", "--dir", "{assets}"},
+         .status = 2,
+         .line = "greytide-capture: the show ended before the range began: nothing recorded, "
+                 "{here}/rec "
+                 "not made",
+         .remains = [](const Places& p) { nothing_on(p.here, {"a-file"}); }},
+        {.name = "FromPastTheShowIntoAnMkv",
+         .tool = "greytide-capture",
+         .arguments = {"rec.mkv", "--from", "2000", "--dir", "{assets}"},
+         .status = 2,
+         .line = "greytide-capture: the show ended before the range began: nothing recorded, "
+                 "{here}/rec.mkv not made",
+         .remains = [](const Places& p) { nothing_on(p.here, {"a-file"}); }},
+        {.name = "ModuleCutShortUnderTheRecorder",
+         .tool = "greytide-capture",
+         .arguments = {"rec.mp4", "--dir", "{here}/show"},
+         .status = 255,
+         .line = "greytide-capture: the presentation ended with status 255 before anything was "
+                 "recorded: {here}/rec.mp4 is empty",
+         .remains =
+             [](const Places& p) {
+                 EXPECT_TRUE(fs::exists(p.here / "rec.mp4"));
+                 fs::remove(p.here / "rec.mp4");
+                 fs::remove_all(p.here / "show");
+             },
+         .setup =
+             [](const Places& p) {
+                 // The default assets with the module cut to half its length.
+                 fs::copy(p.assets, p.here / "show", fs::copy_options::recursive);
+                 const fs::path module = p.here / "show/vyssa.xm";
+                 fs::resize_file(module, fs::file_size(module) / 2);
+             },
+         .presentation_text = true},
+        {.name = "ObjectFileMissing",
+         .tool = "greytide-capture",
+         .arguments = {"rec", "--dir", "{broken}"},
+         .status = 1,
+         .line =
+             "greytide-capture: the presentation stopped with status 1 \\(an object file cannot be "
+             "opened\\); "
+             "the recording up to there is {here}/rec",
+         .remains =
+             [](const Places& p) {
+                 expect_whole_frames(p.here / "rec", 1);
+                 expect_true_wav(p.here / "rec", png_count(p.here / "rec"));
+             }},
     };
     return table;
 }
@@ -644,7 +623,7 @@ TEST_P(ToolFailures, OneLineAStatusAndNothingHalfWritten) {
         EXPECT_EQ(lines, std::vector<std::string>{}) << run.err;
     } else {
         ASSERT_EQ(lines.size(), 1u) << run.err;
-        EXPECT_TRUE(std::regex_match(lines[0], std::regex(places.expand(c.line)))) << lines[0];
+        EXPECT_TRUE(matches_whole(lines[0], places.expand(c.line))) << lines[0];
     }
     c.remains(places);
     fs::remove_all(places.here);

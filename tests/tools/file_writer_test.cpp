@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/tools/tool_run.h"
+#include "tests/support/run.h"
 #include "tools/formats/png_writer.h"
 #include "tools/formats/xm_writer.h"
 

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "tests/tools/tool_run.h"
+#include "tests/support/run.h"
 #include "tools/command_line/option_table.h"
 
 namespace {

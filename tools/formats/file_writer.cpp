@@ -52,7 +52,10 @@ FileResult FileReplacement::open(const std::string& path) {
     }
     mode_ = replacing_ ? status.st_mode & 07777 : new_file_mode();
     const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
-    temporary_ = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    std::string name = ".";  // appended: GCC 12 warns on "." + string (-Wrestrict)
+    name += target.filename().string();
+    name += ".XXXXXX";
+    temporary_ = (folder / name).string();
     const int fd = mkostemp(temporary_.data(), O_CLOEXEC);
     file_ = fd < 0 ? nullptr : fdopen(fd, "wb");
     if (file_ == nullptr) {

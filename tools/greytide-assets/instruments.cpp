@@ -4,6 +4,7 @@
 // flat); their loops hold whole periods of every partial, so they loop without a click.
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "tools/greytide-assets/random.h"
@@ -11,7 +12,6 @@
 
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
 constexpr double RATE = 33452.0;
 constexpr int PERIOD = 128;
 
@@ -20,7 +20,7 @@ std::vector<double> wavetable(const std::vector<double>& harmonics) {
     std::vector<double> table(PERIOD, 0.0);
     for (size_t h = 0; h < harmonics.size(); ++h)
         for (int i = 0; i < PERIOD; ++i)
-            table[i] += harmonics[h] * std::sin(2.0 * PI * (h + 1) * i / PERIOD);
+            table[i] += harmonics[h] * std::sin(2.0 * std::numbers::pi * (h + 1) * i / PERIOD);
     return table;
 }
 
@@ -65,7 +65,8 @@ std::vector<double> kick() {
         const double t = i / RATE;
         phase += (48.0 + 120.0 * std::exp(-t * 28.0)) / RATE;
         const double click = std::exp(-t * 400.0) * 0.5;
-        s[i] = std::tanh(1.6 * std::sin(2.0 * PI * phase)) * std::exp(-t * 7.0) + click;
+        s[i] =
+            std::tanh(1.6 * std::sin(2.0 * std::numbers::pi * phase)) * std::exp(-t * 7.0) + click;
     }
     return s;
 }
@@ -77,7 +78,7 @@ std::vector<double> snare(Random& random) {
         const double t = i / RATE;
         const double noise = random.signed_unit();
         low += 0.35 * (noise - low);
-        const double body = std::sin(2.0 * PI * 185.0 * t) * std::exp(-t * 30.0);
+        const double body = std::sin(2.0 * std::numbers::pi * 185.0 * t) * std::exp(-t * 30.0);
         s[i] = (noise - 0.6 * low) * std::exp(-t * 16.0) * 0.8 + body * 0.7;
     }
     return s;
@@ -149,7 +150,7 @@ std::vector<double> pad() {
 std::vector<double> lead() {
     std::vector<double> harmonics;  // a pulse of one quarter duty, softened
     for (int h = 1; h <= 20; ++h)
-        harmonics.push_back(std::sin(PI * h * 0.25) / h * std::exp(-h * 0.08));
+        harmonics.push_back(std::sin(std::numbers::pi * h * 0.25) / h * std::exp(-h * 0.08));
     return chorus(wavetable(harmonics), 300, PERIOD * 256, 0.35);
 }
 
@@ -160,7 +161,8 @@ std::vector<double> bell() {
     for (size_t i = 0; i < s.size(); ++i) {
         const double t = i / RATE;
         const double index = 2.2 * std::exp(-t * 5.0);
-        s[i] = std::sin(2.0 * PI * f * t + index * std::sin(2.0 * PI * 3.5 * f * t)) *
+        s[i] = std::sin(2.0 * std::numbers::pi * f * t +
+                        index * std::sin(2.0 * std::numbers::pi * 3.5 * f * t)) *
                std::exp(-t * 3.2) * (1.0 - std::exp(-t * 800.0));
     }
     return s;

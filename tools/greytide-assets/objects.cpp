@@ -4,14 +4,13 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <numbers>
 #include <utility>
 
 #include "common/assets.h"
 #include "tools/greytide-assets/random.h"
 
 namespace {
-
-constexpr double PI = 3.14159265358979323846;
 
 int32_t whole(double v) {
     return static_cast<int32_t>(std::lround(v));
@@ -83,8 +82,8 @@ void icosphere(int levels, std::vector<Vec>& points, std::vector<std::array<int,
 // Spherical texture coordinates of a unit direction (used only while the environment map
 // is off).
 void sphere_texel(const Vec& d, double& tu, double& tv) {
-    tu = (std::atan2(d.z, d.x) / (2.0 * PI) + 0.5) * 254.0;
-    tv = std::acos(std::clamp(d.y, -1.0, 1.0)) / PI * 254.0;
+    tu = (std::atan2(d.z, d.x) / (2.0 * std::numbers::pi) + 0.5) * 254.0;
+    tv = std::acos(std::clamp(d.y, -1.0, 1.0)) / std::numbers::pi * 254.0;
 }
 
 }  // namespace
@@ -191,7 +190,7 @@ Mesh make_kukka() {
     for (int i = 1; i <= RINGS; ++i) {
         const double s = static_cast<double>(i) / RINGS;
         for (int j = 0; j < AROUND; ++j) {
-            const double a = 2.0 * PI * j / AROUND;
+            const double a = 2.0 * std::numbers::pi * j / AROUND;
             const double r = outline(a) * s;
             const double x = r * std::cos(a), z = r * std::sin(a);
             const auto [tu, tv] = texel(x, z);
@@ -229,7 +228,7 @@ Mesh make_asteroid() {
         const double f = 1.5 + 4.0 * random.unit();
         waves.push_back(
             {{f * random.signed_unit(), f * random.signed_unit(), f * random.signed_unit()},
-             2.0 * PI * random.unit(),
+             2.0 * std::numbers::pi * random.unit(),
              0.05 / (1.0 + 0.3 * i)});
     }
     struct Crater {
@@ -254,7 +253,7 @@ Mesh make_asteroid() {
             if (t < 1.0)
                 r -= c.depth * (1.0 - t * t);
             else if (t < 1.4)
-                r += c.depth * 0.4 * std::sin((t - 1.0) / 0.4 * PI);
+                r += c.depth * 0.4 * std::sin((t - 1.0) / 0.4 * std::numbers::pi);
         }
         double tu, tv;
         sphere_texel(p, tu, tv);
@@ -271,11 +270,13 @@ Mesh make_putki() {
     // front of the viewer until the distance falls below -MOUTH.
     constexpr int AROUND = 40, RINGS = 61;
     constexpr double MOUTH = 400.0, STEP = 150.0;
-    const auto radius = [](int ring) { return 395.0 + 35.0 * std::cos(2.0 * PI * ring / 4.0); };
+    const auto radius = [](int ring) {
+        return 395.0 + 35.0 * std::cos(2.0 * std::numbers::pi * ring / 4.0);
+    };
     Grid wall(RINGS, std::vector<int>(AROUND));
     for (int k = 0; k < RINGS; ++k) {
         for (int j = 0; j < AROUND; ++j) {
-            const double a = 2.0 * PI * j / AROUND;
+            const double a = 2.0 * std::numbers::pi * j / AROUND;
             const double r = radius(k);
             wall[k][j] = m.vertex(r * std::cos(a), -(MOUTH + k * STEP), r * std::sin(a),
                                   127.0 + 127.0 * std::cos(a), k % 2 ? 40.0 : 200.0);
@@ -286,7 +287,7 @@ Mesh make_putki() {
     // A flared lip round the mouth, facing the viewer (+y is towards the viewer here).
     Grid lip(AROUND, std::vector<int>(3));
     for (int j = 0; j < AROUND; ++j) {
-        const double a = 2.0 * PI * j / AROUND;
+        const double a = 2.0 * std::numbers::pi * j / AROUND;
         lip[j][0] = wall[0][j];
         for (int s = 1; s < 3; ++s) {
             const double r = radius(0) * (1.0 + 0.3 * s);
@@ -311,7 +312,7 @@ Mesh make_ratas() {
     std::vector<double> angle, outer;
     for (int t = 0; t < TEETH; ++t) {
         for (int p = 0; p < 5; ++p) {
-            angle.push_back(2.0 * PI * (t + shares[p]) / TEETH);
+            angle.push_back(2.0 * std::numbers::pi * (t + shares[p]) / TEETH);
             outer.push_back(radii[p]);
         }
     }
@@ -357,7 +358,7 @@ Mesh make_q() {
     Grid front(6, std::vector<int>(AROUND)), back(6, std::vector<int>(AROUND));
     for (int i = 0; i < 6; ++i) {
         for (int j = 0; j < AROUND; ++j) {
-            const double a = 2.0 * PI * j / AROUND;
+            const double a = 2.0 * std::numbers::pi * j / AROUND;
             const double x = RADIUS * rings[i].share * std::cos(a);
             const double z = RADIUS * rings[i].share * std::sin(a);
             const auto [fu, fv] = texel(x, z, false);

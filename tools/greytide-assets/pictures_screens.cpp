@@ -3,14 +3,13 @@
 // frame is black wherever the picture beneath must show.
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <string>
 
 #include "common/assets.h"
 #include "tools/greytide-assets/font.h"
 #include "tools/greytide-assets/pictures.h"
 #include "tools/greytide-assets/random.h"
-
-constexpr double PI = 3.14159265358979323846;
 
 // clang-format off
 const Ramp RAMP_STEEL = {{0.0, 0, 0, 0}, {0.35, 8, 13, 19}, {0.7, 30, 37, 45}, {1.0, 58, 61, 63}};
@@ -74,7 +73,7 @@ void draw_word_mark(Canvas& c, int cx, int y, int scale, double level) {
     const int half = text_width("GREYTIDE", scale) / 2;
     const double base = y + GLYPH_HEIGHT * scale + scale + 1.5;
     for (int x = cx - half; x < cx + half; ++x) {
-        const double w = std::sin((x - cx) * 2.0 * PI / (8.0 * scale)) * scale * 0.6;
+        const double w = std::sin((x - cx) * 2.0 * std::numbers::pi / (8.0 * scale)) * scale * 0.6;
         c.lighten(x, static_cast<int>(std::lround(base + w)), level * 0.8, SEA);
     }
 }

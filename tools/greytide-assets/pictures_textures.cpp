@@ -4,6 +4,7 @@
 // panorama wrap round seamlessly, since the tunnel and the pan run on past their edges.
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "common/assets.h"
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
 enum { STEEL = 0, SEA = 1, ICE = 2, AMBER = 3 };
 
 // clang-format off
@@ -97,7 +97,8 @@ struct World {
 double sky_level(const World& w, const Direction& d, const PeriodicNoise& clouds) {
     const double up = std::max(0.0, -d.y);  // 0 at the horizon, 1 straight up
     double level = w.horizon + (w.zenith - w.horizon) * std::sqrt(up);
-    const double azimuth = std::atan2(d.x, d.z) / (2.0 * PI) + 0.5;  // 0..1 round the viewer
+    const double azimuth =
+        std::atan2(d.x, d.z) / (2.0 * std::numbers::pi) + 0.5;  // 0..1 round the viewer
     const double puffs = clouds.at(azimuth * 16.0, up * 6.0);
     level += w.clouds * std::max(0.0, puffs - 0.45) * (1.0 - up);
     const double facing = d.x * w.light.x + d.y * w.light.y + d.z * w.light.z;
@@ -218,10 +219,10 @@ Canvas caustic_texture() {
     Canvas c(256, 256);
     for (int v = 0; v < 256; ++v) {
         for (int u = 0; u < 256; ++u) {
-            const double a =
-                2.0 * PI * (2 * u + 3 * v) / 256.0 + 1.7 * std::sin(2.0 * PI * 2 * v / 256.0);
-            const double b =
-                2.0 * PI * (5 * u - 2 * v) / 256.0 + 1.3 * std::sin(2.0 * PI * 3 * u / 256.0);
+            const double a = 2.0 * std::numbers::pi * (2 * u + 3 * v) / 256.0 +
+                             1.7 * std::sin(2.0 * std::numbers::pi * 2 * v / 256.0);
+            const double b = 2.0 * std::numbers::pi * (5 * u - 2 * v) / 256.0 +
+                             1.3 * std::sin(2.0 * std::numbers::pi * 3 * u / 256.0);
             const double f = std::fabs(std::sin(a) + std::sin(b)) / 2.0;
             c.set(u, v, 0.08 + 0.6 * std::pow(1.0 - f, 6.0));
         }
@@ -263,18 +264,18 @@ Canvas gauge_texture() {
         }
     }
     for (int k = 0; k <= 40; ++k) {
-        const double a = (135.0 + k * 270.0 / 40.0) * PI / 180.0;
+        const double a = (135.0 + k * 270.0 / 40.0) * std::numbers::pi / 180.0;
         const double inner = k % 4 == 0 ? 92.0 : 102.0;
         c.line(cx + inner * std::cos(a), cy + inner * std::sin(a), cx + 112.0 * std::cos(a),
                cy + 112.0 * std::sin(a), k % 4 == 0 ? 1.5 : 0.9, 0.9);
     }
     for (int n = 0; n <= 9; ++n) {
-        const double a = (135.0 + n * 270.0 / 9.0) * PI / 180.0;
+        const double a = (135.0 + n * 270.0 / 9.0) * std::numbers::pi / 180.0;
         const std::string digit(1, static_cast<char>('0' + n));
         draw_text_centred(c, static_cast<int>(cx + 74.0 * std::cos(a)),
                           static_cast<int>(cy + 74.0 * std::sin(a)) - 7, digit, 2, 0.95, 0);
     }
-    const double needle = (135.0 + 7 * 270.0 / 9.0 - 8.0) * PI / 180.0;
+    const double needle = (135.0 + 7 * 270.0 / 9.0 - 8.0) * std::numbers::pi / 180.0;
     c.line(cx - 16.0 * std::cos(needle), cy - 16.0 * std::sin(needle), cx + 96.0 * std::cos(needle),
            cy + 96.0 * std::sin(needle), 2.2, 1.0);
     c.disc(cx, cy, 10.0, 0.7);

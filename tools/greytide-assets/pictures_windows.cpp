@@ -3,6 +3,7 @@
 // whose openings stay black so the views and the tunnel show through.
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <string>
 
 #include "tools/greytide-assets/font.h"
@@ -11,7 +12,6 @@
 
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
 enum { STEEL = 0, SEA = 1, ICE = 2, AMBER = 3 };
 
 // View k of ten: night sky, a lighthouse on a rock, the sea, the beam at angle k * 36 degrees.
@@ -25,7 +25,7 @@ Canvas lighthouse_view(int k) {
         const int x = random.below(WINDOW_WIDTH), y = random.below(HORIZON - 8);
         c.set(x, y, 0.5 + 0.4 * random.unit(), ICE);
     }
-    const double phase = k * 2.0 * PI / 10.0;
+    const double phase = k * 2.0 * std::numbers::pi / 10.0;
     for (int y = HORIZON; y < WINDOW_HEIGHT; ++y) {
         for (int x = 0; x < WINDOW_WIDTH; ++x) {
             const double wave =
@@ -42,7 +42,7 @@ Canvas lighthouse_view(int k) {
         for (int x = 60 - half; x <= 60 + half; ++x) c.set(x, y, ((y / 4) % 2) ? 0.95 : 0.6, ICE);
     }
     // The beam: a wedge swinging round; pointing at the viewer it flares.
-    const double angle = k * 2.0 * PI / 10.0;
+    const double angle = k * 2.0 * std::numbers::pi / 10.0;
     const double across = std::cos(angle), toward = std::sin(angle);
     const double lamp_x = 60.0, lamp_y = 10.0;
     const double length = 70.0 * std::fabs(across);

@@ -32,7 +32,7 @@ Result<> standard_output_failure(int error) {
 Result<> FrameOutput::open(const RunnerOptions& options) {
     options_ = options;
     if (options.hash_file == "-") {
-        hash_path_ = "-";
+        hash_path_ = options.hash_file;  // "-", copied: GCC 12 warns on = "-" (-Wrestrict)
         hashes_ = stdout;
 #ifndef __EMSCRIPTEN__
         // The hashes keep the standard output the runner was given, and the presentation's
@@ -117,8 +117,8 @@ Result<> FrameOutput::write_frame(int64_t number, const platform::DisplayState& 
             return {written.fault(), written.text() + " (the frames before it are complete)"};
         }
     }
-    if (hashes_ != nullptr && std::fprintf(hashes_, "%" PRId64 " %016" PRIx64 "\n", number,
-                                           frame_hash(display)) < 0) {
+    if (hashes_ != nullptr &&
+        std::fprintf(hashes_, "%" PRId64 " %016" PRIx64 "\n", number, frame_hash(display)) < 0) {
         return hash_failed();
     }
     return {};

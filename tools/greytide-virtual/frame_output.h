@@ -9,10 +9,10 @@
 
 #include "platform/virtual_machine.h"
 #include "tools/formats/file_writer.h"
+#include "tools/greytide-virtual/runner_options.h"
 #include "tools/headless/frame_queue.h"
 #include "tools/headless/frame_range.h"
 #include "tools/headless/headless_run.h"
-#include "tools/greytide-virtual/runner_options.h"
 
 class FrameOutput : public RunOutput {
   public:
@@ -27,8 +27,8 @@ class FrameOutput : public RunOutput {
     void set_end_frame(int64_t end) override { range_.set_end(end); }
 
     // Every frame the machine hands over; takes those the options ask for (its picture, then
-    // its hash line); with pictures, written on a second thread (FrameQueue). Failed after one line on
-    // standard error when an output cannot be written (seen a few frames after the one that
+    // its hash line); with pictures, written on a second thread (FrameQueue). Failed after one line
+    // on standard error when an output cannot be written (seen a few frames after the one that
     // failed, or at finish): the hash file is then left as it was before the run (it is
     // replaced only when finished), and the PNG files before the failing one are complete,
     // each with its hash line. Complete once the range has ended: no frame to come would be

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "music/wav_file.h"
+#include "platform/machine.h"
 #include "tools/formats/file_writer.h"
 #include "tools/formats/frame_folder.h"
 #include "tools/recording/capture_png_writers.h"
@@ -29,9 +30,6 @@ constexpr const char* WRITTEN_FORMATS =
     "the names written are OUT.mp4, OUT.mkv, or a folder (a name without an extension)";
 bool format_needs_ffmpeg(CaptureFormat format);
 
-// The name the frame rate has on ffmpeg's command line: exact, as a fraction.
-constexpr const char* FRAME_RATE_FRACTION = "25175000/359200";
-
 // The folder format's file names.
 constexpr const char* WAV_NAME = "audio.wav";
 
@@ -40,7 +38,9 @@ struct CaptureTarget {
     CaptureFormat format = CaptureFormat::png;
     PictureScale scale;
     std::string ffmpeg;  // the program, found (mp4, mkv)
-    std::string frame_rate = FRAME_RATE_FRACTION;  // pictures a second, for ffmpeg: "N/D"
+    // Pictures a second, for ffmpeg: "N/D", exact; the show's own unless paced to another.
+    std::string frame_rate = std::to_string(platform::PIXEL_CLOCK_HZ) + "/" +
+                             std::to_string(platform::PIXEL_CLOCKS_PER_RETRACE);
 };
 
 class CaptureOutput {

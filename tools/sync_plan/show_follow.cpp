@@ -139,7 +139,7 @@ ShowFollow follow_show(const XmSong& song, const SongPlay& play, double seconds)
     Reader reader{play.rows};
     bool reaches_end = true;
     double window_from = -1, window_to = -1;
-    for (int s = 0; s < SHOW_SCENE_COUNT && reaches_end; ++s) {
+    for (int s = 0; s < SCENE_COUNT && reaches_end; ++s) {
         const SceneMarks& scene = SCENE_MARKS[s];
         SceneSpan span;
         span.scene = scene.scene;
@@ -167,10 +167,9 @@ ShowFollow follow_show(const XmSong& song, const SongPlay& play, double seconds)
                    v.seconds <= window_to;
         });
     if (changes == 0) {
-        show.problems.push_back(
-            "the window picture never changes in window_scene: no value " +
-            std::to_string(SYNC_NEXT_WINDOW) + " between " + clock_time(window_from) + " and " +
-            clock_time(window_to));
+        show.problems.push_back("the window picture never changes in window_scene: no value " +
+                                std::to_string(SYNC_NEXT_WINDOW) + " between " +
+                                clock_time(window_from) + " and " + clock_time(window_to));
     }
     // A key is acted on at the next sync value.
     show.key_waits = key_waits(play, show.end);

@@ -52,10 +52,10 @@ int main(int argc, char** argv) {
     const int seen = mapped_row();
     if (unguarded) {
         if (seen != 190) return 0;  // the fault, as this build is expected to show it
-        std::fprintf(stderr,
-                     "this compiler (GCC " __VERSION__ ") keeps shade_object's face stores "
-                     "without -fno-ipa-modref: the fault does not show here, so this build "
-                     "cannot show that the guard test catches it\n");
+        std::fprintf(stderr, "this compiler (GCC " __VERSION__
+                             ") keeps shade_object's face stores "
+                             "without -fno-ipa-modref: the fault does not show here, so this build "
+                             "cannot show that the guard test catches it\n");
         return 1;
     }
     if (seen != 190) {  // row 0 before the call, 190 after

@@ -1,4 +1,4 @@
-#include "tests/tools/tool_run.h"
+#include "tests/support/run.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -14,36 +14,6 @@
 #include <thread>
 
 namespace fs = std::filesystem;
-
-std::string read_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-fs::path new_scratch_folder() {
-    char pattern[] = "/tmp/greytide-tools-XXXXXX";
-    return mkdtemp(pattern);
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
-std::vector<std::string> contents_of(const fs::path& folder) {
-    std::vector<std::string> names;
-    std::error_code code;
-    for (auto it = fs::recursive_directory_iterator(folder, code);
-         !code && it != fs::recursive_directory_iterator(); it.increment(code)) {
-        names.push_back(fs::relative(it->path(), folder).string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 ToolRun run_tool(const ToolCommand& command) {
     const fs::path streams = new_scratch_folder();
@@ -117,4 +87,15 @@ void fill(const fs::path& disk) {
     while (std::fwrite(block.data(), 1, block.size(), f) == block.size()) {
     }
     std::fclose(f);
+}
+
+CommandRun run_command(const std::string& command) {
+    CommandRun run;
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return run;
+    char buffer[65536];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.out.append(buffer, n);
+    const int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
 }

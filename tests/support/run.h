@@ -1,5 +1,5 @@
-// Running one of the built tools as a user would, from a folder of its own, with its standard
-// output and error kept, and optionally a signal sent at a chosen moment.
+// Running programs for the tests: one of the built tools as a user would, from a folder of its own,
+// with its standard output and error kept, and optionally a signal sent at a chosen moment.
 #pragma once
 
 #include <chrono>
@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "tests/support/files.h"
 
 struct ToolCommand {
     std::string tool;                      // a program of the build folder: "greytide-capture"
@@ -32,14 +34,12 @@ ToolRun run_tool(const ToolCommand& command);
 ToolRun run_tool(const std::string& tool, const std::vector<std::string>& arguments,
                  const std::filesystem::path& folder);
 
-// The lines of `text`, each without its newline.
-std::vector<std::string> lines_of(const std::string& text);
-// The whole file, byte for byte; empty when it cannot be read.
-std::string read_text(const std::filesystem::path& path);
-// A new empty folder under /tmp.
-std::filesystem::path new_scratch_folder();
-// The names in `folder` (recursively, relative to it), sorted; empty when it does not exist.
-std::vector<std::string> contents_of(const std::filesystem::path& folder);
+// A shell command's standard output and its exit status (-1 when it did not exit normally).
+struct CommandRun {
+    int status = -1;
+    std::string out;
+};
+CommandRun run_command(const std::string& command);
 
 // A small tmpfs of the test's own (2 MB unless told), removed with it. CI runs as root and can
 // mount one; where it cannot, mounted() is false and the tests that need it fail rather than
