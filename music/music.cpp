@@ -481,7 +481,7 @@ void stop_music() {
     if (!close_kit()) {
         std::fputs("FATAL MIDAS uninitialization failure: Unable to finish the audio file\n",
                    stderr);
-        std::exit(STATUS_BREAK);
+        platform::exit_process(STATUS_BREAK);
     }
 }
 
