@@ -576,6 +576,36 @@ const std::vector<FailureCase>& cases() {
          2,
          "greytide-capture: --from 2000.000 s is past the show's end \\(it lasts 206.816 s\\)",
          [](const Places& p) { nothing_on(p.here, {"a-file"}); }},
+        // The highest --fps into a file: ffmpeg waits for a whole packet of sound (4096 samples)
+        // before it takes a second picture, and the 186 pictures made meanwhile wait for it
+        // (before, 16 could wait, and the two programs waited on each other for 30 s). The
+        // show's frames wholly within 2 s end at 1.9975 s: 1997 pictures of 1 ms.
+        {.name = "ThousandFramesASecondIntoAnMp4",
+         .tool = "greytide-capture",
+         .arguments = {"rec.mp4", "--fps", "1000", "--to", "2", "--dir", "{assets}"},
+         .status = 0,
+         .line = "",
+         .remains = [](const Places& p) {
+             EXPECT_EQ(probe(p.here / "rec.mp4", "stream=nb_read_frames"), "1997");
+             fs::remove(p.here / "rec.mp4");
+         }},
+        {.name = "ThousandFramesASecondIntoAnMkv",
+         .tool = "greytide-capture",
+         .arguments = {"rec.mkv", "--fps", "1000", "--to", "2", "--dir", "{assets}"},
+         .status = 0,
+         .line = "",
+         .remains = [](const Places& p) {
+             EXPECT_EQ(probe(p.here / "rec.mkv", "stream=nb_read_frames"), "1997");
+             fs::remove(p.here / "rec.mkv");
+         }},
+        {.name = "ThousandFramesASecondOfLargePictures",
+         .tool = "greytide-capture",
+         .arguments = {"rec.mp4", "--fps", "1000", "--scale", "4", "--dir", "{assets}"},
+         .status = 2,
+         .line = "greytide-capture: --fps 1000 with pictures of 1280x800: the 186 pictures made "
+                 "while ffmpeg waits for its sound would hold more than 512 MB \\(choose a lower "
+                 "--fps or --scale\\)",
+         .remains = [](const Places& p) { nothing_on(p.here, {"a-file"}); }},
         // Ranges that hold no picture are refused as a range past the end is, before any work,
         // and an earlier file of the name stays as it was.
         {.name = "RangeShorterThanAFrameOverAnOldMkv",

@@ -41,7 +41,9 @@ void report_run_ahead(const RunAheadProgress& progress) {
     constexpr auto WINDOW_PACE = std::chrono::milliseconds(250);
     const std::string goal = progress.start.time ? clock_time(*progress.start.time)
                                                  : "scene " + std::to_string(progress.start.scene);
-    const std::string at = clock_time(progress.now).substr(0, 4);
+    // Whole seconds: "m:ss", however many minutes.
+    const std::string now = clock_time(progress.now);
+    const std::string at = now.substr(0, now.size() - 4);
     if (progress.done) {
         window_machine->show_elsewhere(progress.display, nullptr);
         if (isatty(STDERR_FILENO)) {

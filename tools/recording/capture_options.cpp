@@ -1,5 +1,6 @@
 #include "tools/recording/capture_options.h"
 
+#include <cstdio>
 #include <string>
 
 #include "platform/screen.h"
@@ -45,6 +46,17 @@ std::optional<int> capture_target_from_options(const RunOptions& options, Captur
         }
         target.frame_rate = std::to_string(rate.frames) + "/" + std::to_string(rate.seconds);
         pacer.emplace(options.pacing, rate);
+    }
+    const size_t waiting = pictures_for_sound_packets(target);
+    if (format_needs_ffmpeg(target.format) &&
+        waiting * static_cast<size_t>(width * height * 3) > MAX_BYTES_WAITING) {
+        // Each value is good alone: one line, as for a range the show does not hold.
+        std::fprintf(stderr,
+                     "%s: --fps %s with pictures of %ldx%ld: the %zu pictures made while ffmpeg "
+                     "waits for its sound would hold more than %zu MB (choose a lower --fps or "
+                     "--scale)\n",
+                     name, options.fps.c_str(), width, height, waiting, MAX_BYTES_WAITING >> 20);
+        return STATUS_USAGE;
     }
     return std::nullopt;
 }
