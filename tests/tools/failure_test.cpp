@@ -606,6 +606,28 @@ const std::vector<FailureCase>& cases() {
                  "while ffmpeg waits for its sound would hold more than 512 MB \\(choose a lower "
                  "--fps or --scale\\)",
          .remains = [](const Places& p) { nothing_on(p.here, {"a-file"}); }},
+        // Output names at the edges: a pipe that nothing reads is refused at once (before, the
+        // open waited for a reader for ever); a name of the longest length is written (before,
+        // the new file beside it was eight bytes too long for the folder).
+        {.name = "RecordingIntoAPipeThatNothingReads",
+         .tool = "greytide-capture",
+         .arguments = {"{here}/pipe.mkv", "--to", "1", "--dir", "{assets}"},
+         .status = 3,
+         .line = "greytide-capture: cannot write {here}/pipe.mkv: a pipe that nothing reads",
+         .remains = [](const Places& p) { fs::remove(p.here / "pipe.mkv"); },
+         .setup = [](const Places& p) {
+             ASSERT_EQ(mkfifo((p.here / "pipe.mkv").c_str(), 0644), 0);
+         }},
+        {.name = "RunnerHashesUnderTheLongestName",
+         .tool = "greytide-virtual",
+         .arguments = {"--hashes", "{here}/" + std::string(255, 'h'), "--to", "1", "--dir",
+                       "{assets}"},
+         .status = 0,
+         .line = "",
+         .remains = [](const Places& p) {
+             EXPECT_EQ(whole_hash_lines(p.here / std::string(255, 'h')), 70u);
+             fs::remove(p.here / std::string(255, 'h'));
+         }},
         // Ranges that hold no picture are refused as a range past the end is, before any work,
         // and an earlier file of the name stays as it was.
         {.name = "RangeShorterThanAFrameOverAnOldMkv",
