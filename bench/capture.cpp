@@ -1,6 +1,6 @@
 // The capture's own work per frame, beside the 14.27 ms a frame lasts: the display to RGB, the
 // nearest-neighbour enlargement, and PNG compression at the level the capture uses and at the
-// default. Whole-program timings of the capture are in the README.
+// default. Whole-program timings of the capture are in docs/figures.md.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 

@@ -2,7 +2,7 @@
 # Finishes the page's folder after a build (web/web.cmake runs it): stamps the service worker
 # with the hash of the files it keeps, so that a new build replaces the old cache, and writes a
 # gzip copy (-9, no name or time: the same bytes on every build) beside each file that gains from
-# it, for a server that sends files precompressed (README: "In a web browser").
+# it, for a server that sends files precompressed (docs/web.md: "Hosting").
 #   finish_site.sh SITE
 set -euo pipefail
 cd "$1"

@@ -60,7 +60,7 @@ check node-runner-key-break same_run key-break --key 30.5
 
 # broken_pipe: both runners with --hashes - into `head -n 1`, which leaves after the first line:
 # nothing on standard error, and both ended quietly by SIGPIPE (status 141). (Their first lines
-# differ: the Node runner keeps the text among the hashes, see the README.)
+# differ: the Node runner keeps the text among the hashes, see docs/web.md.)
 broken_pipe() {
     local name runner status ok=0
     for name in native web; do

@@ -450,14 +450,14 @@ TEST_F(CaptureFfmpeg, FilesCarryTheScreensPixelShape) {
     }
 }
 
-TEST_F(CaptureFfmpeg, TheReadmesFolderToVideoCommandMakesA420File) {
-    // The README's command, as it stands there, on a short recording of its own.
-    std::ifstream readme(fs::path(GREYTIDE_SOURCE_DIR) / "README.md");
+TEST_F(CaptureFfmpeg, TheManualsFolderToVideoCommandMakesA420File) {
+    // The manual's command, as it stands there, on a short recording of its own.
+    std::ifstream manual(fs::path(GREYTIDE_SOURCE_DIR) / "docs" / "manual.md");
     std::string command;
-    for (std::string line; std::getline(readme, line);) {
+    for (std::string line; std::getline(manual, line);) {
         if (line.rfind("cd /tmp/frames && ffmpeg ", 0) == 0) command = line;
     }
-    ASSERT_FALSE(command.empty()) << "the README has no folder-to-video command";
+    ASSERT_FALSE(command.empty()) << "the manual has no folder-to-video command";
     ASSERT_EQ(run_capture(folder_, "frames --to 0.5" + assets()).status, 0);
     // The test's folder lies under /tmp itself: search on after each replacement.
     const std::string here = folder_.string() + "/";

@@ -168,7 +168,7 @@ fs::path assets_without(const std::vector<std::string>& missing) {
 
 // One run from start to end: status, end line, the scenes once each in order, and every
 // scene's frames as the golden list has them. After an intended change to what the
-// presentation shows, refresh the list with GREYTIDE_REFRESH_GOLDEN=1 (see the README).
+// presentation shows, refresh the list with GREYTIDE_REFRESH_GOLDEN=1 (see docs/testing.md).
 TEST(Presentation, RunsEverySceneOnceInOrderWithTheGoldenFrames) {
     const RunResult run = run_virtual({GREYTIDE_ASSET_DIR, {}, true});
     EXPECT_EQ(run.status, 0);

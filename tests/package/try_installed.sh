@@ -29,6 +29,7 @@ folder=$(sed -n 's/^Path=//p' "$desktop")
 [ "$folder" = /usr/share/greytide ] || fail "the desktop entry's folder is '$folder'"
 for file in /usr/bin/greytide /usr/share/greytide/vyssa.xm /usr/share/greytide/data/title.pcx \
     /usr/share/icons/hicolor/128x128/apps/greytide.png /usr/share/doc/greytide/README.md \
+    /usr/share/doc/greytide/docs/manual.md \
     /usr/share/doc/greytide/copyright /usr/share/doc/greytide/changelog.gz; do
     [ -e "$file" ] || fail "$file is missing"
 done

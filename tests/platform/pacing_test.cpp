@@ -187,13 +187,14 @@ TEST(Pacing, NamesAndTheKeysCycle) {
 }
 
 // The figure of merit: at the show's own rate `exact` is perfect; elsewhere `blend` keeps
-// steady motion nearer its path than `nearest`, worst case and on average. The README's table
-// holds these same figures.
-TEST(Pacing, BlendMovesMoreEvenlyThanNearestAndTheReadmeSaysSo) {
+// steady motion nearer its path than `nearest`, worst case and on average. The figures page's
+// table holds these same figures.
+TEST(Pacing, BlendMovesMoreEvenlyThanNearestAndTheFiguresPageSaysSo) {
     const double show_hz = static_cast<double>(TICKS_PER_SECOND) / T;
     EXPECT_LT(motion_error(Pacing::exact, show_hz).worst, 1e-6);
-    std::ifstream readme(std::string(GREYTIDE_SOURCE_DIR) + "/README.md");
-    const std::string text((std::istreambuf_iterator<char>(readme)), {});
+    std::ifstream figures(std::string(GREYTIDE_SOURCE_DIR) + "/docs/figures.md");
+    const std::string text((std::istreambuf_iterator<char>(figures)), {});
+    ASSERT_FALSE(text.empty()) << "docs/figures.md cannot be read";
     for (int hz : {60, 75, 120, 144, 165}) {
         const MotionError nearest = motion_error(Pacing::nearest, hz);
         const MotionError blend = motion_error(Pacing::blend, hz);
@@ -204,7 +205,7 @@ TEST(Pacing, BlendMovesMoreEvenlyThanNearestAndTheReadmeSaysSo) {
         std::snprintf(row, sizeof row, "| %d Hz | %.2f / %.2f | %.2f / %.2f | %.2f / %.2f |", hz,
                       exact.mean, exact.worst, nearest.mean, nearest.worst, blend.mean,
                       blend.worst);
-        EXPECT_NE(text.find(row), std::string::npos) << "the README lacks the row " << row;
+        EXPECT_NE(text.find(row), std::string::npos) << "docs/figures.md lacks the row " << row;
     }
 }
 

@@ -1,19 +1,26 @@
 #!/usr/bin/env bash
-# Runs the README's examples the way a reader would, and checks its option tables against the
-# tools' --help:   tests/readme/check.sh SOURCE_DIR BINARY_DIR
+# Runs the examples of the README and of the pages in docs/ the way a reader would, and checks
+# the manual's option tables against the tools' --help:
+#   tests/readme/check.sh SOURCE_DIR BINARY_DIR
 #
-# Every ```sh block of README.md must be known below: run (from the repository root, where
-# `build` is BINARY_DIR, with the status it must end with) or left out with the reason. A new
-# or changed example that is not known fails the check, so the README cannot drift away from
-# what runs. Output paths under /tmp/ go to a private folder instead, so that runs at the same
+# Every ```sh block of README.md and of the pages below must be known here: run (from the
+# repository root, where `build` is BINARY_DIR, with the status it must end with) or left out
+# with the reason. A new or changed example that is not known fails the check, so the pages
+# cannot drift away from what runs. Output paths under /tmp/ go to a private folder instead, so that runs at the same
 # time do not meet; long recordings are cut to their first second with --to 1.
 set -uo pipefail
 source_dir=$(realpath "$1")
 binary_dir=$(realpath "$2")
-readme=$source_dir/README.md
+# The README first, then the pages in the order a reader meets them: a later example may use
+# what an earlier one made (the manual's recorder makes the frames its ffmpeg command reads).
+pages=("$source_dir/README.md")
+for page in manual authors web building testing figures; do
+    pages+=("$source_dir/docs/$page.md")
+done
+manual=$source_dir/docs/manual.md
 failures=0
 fail() {
-    echo "README: $*" >&2
+    echo "docs: $*" >&2
     failures=$((failures + 1))
 }
 
@@ -33,6 +40,8 @@ plan_for() {
     './setup.sh play '*) echo "skip: CI runs ./setup.sh test itself; play is the same build" ;;
     'cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF')
         echo "skip: ./setup.sh play builds the same way" ;;
+    'cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo')
+        echo "skip: ./setup.sh test builds the same way and runs every test" ;;
     'sudo cmake --install build'*) echo "install" ;;
     'cd build && cpack -G DEB'*) echo "skip: ./setup.sh test builds and tries the package" ;;
     'cd build/assets && ../greytide-virtual --time-limit 10 '*) echo "run 124" ;;
@@ -51,14 +60,17 @@ plan_for() {
     esac
 }
 
-# The blocks, each into its own file.
+# The blocks, each into its own file, numbered across the pages.
+for page in "${pages[@]}"; do
+    [ -f "$page" ] || fail "no page $page"
+done
 awk -v dir="$work" '
     /^```sh$/ { n++; inside = 1; next }
     /^```$/ { inside = 0; next }
     inside { print > (dir "/block-" n ".sh") }
-' "$readme"
+' "${pages[@]}"
 
-# In the README's order: a later example may use what an earlier one made.
+# In the pages' order: a later example may use what an earlier one made.
 for block in $(ls -v "$work"/block-*.sh); do
     first=$(head -n 1 "$block")
     plan=$(plan_for "$first")
@@ -93,7 +105,8 @@ if [ -d "$prefix" ]; then
         share/man/man1/greytide-syncs.1.gz share/man/man1/greytide-virtual.1.gz \
         share/man/man1/greytide-capture.1.gz \
         share/applications/greytide.desktop share/icons/hicolor/128x128/apps/greytide.png \
-        share/doc/greytide/README.md share/doc/greytide/copyright \
+        share/doc/greytide/README.md share/doc/greytide/docs/manual.md \
+        share/doc/greytide/docs/strip.png share/doc/greytide/copyright \
         share/doc/greytide/changelog.gz; do
         [ -e "$prefix/$file" ] || fail "cmake --install left out $file"
     done
@@ -104,7 +117,7 @@ if [ -d "$prefix" ]; then
     [ $? = 124 ] || fail "the installed assets do not play"
 fi
 
-# Option tables: every option a section's table lists is one its tool's --help names.
+# Option tables: every option a manual section's table lists is one its tool's --help names.
 check_table() {  # check_table "SECTION TITLE" TOOL
     local help options
     help=$("$binary_dir/$2" --help) || fail "$2 --help ended with a failure"
@@ -118,15 +131,15 @@ check_table() {  # check_table "SECTION TITLE" TOOL
                 column[2] = substr(column[2], RSTART + RLENGTH)
             }
         }
-    ' "$readme")
+    ' "$manual")
     [ -n "$options" ] || fail "no option table under '## $1'"
     for option in $options; do
         grep -qE -- "(^|[ ,[])$option([ ,=]|$)" <<<"$help" || fail "$2 --help does not name $option"
     done
 }
-check_table "Starting anywhere" greytide
-check_table "Headless runner" greytide-virtual
-check_table "Recording a video" greytide-capture
+check_table "The player: greytide" greytide
+check_table "The headless runner: greytide-virtual" greytide-virtual
+check_table "Recording a video: greytide-capture" greytide-capture
 
 [ "$failures" -eq 0 ] || exit 1
-echo "README: every example known, the runnable ones run"
+echo "docs: every example known, the runnable ones run"

@@ -1,5 +1,5 @@
 // greytide-syncs: the sync values (effect W) of an XM module as text, and a check of a module
-// against what the show needs. See usage() and the README's guide for composers.
+// against what the show needs. See usage() and the guide for composers in docs/authors.md.
 #include <cstdio>
 #include <cstring>
 #include <new>

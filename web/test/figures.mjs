@@ -1,4 +1,4 @@
-// The page's figures for the README, in Debian's headless Chromium:
+// The page's figures for docs/figures.md, in Debian's headless Chromium:
 //   - load size: the files a visit loads, as served plain and precompressed (their .gz copies);
 //   - from the page's start to its buttons, and from the click on "Play" to the first picture
 //     (the precalculating picture, as the browser paints it), on a cold cache (a fresh profile)

@@ -1,4 +1,4 @@
-// How long the page takes to start the show late, for the README's start-time figures: from the
+// How long the page takes to start the show late, for docs/figures.md's start figures: from the
 // click on "Play" to the first picture at the start point painted (after running ahead), and to
 // the first sound heard there (the output's first frame of the song), in Debian's headless
 // Chromium, RUNS fresh visits (the median is printed last). Meant for an idle machine: on a

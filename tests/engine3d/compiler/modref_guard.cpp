@@ -1,4 +1,4 @@
-// The GCC 12 fault that -fno-ipa-modref guards against (see CMakeLists.txt and the README),
+// The GCC 12 fault that -fno-ipa-modref guards against (see CMakeLists.txt and docs/testing.md),
 // shown with the engine's own shade_object: this unit includes engine3d/transform.cpp, so a
 // caller of shade_object lives in the same unit as its body.
 //
