@@ -64,8 +64,11 @@ std::string run_bounds_fault(const RunOptions& options, int64_t least_frames) {
                    " of the show's frames, 1/70.086 s each)";
         }
     }
+    // A key breaks the show at a sync value, which a song that comes back round keeps
+    // sounding; without the hi-colour mode it ends at once.
     const bool ends = options.to || options.time_limit || plan.end == ShowPlan::End::at ||
-                      (options.last_scene != 0 && options.last_scene < plan.scenes);
+                      (options.last_scene != 0 && options.last_scene < plan.scenes) ||
+                      !options.key_presses.empty() || options.hicolor_missing;
     if (!ends) return never_ending(plan) + ": give --to";
     return "";
 }
