@@ -4,7 +4,7 @@
 // ending on the main flow (a user's first run has a cold cache). The end of the show, a failed
 // load, a signal, a key and a closed window each end the program with its status, never with a
 // crash of its own, and a key or a closed window ends a late start while it is still running
-// ahead.
+// ahead, not after the take-over.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -47,6 +47,33 @@ struct EarlyEnd {
 // every 150 ms, across the first second and a half (the window's opening and first shaders).
 constexpr auto MOMENT_STEP = 150ms;
 
+// The gauge scene, the last, begins at this position of the default song (2:48).
+constexpr int GAUGE_POSITION = 22;
+
+// The song position that the end line names: the title, then the position, the pattern and
+// the row run together ("Zelko -- Grey Tide" and spaces, then "2215": position 2, pattern 2,
+// row 15; the default song plays pattern n at position n). -1 when no reading fits, or two do.
+int end_line_position(const std::string& out) {
+    const std::string title = "Zelko -- Grey Tide" + std::string(51, ' ');
+    const size_t at = out.find(title);
+    if (at == std::string::npos) return -1;
+    const size_t from = at + title.size();
+    const std::string digits = out.substr(from, out.find('\n', from) - from);
+    int found = -1;
+    for (int position = 0; position < 28; ++position) {
+        const std::string both = std::to_string(position) + std::to_string(position);
+        if (digits.rfind(both, 0) != 0 || digits.size() == both.size()) continue;
+        const std::string row = digits.substr(both.size());
+        if (row.size() > 2 || row.find_first_not_of("0123456789") != std::string::npos ||
+            (row.size() == 2 && row[0] == '0') || std::stoi(row) > 63) {
+            continue;
+        }
+        if (found >= 0) return -1;
+        found = position;
+    }
+    return found;
+}
+
 std::string read_text(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -65,9 +92,6 @@ bool run_quietly(const std::string& display, const std::string& command) {
 struct Ended {
     int status = -1;  // the wait status; -1: still running at the limit (then killed)
     std::string out, err;
-    // A key or a close: from its first sending, while the window said it was running ahead,
-    // to the program's end.
-    std::chrono::duration<double> after_sending{0};
 };
 
 Ended run_once(const std::string& display, const EarlyEnd& c, std::chrono::milliseconds moment,
@@ -96,20 +120,17 @@ Ended run_once(const std::string& display, const EarlyEnd& c, std::chrono::milli
     const auto launch = std::chrono::steady_clock::now();
     const auto give_up = launch + 30s;
     bool sent = false;
-    std::chrono::steady_clock::time_point first_sent;
     int status = 0;
     const auto send_to_window = [&](const char* keys) {
         // Only while the window's title says that the show is running ahead.
         if (!sent && !run_quietly(display, std::string(XDOTOOL) + " search --name 'running ahead'"))
             return;
-        if (!sent) first_sent = std::chrono::steady_clock::now();
         sent = true;
         run_quietly(display, std::string(XDOTOOL) + " key " + keys);
     };
     while (std::chrono::steady_clock::now() < give_up) {
         if (waitpid(child, &status, WNOHANG) == child) {
             ended.status = status;
-            if (sent) ended.after_sending = std::chrono::steady_clock::now() - first_sent;
             break;
         }
         if (std::chrono::steady_clock::now() >= launch + moment) {
@@ -214,10 +235,11 @@ TEST(EarlyEnd, NoEndAtAnyMomentCrashes) {
             EXPECT_NE(std::find(c.statuses.begin(), c.statuses.end(), status), c.statuses.end())
                 << "status " << status << "\n" << ended.out << ended.err;
             if (c.ending == Ending::key || c.ending == Ending::close) {
-                // Broken off where it stood, not after running ahead to 3:20 (tens of seconds
-                // here).
+                // Broken off where it stood while running ahead, not after the take-over at
+                // 3:20, in position 26: the end line's song position tells.
                 EXPECT_TRUE(ended.out.ends_with("\ngrey break deluxe\n")) << ended.out;
-                EXPECT_LT(ended.after_sending.count(), 5.0);
+                const int position = end_line_position(ended.out);
+                EXPECT_TRUE(position >= 0 && position < GAUGE_POSITION) << ended.out;
             }
         }
     }
