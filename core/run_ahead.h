@@ -32,6 +32,20 @@ struct RunAheadProgress {
 };
 using RunAheadReport = void (*)(const RunAheadProgress& progress);
 
+// While running ahead the show makes no picture that no frame from the start on reads
+// (common/pictures.h). A picture is read by the next turn of its scene's loop at most (the
+// asteroid's ghost), by nothing later (the asteroid's last frame, which the tube scene shows
+// through, is drawn when its scene ends), and the last one presented stays on the display
+// through a hold of a few song rows at most. So pictures are made again from PICTURE_MARGIN
+// before a start time, or from the start of the scene before a start scene, on.
+constexpr platform::Ticks PICTURE_MARGIN = 5 * platform::TICKS_PER_SECOND;
+// Starts skipping pictures, when `start` lies far enough into the show, before the program runs.
+void skip_pictures_ahead_of(const StartPoint& start);
+// Told each retrace start that the clock passes and each scene as it begins, while running
+// ahead: ends the skipping in time.
+void skip_pictures_at_retrace(platform::Ticks time);
+void skip_pictures_at_scene(int scene);
+
 // The whole program (run_presentation) with a late start at `start`, handed to `real` there.
 // `real` answers the hi-colour test first, so that a machine without the mode ends at once as
 // it always does. Returns the exit status; the program may also end inside

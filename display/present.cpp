@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "common/pictures.h"
 #include "display/display.h"
 #include "platform/machine.h"
 
@@ -44,12 +45,16 @@ void set_window(int position) {
 // A present started by the sync handler cannot fall between this present's window move and its
 // copy: the handler runs only at interrupt points, and the only one here is inside the retrace
 // wait, before either window move.
+// While pictures are skipped the window still moves (its position is the card's state) and
+// nothing is copied: display memory is written whole again before anyone sees it.
 void present_frame(const HiColorImage& image) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(image.data());
     wait_retrace();
     set_window(0);
-    copy_words(window_memory(video_window), bytes, FIRST_COPY_WORDS);
+    if (!pictures_skipped) copy_words(window_memory(video_window), bytes, FIRST_COPY_WORDS);
     set_window(1);
-    copy_words(window_memory(video_window), bytes + platform::WINDOW_BYTES, SECOND_COPY_WORDS);
+    if (!pictures_skipped) {
+        copy_words(window_memory(video_window), bytes + platform::WINDOW_BYTES, SECOND_COPY_WORDS);
+    }
     platform::machine().display_written();
 }

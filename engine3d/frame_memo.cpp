@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/hash.h"
+#include "common/pictures.h"
 #include "common/stage.h"
 #include "engine3d/object.h"
 #include "engine3d/raster.h"
@@ -165,6 +166,51 @@ size_t free_place() {
     return static_cast<size_t>(least_used - kept.begin());
 }
 
+// A frame traced while pictures are skipped: the u and v entries it wrote and, when it maps
+// the faces, their texture coordinates as it leaves them. Kept as the drawn frames are; traced
+// frames and drawn ones are kept apart, since a traced frame has no picture.
+struct TracedFrame {
+    TracedRows rows;
+    int32_t u_first[SCREEN_HEIGHT], v_first[SCREEN_HEIGHT];
+    int32_t u_second[SCREEN_HEIGHT], v_second[SCREEN_HEIGHT];
+    std::vector<TexCoord> faces;  // three a face, when the frame maps them
+};
+std::unordered_map<ObjectFrameInputs, std::unique_ptr<TracedFrame>, InputsHash> traced;
+
+void trace_frame(const ObjectFrameInputs& in) {
+    if (const auto found = traced.find(in); found != traced.end()) {
+        const TracedFrame& frame = *found->second;
+        for (int r = 0; r < SCREEN_HEIGHT; ++r) {
+            if (frame.rows.first.has(r)) {
+                edge_u_first[r] = frame.u_first[r];
+                edge_v_first[r] = frame.v_first[r];
+            }
+            if (frame.rows.second.has(r)) {
+                edge_u_second[r] = frame.u_second[r];
+                edge_v_second[r] = frame.v_second[r];
+            }
+        }
+        for (size_t k = 0; k < frame.faces.size(); ++k)
+            scene_object.faces[k / 3].tex[k % 3] = frame.faces[k];
+        return;
+    }
+    // No eviction order: past the bound, the kept ones go together.
+    if (traced.size() >= KEPT_OBJECT_FRAMES) traced.clear();
+    auto frame = std::make_unique<TracedFrame>();
+    frame->rows = trace_object_pipeline(in.angle_x, in.angle_y, in.angle_z);
+    std::copy_n(edge_u_first, SCREEN_HEIGHT, frame->u_first);
+    std::copy_n(edge_v_first, SCREEN_HEIGHT, frame->v_first);
+    std::copy_n(edge_u_second, SCREEN_HEIGHT, frame->u_second);
+    std::copy_n(edge_v_second, SCREEN_HEIGHT, frame->v_second);
+    if (in.envmap_enabled == 1) {
+        for (uint32_t j = 0; j < scene_object.face_count; ++j) {
+            const Face& face = scene_object.faces[j];
+            frame->faces.insert(frame->faces.end(), face.tex, face.tex + 3);
+        }
+    }
+    traced[in] = std::move(frame);
+}
+
 }  // namespace
 
 ObjectFrameInputs object_frame_inputs(int angle_x, int angle_y, int angle_z) {
@@ -183,6 +229,10 @@ ObjectFrameInputs object_frame_inputs(int angle_x, int angle_y, int angle_z) {
 
 void draw_object_frame(int angle_x, int angle_y, int angle_z) {
     const ObjectFrameInputs inputs = object_frame_inputs(angle_x, angle_y, angle_z);
+    if (pictures_skipped) {
+        trace_frame(inputs);
+        return;
+    }
     ++use_clock;
     if (const auto found = where.find(inputs); found != where.end()) {
         KeptFrame& frame = kept[found->second];
@@ -207,4 +257,5 @@ void draw_object_frame(int angle_x, int angle_y, int angle_z) {
 void forget_object_frames() {
     std::vector<KeptFrame>().swap(kept);
     where = {};
+    traced.clear();
 }

@@ -52,7 +52,9 @@ struct ObjectFrameInputs {
 ObjectFrameInputs object_frame_inputs(int angle_x, int angle_y, int angle_z);
 
 // Exactly what run_object_pipeline(angle_x, angle_y, angle_z) draws into index_frame and
-// leaves behind, copied when a kept frame has the same inputs.
+// leaves behind, copied when a kept frame has the same inputs. While pictures are skipped
+// (common/pictures.h): only what it leaves behind (trace_object_pipeline), kept and copied by
+// the same inputs apart from the drawn frames.
 void draw_object_frame(int angle_x, int angle_y, int angle_z);
 
 // Frees the kept frames.

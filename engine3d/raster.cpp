@@ -52,6 +52,113 @@ void restore_filler_state(const FillerState& state) {
     dirty_last = state.dirty_last;
 }
 
+bool EdgeRows::empty() const {
+    return std::all_of(std::begin(bits), std::end(bits), [](uint64_t b) { return b == 0; });
+}
+
+bool EdgeRows::any_in(int lo, int hi) const {
+    for (int word = lo >> 6; word <= hi >> 6; ++word) {
+        const int from = std::max(lo, word * 64) - word * 64;
+        const int to = std::min(hi, word * 64 + 63) - word * 64;
+        const uint64_t span = (to == 63 ? ~uint64_t{0} : (uint64_t{1} << (to + 1)) - 1) &
+                              ~((uint64_t{1} << from) - 1);
+        if ((bits[word] & span) != 0) return true;
+    }
+    return false;
+}
+
+namespace {
+
+// One edge as scan_edge walks it: rows first..last (outside 1..199 stepped over in one go, the
+// lower end's row not recorded), the running x (16.16), u and v (8 fraction bits) at row
+// `first` and their steps, truncated toward zero. Unsigned, so that out-of-range edges wrap as
+// on a 32-bit machine instead of being undefined.
+struct EdgeWalk {
+    int64_t first = 1, last = 0;  // no rows
+    uint32_t x = 0, u = 0, v = 0, dx = 0, du = 0, dv = 0;
+};
+
+EdgeWalk edge_walk(int xa, int ya, int xb, int yb, int ua, int va, int ub, int vb) {
+    EdgeWalk e;
+    if (ya == yb) return e;
+    if (ya > yb) {
+        std::swap(xa, xb);
+        std::swap(ya, yb);
+        std::swap(ua, ub);
+        std::swap(va, vb);
+    }
+    const int64_t h = int64_t{yb} - ya;
+    e.dx = static_cast<uint32_t>((int64_t{xb} - xa) * 65536 / h);
+    e.du = static_cast<uint32_t>((int64_t{ub} - ua) * 256 / h);
+    e.dv = static_cast<uint32_t>((int64_t{vb} - va) * 256 / h);
+    e.first = std::max<int64_t>(ya, 1);
+    e.last = std::min<int64_t>(int64_t{yb} - 1, SCREEN_HEIGHT - 1);
+    const uint32_t skipped = static_cast<uint32_t>(e.first - ya);
+    e.x = static_cast<uint32_t>(xa) * 65536u + skipped * e.dx;
+    e.u = static_cast<uint32_t>(ua) * 256u + skipped * e.du;
+    e.v = static_cast<uint32_t>(va) * 256u + skipped * e.dv;
+    return e;
+}
+
+// The rows from which a triangle's fill can write the edge tables: false for one that is left
+// out or crosses no row; else `lo` to `hi`, within 1..SCREEN_HEIGHT - 1.
+bool triangle_rows(int x0, int y0, int x1, int y1, int x2, int y2, int& lo, int& hi) {
+    if (!fits_edge_step(x0, x1, x2)) return false;
+    // The edges cross the rows from the top corner's to one above the bottom corner's.
+    lo = std::max(std::min({y0, y1, y2}), 1);
+    hi = std::min(std::max({y0, y1, y2}) - 1, SCREEN_HEIGHT - 1);
+    return lo <= hi;
+}
+
+}  // namespace
+
+void settle_env_triangle(int x0, int y0, int x1, int y1, int x2, int y2, int u0, int v0, int u1,
+                         int v1, int u2, int v2, EdgeRows& first, EdgeRows& second) {
+    int lo = 0, hi = 0;
+    if (!triangle_rows(x0, y0, x1, y1, x2, y2, lo, hi)) return;
+    if (!(first.any_in(lo, hi) || second.any_in(lo, hi))) return;
+    const EdgeWalk edges[3] = {edge_walk(x0, y0, x1, y1, u0, v0, u1, v1),
+                               edge_walk(x1, y1, x2, y2, u1, v1, u2, v2),
+                               edge_walk(x2, y2, x0, y0, u2, v2, u0, v0)};
+    const int64_t top = std::min({edges[0].first, edges[1].first, edges[2].first});
+    const int64_t bottom = std::max({edges[0].last, edges[1].last, edges[2].last});
+    for (int64_t r = top; r <= bottom; ++r) {
+        const int row = static_cast<int>(r);
+        if (!first.has(row) && !second.has(row)) continue;
+        // The row as the triangle's scan leaves it: each crossing takes the first slot while
+        // its x entry reads EDGE_EMPTY (cleared before the triangle), the second otherwise.
+        int32_t x_first = EDGE_EMPTY;
+        bool wrote_first = false, wrote_second = false;
+        int32_t u_first = 0, v_first = 0, u_second = 0, v_second = 0;
+        for (const EdgeWalk& e : edges) {
+            if (r < e.first || r > e.last) continue;
+            const uint32_t k = static_cast<uint32_t>(r - e.first);
+            const int32_t cross_u = static_cast<int32_t>(e.u + k * e.du) >> 8;
+            const int32_t cross_v = static_cast<int32_t>(e.v + k * e.dv) >> 8;
+            if (x_first == EDGE_EMPTY) {
+                x_first = static_cast<int32_t>(e.x + k * e.dx) >> 16;
+                u_first = cross_u;
+                v_first = cross_v;
+                wrote_first = true;
+            } else {
+                u_second = cross_u;
+                v_second = cross_v;
+                wrote_second = true;
+            }
+        }
+        if (wrote_first && first.has(row)) {
+            edge_u_first[row] = u_first;
+            edge_v_first[row] = v_first;
+            first.remove(row);
+        }
+        if (wrote_second && second.has(row)) {
+            edge_u_second[row] = u_second;
+            edge_v_second[row] = v_second;
+            second.remove(row);
+        }
+    }
+}
+
 void fill_env_triangle(int x0, int y0, int x1, int y1, int x2, int y2, int u0, int v0, int u1,
                        int v1, int u2, int v2) {
     if (!fits_edge_step(x0, x1, x2)) return;
@@ -76,28 +183,13 @@ void fill_env_triangle(int x0, int y0, int x1, int y1, int x2, int y2, int u0, i
 }
 
 void scan_edge(int xa, int ya, int xb, int yb, int ua, int va, int ub, int vb) {
-    if (ya == yb) return;
-    if (ya > yb) {
-        std::swap(xa, xb);
-        std::swap(ya, yb);
-        std::swap(ua, ub);
-        std::swap(va, vb);
-    }
-    const int64_t h = int64_t{yb} - ya;
-    // Steps truncate toward zero. x runs in 16.16, u and v with 8 fraction bits, in 32 bits:
-    // unsigned here so that out-of-range edges wrap as on a 32-bit machine instead of being
-    // undefined; fill_env_triangle never passes such edges.
-    const uint32_t dx = static_cast<uint32_t>((int64_t{xb} - xa) * 65536 / h);
-    const uint32_t du = static_cast<uint32_t>((int64_t{ub} - ua) * 256 / h);
-    const uint32_t dv = static_cast<uint32_t>((int64_t{vb} - va) * 256 / h);
-    // Rows outside 1..199 are stepped over in one go; the lower end's row is not recorded.
-    const int64_t first = std::max<int64_t>(ya, 1);
-    const int64_t last = std::min<int64_t>(int64_t{yb} - 1, SCREEN_HEIGHT - 1);
-    if (first > last) return;
-    const uint32_t skipped = static_cast<uint32_t>(first - ya);
-    uint32_t x = static_cast<uint32_t>(xa) * 65536u + skipped * dx;
-    uint32_t u = static_cast<uint32_t>(ua) * 256u + skipped * du;
-    uint32_t v = static_cast<uint32_t>(va) * 256u + skipped * dv;
+    // Steps truncate toward zero, in 32 bits (edge_walk); fill_env_triangle never passes edges
+    // that wrap.
+    const EdgeWalk e = edge_walk(xa, ya, xb, yb, ua, va, ub, vb);
+    if (e.first > e.last) return;
+    const int64_t first = e.first, last = e.last;
+    uint32_t x = e.x, u = e.u, v = e.v;
+    const uint32_t dx = e.dx, du = e.du, dv = e.dv;
     for (int64_t r = first; r <= last; ++r) {
         // Arithmetic shifts: whole pixels and texels, rounded down.
         const int32_t cross_x = static_cast<int32_t>(x) >> 16;

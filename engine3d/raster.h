@@ -42,6 +42,26 @@ extern uint64_t sentinel_triangles;
 void fill_env_triangle(int x0, int y0, int x1, int y1, int x2, int y2, int u0, int v0, int u1,
                        int v1, int u2, int v2);
 
+// A set of screen rows, one bit each.
+struct EdgeRows {
+    uint64_t bits[(SCREEN_HEIGHT + 63) / 64] = {};
+    bool has(int row) const { return (bits[row >> 6] >> (row & 63) & 1) != 0; }
+    void add(int row) { bits[row >> 6] |= uint64_t{1} << (row & 63); }
+    void remove(int row) { bits[row >> 6] &= ~(uint64_t{1} << (row & 63)); }
+    bool empty() const;
+    // Whether any row from `lo` to `hi` (both within 0..SCREEN_HEIGHT - 1) is in the set.
+    bool any_in(int lo, int hi) const;
+};
+
+// What filling a run of triangles leaves in the u and v edge tables, found from the last
+// triangle back: given the triangles from the last filled to the first, this writes, for the
+// rows still in `first` (`second`), the first (second) slot's u and v that the triangle leaves
+// there and takes those rows out. Once every triangle has had its turn, the u and v tables hold
+// what filling them all in order leaves, where they started as they stand; the x tables and
+// the rows are not touched (each triangle clears what the one before left in them).
+void settle_env_triangle(int x0, int y0, int x1, int y1, int x2, int y2, int u0, int v0, int u1,
+                         int v1, int u2, int v2, EdgeRows& first, EdgeRows& second);
+
 // Records one edge's crossings of rows 1..199 into the edge tables (first slot if empty,
 // otherwise second). The lower end's row is not recorded; a horizontal edge records nothing.
 void scan_edge(int xa, int ya, int xb, int yb, int ua, int va, int ub, int vb);

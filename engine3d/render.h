@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "engine3d/raster.h"
+
 constexpr uint8_t WIRE_COLOUR = 255;  // palette index handed to blend_line for every edge
 
 // Paints visible_faces from the farthest (the last position) to the nearest: each face filled
@@ -14,3 +16,16 @@ void draw_faces();
 // rotate_object(angle_x, angle_y, angle_z), project_object, shade_object, cull_faces,
 // sort_faces when a face is visible, draw_faces.
 void run_object_pipeline(int angle_x, int angle_y, int angle_z);
+
+// Everything run_object_pipeline leaves for later frames, without the picture: the object
+// placed as it places it (rotated, projected, the faces mapped, the visible list sorted) and
+// the filler's u and v edge tables as its triangles leave them (settle_env_triangle); the x
+// tables, which every triangle clears before it reads them, and index_frame are not touched.
+// Outlines change nothing but pixels, so none is walked. Returns the rows of the first and of
+// the second slot that it wrote.
+struct TracedRows {
+    EdgeRows first, second;
+};
+TracedRows trace_object_pipeline(int angle_x, int angle_y, int angle_z);
+// The rows a fill can write: 1 to SCREEN_HEIGHT - 1.
+EdgeRows fillable_rows();

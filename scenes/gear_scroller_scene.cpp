@@ -4,6 +4,7 @@
 
 #include "common/assets.h"
 #include "common/buffers.h"
+#include "common/pictures.h"
 #include "common/stage.h"
 #include "display/display.h"
 #include "display/palette.h"
@@ -70,10 +71,14 @@ void gear_scroller_scene() {
         draw_object_frame(90, object_angle, gear_angle);
         object_angle = step_angle(object_angle, 3);
         gear_angle = step_angle(gear_angle, 1);
-        to_hicolor(*index_frame, *env_palette, *converted_frame);
-        draw_tunnel(*tunnel_table_5, *tunnel_texture, *tunnel_frame);
-        to_hicolor(*tunnel_frame, *tunnel_palette, *tunnel_image);
-        compose_strip(*tunnel_image, scroll_offset);
+        if (pictures_skipped) {
+            skip_tunnel_frame();
+        } else {
+            to_hicolor(*index_frame, *env_palette, *converted_frame);
+            draw_tunnel(*tunnel_table_5, *tunnel_texture, *tunnel_frame);
+            to_hicolor(*tunnel_frame, *tunnel_palette, *tunnel_image);
+            compose_strip(*tunnel_image, scroll_offset);
+        }
         scroll_offset =
             scroll_offset <= SCREEN_PIXELS - SCREEN_WIDTH ? scroll_offset + SCREEN_WIDTH : 0;
         present_frame(*output_frame);

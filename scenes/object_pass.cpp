@@ -1,6 +1,7 @@
 #include "scenes/object_pass.h"
 
 #include "common/buffers.h"
+#include "common/pictures.h"
 #include "common/stage.h"
 #include "display/palette.h"
 #include "engine3d/raster.h"
@@ -14,8 +15,10 @@ int step_angle(int angle, int step) {
 }
 
 void show_object_frame(const HiColorImage& overlay, PixelOrder order) {
-    to_hicolor(*index_frame, *env_palette, *converted_frame);
-    compose_frame(*converted_frame, overlay, order);
+    if (!pictures_skipped) {
+        to_hicolor(*index_frame, *env_palette, *converted_frame);
+        compose_frame(*converted_frame, overlay, order);
+    }
     present_frame(*output_frame);
     read_song_position();
 }

@@ -6,6 +6,7 @@
 
 #include "common/assets.h"
 #include "common/buffers.h"
+#include "common/pictures.h"
 #include "display/display.h"
 #include "display/palette.h"
 #include "image/pcx.h"
@@ -80,7 +81,7 @@ void wait_row_change() {
 // One frame of a phase: the level at the sequence position, on the next row change.
 void present_level(int level) {
     wait_row_change();
-    to_hicolor(blur_levels[level], *title_palette, *output_frame);
+    if (!pictures_skipped) to_hicolor(blur_levels[level], *title_palette, *output_frame);
     present_frame(*output_frame);
 }
 

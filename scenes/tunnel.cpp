@@ -105,3 +105,7 @@ void draw_tunnel(const TunnelTable& table, const EnvTexture& texture, IndexFrame
     }
     tunnel_offset += spin_step;
 }
+
+void skip_tunnel_frame() {
+    tunnel_offset += spin_step;
+}

@@ -4,6 +4,7 @@
 
 #include "common/assets.h"
 #include "common/buffers.h"
+#include "common/pictures.h"
 #include "common/stage.h"
 #include "display/display.h"
 #include "display/palette.h"
@@ -65,11 +66,16 @@ void window_scene() {
         read_pcx(phase.picture_file, staging_image->data(), staging_palette->data(), SCREEN_PIXELS);
         to_hicolor(*staging_image, *staging_palette, *overlay_image);
         do {
-            draw_tunnel(*tunnel_table_3, *tunnel_texture, *tunnel_frame);
-            to_hicolor(*tunnel_frame, *tunnel_palette, *tunnel_image);
-            compose_frame(*tunnel_image, *overlay_image, PixelOrder::plain);
-            // window_index is read afresh for each slot: a sync command between two slots shows.
-            for (int s = 0; s < phase.slot_count; ++s) add_window(phase.slots[s]);
+            if (pictures_skipped) {
+                skip_tunnel_frame();
+            } else {
+                draw_tunnel(*tunnel_table_3, *tunnel_texture, *tunnel_frame);
+                to_hicolor(*tunnel_frame, *tunnel_palette, *tunnel_image);
+                compose_frame(*tunnel_image, *overlay_image, PixelOrder::plain);
+                // window_index is read afresh for each slot: a sync command between two slots
+                // shows.
+                for (int s = 0; s < phase.slot_count; ++s) add_window(phase.slots[s]);
+            }
             present_frame(*output_frame);
             read_song_position();
         } while (song_position < phase.end_position);

@@ -12,20 +12,12 @@
 #include "music/devices.h"
 #include "platform/audio.h"
 #include "platform/web_machine.h"
-#include "tools/headless/player_options.h"
+#include "tools/greytide/player_options.h"
 
 // The page's note over the picture while the show runs ahead; an empty text takes it away.
 EM_JS(void, show_note, (const char* text), { Module.showNote(UTF8ToString(text)); });
 
 namespace {
-
-// "m:ss"
-std::string minutes(platform::Ticks ticks) {
-    const long seconds = static_cast<long>(ticks / platform::TICKS_PER_SECOND);
-    char text[24];
-    std::snprintf(text, sizeof text, "%ld:%02ld", seconds / 60, seconds % 60);
-    return text;
-}
 
 // Running ahead holds the page's one thread: a few times a second the page is given back for a
 // moment, so that it paints the note with the show's time.
@@ -37,9 +29,7 @@ void report_run_ahead(const RunAheadProgress& progress) {
         return;
     }
     if (emscripten_get_now() - given_back < PAINT_PACE_MS) return;
-    const std::string goal = progress.start.time ? minutes(*progress.start.time)
-                                                 : "scene " + std::to_string(progress.start.scene);
-    show_note(("Running ahead to " + goal + " (" + minutes(progress.now) + ")").c_str());
+    show_note(("Greytide: " + run_ahead_text(progress)).c_str());
     emscripten_sleep(0);
     given_back = emscripten_get_now();
 }

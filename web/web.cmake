@@ -82,7 +82,7 @@ add_custom_command(TARGET greytide-virtual POST_BUILD
 # the start screen's click (callMain); each run is a fresh instance (createGreytide), so that
 # Play again starts from a clean program. The default assets are packed into greytide.data.
 set(SITE ${CMAKE_BINARY_DIR}/site)
-add_executable(greytide web/main.cpp)
+add_executable(greytide web/main.cpp tools/greytide/player_options.cpp)
 target_link_libraries(greytide PRIVATE greytide_presentation greytide_headless)
 target_link_options(greytide PRIVATE ${WEB_LINK_OPTIONS} -sENVIRONMENT=web -sASYNCIFY
   -sASYNCIFY_STACK_SIZE=65536 -sINVOKE_RUN=0 -sEXPORTED_RUNTIME_METHODS=callMain

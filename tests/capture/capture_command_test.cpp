@@ -110,8 +110,8 @@ TEST_F(CaptureCommand, FailuresAreOneLineWithStatus3) {
         {"a-file/out.mp4 --ffmpeg /bin/true", "",
          "greytide-capture: cannot write " + (file / "out.mp4").string()},
         {"out.mp4 --ffmpeg greytide-no-such-program", "",
-         "greytide-capture: writing out.mp4 needs ffmpeg"},
-        {"out.mkv", "PATH=/nonexistent", "greytide-capture: writing out.mkv needs ffmpeg"},
+         "greytide-capture: writing 'out.mp4' needs ffmpeg"},
+        {"out.mkv", "PATH=/nonexistent", "greytide-capture: writing 'out.mkv' needs ffmpeg"},
         {"out.mp4 --ffmpeg ./failing-ffmpeg", "",
          "greytide-capture: ffmpeg failed: Unknown encoder 'libx264'"},
     };
@@ -155,6 +155,30 @@ TEST_F(CaptureAssets, SameAssetsGiveTheSameRecording) {
     const int64_t samples = frame_sample(frame_at(4 * TICKS_PER_SECOND)) -
                             frame_sample(first_frame_from(TICKS_PER_SECOND));
     EXPECT_EQ(static_cast<int64_t>(sound.size()), 44 + 4 * samples);
+}
+
+// One time grammar in every program: minutes and seconds name the same moment as seconds, to
+// the same pictures and sound; the scene option has one spelling, the old one kept.
+TEST_F(CaptureAssets, ClockTimesAndSceneSpellingsRecordTheSame) {
+    const CommandRun seconds = run_capture(folder_, "seconds --from 107.5 --to 107.7" + assets());
+    const CommandRun clock = run_capture(folder_, "clock --from 1:47.5 --to 1:47.700" + assets());
+    ASSERT_EQ(seconds.status, 0) << seconds.err;
+    ASSERT_EQ(clock.status, 0) << clock.err;
+    const auto a = picture_files(folder_ / "seconds");
+    const auto b = picture_files(folder_ / "clock");
+    ASSERT_EQ(static_cast<int64_t>(a.size()), frames_between(107.5, 107.7));
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i) ASSERT_EQ(read_bytes(a[i]), read_bytes(b[i])) << b[i];
+    EXPECT_EQ(read_bytes(folder_ / "seconds" / "audio.wav"),
+              read_bytes(folder_ / "clock" / "audio.wav"));
+    ASSERT_EQ(run_capture(folder_, "old --scenes 2" + assets()).status, 0);
+    ASSERT_EQ(run_capture(folder_, "new --scene 2" + assets()).status, 0);
+    const auto old_spelling = picture_files(folder_ / "old");
+    const auto new_spelling = picture_files(folder_ / "new");
+    ASSERT_FALSE(old_spelling.empty());
+    ASSERT_EQ(old_spelling.size(), new_spelling.size());
+    for (size_t i = 0; i < old_spelling.size(); ++i)
+        ASSERT_EQ(read_bytes(old_spelling[i]), read_bytes(new_spelling[i])) << new_spelling[i];
 }
 
 TEST_F(CaptureAssets, ATerminalShowsProgress) {

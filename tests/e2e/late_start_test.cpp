@@ -9,16 +9,20 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "common/buffers.h"
+#include "common/hash.h"
 #include "core/lifecycle.h"
 #include "core/run_ahead.h"
 #include "core/sync.h"
@@ -37,6 +41,7 @@ extern "C" void __real__Z12sync_handlerjii(uint32_t value, int32_t position, int
 namespace {
 
 std::FILE* sync_log = nullptr;
+bool syncs_dropped = false;  // no sync value reaches the handler
 
 }  // namespace
 
@@ -45,7 +50,7 @@ extern "C" void __wrap__Z12sync_handlerjii(uint32_t value, int32_t position, int
         std::fprintf(sync_log, "%u %lld\n", value,
                      static_cast<long long>(platform::machine().now()));
     }
-    __real__Z12sync_handlerjii(value, position, row);
+    if (!syncs_dropped) __real__Z12sync_handlerjii(value, position, row);
 }
 
 namespace {
@@ -54,6 +59,7 @@ struct Run {
     std::optional<platform::Ticks> from;  // a late start at this time ...
     int scene = 0;                        // ... or at this scene; neither: a whole run
     int64_t quiet_until = 0;              // the sound must be silent before this sample
+    int64_t frames = 0;                   // the run ends after this many frames; 0: at its end
 };
 
 constexpr int64_t SOUND_BLOCK = 441;  // samples a hash of the sound covers (10 ms)
@@ -121,8 +127,10 @@ void take_sound(void*, const int16_t* frames, int count) {
     static platform::VirtualMachine machine;  // the real machine's stand-in
     shown_on = &machine;
     machine.set_frame_sink([](const platform::Frame& frame) {
+        static int64_t shown = 0;
         std::fprintf(frame_log, "%lld %llx\n", static_cast<long long>(frame.number),
                      static_cast<unsigned long long>(frame_hash(frame.display)));
+        if (++shown == child.frames) std::exit(0);
     });
     select_music_device({MusicDevice::virtual_audio, "", take_sound, nullptr});
     if (!run.from && run.scene == 0) {
@@ -218,6 +226,122 @@ TEST(LateStart, ShowsTheFramesSyncsAndSoundOfAWholeRunFromItsStartOn) {
         for (size_t b = first_block; b < whole.sound.size(); ++b)
             ASSERT_EQ(late.sound[b], whole.sound[b]) << "samples from " << b * SOUND_BLOCK;
     }
+}
+
+// The sync lines ("value time") of a run, one string each.
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// Late starts that run ahead without making the pictures nobody sees, at every scene's first
+// frame (by time and by scene) and its last, and at a hundred times drawn at random (seeded):
+// each shows the whole run's frames for a while from its start, the whole run's sync values up
+// to there, and after the fade-in its sound, sample for sample.
+TEST(LateStart, EverySceneBoundaryAndAHundredRandomTimesAreTheWholeRun) {
+    const Result whole = run_program({});
+    ASSERT_EQ(whole.status, 0) << whole.out;
+    ASSERT_EQ(whole.scene_frames.size(), static_cast<size_t>(SCENE_COUNT));
+    const int64_t frames = static_cast<int64_t>(whole.hashes.size());
+    const std::vector<std::string> whole_syncs = lines_of(whole.syncs);
+
+    constexpr platform::Ticks FRAME = platform::TICKS_PER_RETRACE;
+    constexpr int64_t WATCHED = 40;  // frames compared after each start
+    struct Case {
+        std::string where;
+        int64_t first_frame;
+        int scene;  // by scene number, else by the time of first_frame
+    };
+    std::vector<Case> cases;
+    for (int scene = 1; scene <= SCENE_COUNT; ++scene) {
+        const int64_t first = whole.scene_frames[scene - 1];
+        const int64_t last = scene < SCENE_COUNT ? whole.scene_frames[scene] - 1 : frames - 1;
+        cases.push_back({"scene " + std::to_string(scene) + " by number", first, scene});
+        cases.push_back({"scene " + std::to_string(scene) + "'s first frame", first, 0});
+        cases.push_back({"scene " + std::to_string(scene) + "'s last frame", last, 0});
+    }
+    std::mt19937 random(2026);
+    std::uniform_int_distribution<int64_t> any_frame(0, frames - 1);
+    for (int k = 0; k < 100; ++k) {
+        const int64_t frame = any_frame(random);
+        cases.push_back({"frame " + std::to_string(frame), frame, 0});
+    }
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        const int64_t start_sample = frame_sample(c.first_frame);
+        ::Run run{std::nullopt, c.scene, start_sample, WATCHED};
+        // A time inside the frame's period, so that the period, not the time, decides.
+        if (c.scene == 0) run.from = c.first_frame * FRAME + FRAME / 3;
+        const Result late = run_program(run);
+        ASSERT_EQ(late.first_frame, c.first_frame);
+        const int64_t watched = std::min(WATCHED, frames - c.first_frame);
+        ASSERT_GE(static_cast<int64_t>(late.hashes.size()), watched);
+        for (int64_t f = c.first_frame; f < c.first_frame + watched; ++f) {
+            ASSERT_EQ(late.hashes[f - c.first_frame], whole.hashes[f]) << "frame " << f;
+        }
+        // Every sync value delivered by the end of the watched frames, at the same time.
+        const std::vector<std::string> late_syncs = lines_of(late.syncs);
+        ASSERT_LE(late_syncs.size(), whole_syncs.size());
+        for (size_t k = 0; k < late_syncs.size(); ++k) ASSERT_EQ(late_syncs[k], whole_syncs[k]);
+        const platform::Ticks watched_end = (c.first_frame + watched) * FRAME;
+        for (size_t k = late_syncs.size(); k < whole_syncs.size(); ++k) {
+            ASSERT_GT(std::stoll(whole_syncs[k].substr(whole_syncs[k].find(' ') + 1)),
+                      watched_end - FRAME)
+                << "sync " << k << " missing";
+        }
+        EXPECT_EQ(late.loud_before, 0);
+        // The sound's whole blocks after the fade-in, up to the last one the run completed.
+        const size_t first_block = static_cast<size_t>((start_sample + FADE_IN) / SOUND_BLOCK) + 1;
+        for (size_t b = first_block; b + 1 < late.sound.size(); ++b)
+            ASSERT_EQ(late.sound[b], whole.sound[b]) << "samples from " << b * SOUND_BLOCK;
+    }
+}
+
+// A hash of overlay_image as the tube scene begins, in a run that makes every picture or, with
+// `skipping`, none before the last scene's. No sync value is carried out, so that no page
+// replaces what the asteroid scene left.
+uint64_t overlay_at_tube(bool skipping) {
+    int pipe_ends[2];
+    if (pipe(pipe_ends) != 0) return 0;
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        static int write_end = pipe_ends[1];
+        if (chdir(GREYTIDE_ASSET_DIR) != 0) std::_Exit(120);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        static platform::VirtualMachine machine;
+        syncs_dropped = true;
+        select_music_device({MusicDevice::virtual_audio, "", nullptr, nullptr});
+        if (skipping) skip_pictures_ahead_of({std::nullopt, SCENE_COUNT});
+        set_scene_observer([](int scene) {
+            if (scene != 9) return;
+            const uint64_t h = hash64(overlay_image->data(), sizeof(HiColorImage));
+            if (write(write_end, &h, sizeof h) != sizeof h) std::_Exit(121);
+            std::_Exit(0);
+        });
+        platform::set_machine(&machine);
+        run_presentation();
+        std::_Exit(122);
+    }
+    close(pipe_ends[1]);
+    uint64_t h = 0;
+    if (read(pipe_ends[0], &h, sizeof h) != sizeof h) h = 0;
+    close(pipe_ends[0]);
+    waitpid(pid, nullptr, 0);
+    return h;
+}
+
+// The tube scene adds the asteroid's last frame (band and object) onto its frames until a sync
+// value brings a page (the default cues bring one at once; others need not): it is there
+// though running ahead made no picture of the asteroid scene.
+TEST(LateStart, TheTubeSceneFindsTheAsteroidsLastFrameThoughItWasSkipped) {
+    const uint64_t whole = overlay_at_tube(false);
+    ASSERT_NE(whole, 0u);
+    EXPECT_EQ(overlay_at_tube(true), whole);
 }
 
 }  // namespace

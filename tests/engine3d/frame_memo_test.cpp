@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
+#include "common/pictures.h"
 #include "common/stage.h"
 #include "engine3d/object.h"
 #include "engine3d/raster.h"
@@ -60,9 +62,10 @@ EngineState engine_state(const IndexFrame& frame) {
     return state;
 }
 
-// The engine after each frame of `steps`, drawn afresh every time or through the kept frames.
-// Both runs start from the same filler state.
-std::vector<EngineState> run(const std::vector<Step>& steps, bool keep, void (*load_first)()) {
+// The engine after each frame of `steps`, drawn afresh every time or through the kept frames
+// (with `skipped`, pictures skipped). All runs start from the same filler state.
+std::vector<EngineState> run(const std::vector<Step>& steps, bool keep, void (*load_first)(),
+                             bool skipped = false) {
     Target t;
     forget_object_frames();
     static FillerState start;
@@ -82,7 +85,9 @@ std::vector<EngineState> run(const std::vector<Step>& steps, bool keep, void (*l
         fill_enabled = s.fill;
         envmap_enabled = s.envmap;
         if (keep) {
+            pictures_skipped = skipped;
             draw_object_frame(s.angle_x, s.angle_y, s.angle_z);
+            pictures_skipped = false;
         } else {
             run_object_pipeline(s.angle_x, s.angle_y, s.angle_z);
         }
@@ -104,38 +109,26 @@ void expect_same_frames(const std::vector<Step>& steps, void (*load_first)() = l
     }
 }
 
-// Every frame is the one the plain pipeline draws: repeats (which are copied), a frame that
-// reads the faces' texture coordinates as they stand after a copied frame mapped them (so they
-// must be those of the copied frame, not of the last frame drawn), a new texture, another object,
-// and each input that decides the pixels changed on its own.
-TEST(DrawObjectFrame, ShowsWhatThePipelineDrawsWhateverChanges) {
-    expect_same_frames({
-        {10, 20, 30, 700, 0, 1, 1},
-        {50, 60, 70, 700, 0, 1, 1},
-        {10, 20, 30, 700, 0, 1, 1},     // copied: maps the faces for angles 10, 20, 30
-        {80, 10, 40, 700, 0, 1, 0},     // reads them as the copied frame left them
-        {80, 10, 40, 700, 0, 1, 0},     // copied
-        {50, 60, 70, 700, 0, 1, 0},     // the faces keep the mapping of 10, 20, 30
-        {370, -340, 30, 700, 0, 1, 1},  // the same angles as 10, 20, 30
-        {10, 20, 30, 900, 0, 1, 1},
-        {10, 20, 30, 700, 1, 1, 1},
-        {10, 20, 30, 700, 1, 0, 1},
-        {10, 20, 30, 700, 0, 1, 1, Step::texture},
-        {80, 10, 40, 700, 0, 1, 0, Step::other_object},  // its faces as its file gave them
-        {10, 20, 30, 700, 0, 1, 1},
-    });
-}
-
-// More different frames than are kept, then the earliest again: a frame that made room is drawn
-// afresh, and no key is left pointing at a frame that took another's place.
-TEST(DrawObjectFrame, MoreFramesThanAreKeptStillShowTheirOwnPixels) {
-    std::vector<Step> steps;
-    for (int round = 0; round < 2; ++round) {
-        for (int i = 0; i < KEPT_OBJECT_FRAMES + 40; i += round == 0 ? 1 : 7) {
-            steps.push_back({i % 360, (i * 7) % 360, 0, 600 + i / 360 * 50, 0, 1, 1});
-        }
+// With pictures skipped, each frame leaves what drawing it leaves for later frames (the faces'
+// texture coordinates, the u and v edge tables; the x tables are cleared before they are read),
+// traced or copied from a traced frame, and paints nothing.
+void expect_same_traces(const std::vector<Step>& steps, void (*load_first)() = load_sphere) {
+    const std::vector<EngineState> drawn = run(steps, false, load_first);
+    const std::vector<EngineState> traced = run(steps, true, load_first, true);
+    ASSERT_EQ(drawn.size(), traced.size());
+    for (size_t i = 0; i < drawn.size(); ++i) {
+        EXPECT_EQ(drawn[i].tex, traced[i].tex) << "faces after frame " << i;
+        const FillerState& a = drawn[i].filler;
+        const FillerState& b = traced[i].filler;
+        EXPECT_TRUE(std::equal(a.u_first, a.u_first + SCREEN_HEIGHT, b.u_first) &&
+                    std::equal(a.v_first, a.v_first + SCREEN_HEIGHT, b.v_first) &&
+                    std::equal(a.u_second, a.u_second + SCREEN_HEIGHT, b.u_second) &&
+                    std::equal(a.v_second, a.v_second + SCREEN_HEIGHT, b.v_second))
+            << "u and v tables after frame " << i;
+        EXPECT_TRUE(std::all_of(traced[i].frame.begin(), traced[i].frame.end(),
+                                [](uint8_t p) { return p == 0; }))
+            << "painted in frame " << i;
     }
-    expect_same_frames(steps);
 }
 
 // One face with two corners far to the right: at distance 256 they project onto column 4095
@@ -150,6 +143,52 @@ void load_far_corner() {
                              {{{0, 1, 2}}})
                     .c_str());
     build_trig_tables();
+}
+
+// Every frame is the one the plain pipeline draws: repeats (which are copied), a frame that
+// reads the faces' texture coordinates as they stand after a copied frame mapped them (so they
+// must be those of the copied frame, not of the last frame drawn), a new texture, another object,
+// and each input that decides the pixels changed on its own.
+const std::vector<Step> CHANGES = {
+    {10, 20, 30, 700, 0, 1, 1},
+    {50, 60, 70, 700, 0, 1, 1},
+    {10, 20, 30, 700, 0, 1, 1},     // copied: maps the faces for angles 10, 20, 30
+    {80, 10, 40, 700, 0, 1, 0},     // reads them as the copied frame left them
+    {80, 10, 40, 700, 0, 1, 0},     // copied
+    {50, 60, 70, 700, 0, 1, 0},     // the faces keep the mapping of 10, 20, 30
+    {370, -340, 30, 700, 0, 1, 1},  // the same angles as 10, 20, 30
+    {10, 20, 30, 900, 0, 1, 1},
+    {10, 20, 30, 700, 1, 1, 1},
+    {10, 20, 30, 700, 1, 0, 1},
+    {10, 20, 30, 700, 0, 1, 1, Step::texture},
+    {80, 10, 40, 700, 0, 1, 0, Step::other_object},  // its faces as its file gave them
+    {10, 20, 30, 700, 0, 1, 1},
+};
+
+TEST(DrawObjectFrame, ShowsWhatThePipelineDrawsWhateverChanges) {
+    expect_same_frames(CHANGES);
+}
+
+TEST(DrawObjectFrame, SkippingPicturesLeavesWhatDrawingLeavesForLaterFrames) {
+    expect_same_traces(CHANGES);
+    expect_same_traces({{0, 0, 0, 257, 0, 1, 0},
+                        {0, 0, 180, 257, 0, 1, 0},
+                        {0, 0, 0, 257, 0, 1, 0},
+                        {0, 0, 0, 256, 0, 1, 0},
+                        {0, 0, 180, 257, 0, 1, 0}},
+                       load_far_corner);
+}
+
+// More different frames than are kept, then the earliest again: a frame that made room is drawn
+// afresh, and no key is left pointing at a frame that took another's place.
+TEST(DrawObjectFrame, MoreFramesThanAreKeptStillShowTheirOwnPixels) {
+    std::vector<Step> steps;
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < KEPT_OBJECT_FRAMES + 40; i += round == 0 ? 1 : 7) {
+            steps.push_back({i % 360, (i * 7) % 360, 0, 600 + i / 360 * 50, 0, 1, 1});
+        }
+    }
+    expect_same_frames(steps);
 }
 
 TEST(DrawObjectFrame, ACopiedFrameLeavesTheEdgeTablesAsDrawingItWould) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <random>
 #include <vector>
@@ -181,6 +182,73 @@ TEST(FillEnvTriangle, MatchesThePlainStepsOverManyTriangles) {
             ASSERT_EQ(edge_x_second[r], reference.x2[r]) << n << " row " << r;
             ASSERT_EQ(edge_u_second[r], reference.u2[r]) << n << " row " << r;
         }
+    }
+}
+
+// Settling a run of triangles from the last back to the first leaves the u and v tables as
+// filling them in order does, from any tables: large, small, off-screen and column-4095
+// triangles (whose crossings at EDGE_EMPTY change the slots), and rows no triangle reaches.
+TEST(SettleEnvTriangle, FromTheLastBackLeavesTheUAndVTablesOfFillingInOrder) {
+    Target t;
+    std::mt19937 random(23);
+    std::uniform_int_distribution<int32_t> any(-100000, 100000);
+    for (int run = 0; run < 300; ++run) {
+        for (int r = 0; r < SCREEN_HEIGHT; ++r) {
+            edge_u_first[r] = any(random), edge_v_first[r] = any(random);
+            edge_u_second[r] = any(random), edge_v_second[r] = any(random);
+        }
+        FillerState start;
+        save_filler_state(start);
+        const int count = 1 + run % 40;
+        std::vector<std::array<int, 12>> triangles;
+        for (int n = 0; n < count; ++n) {
+            const int kind = (run + n) % 4;
+            const int spread = kind == 0 ? 60 : kind == 1 ? 400 : 4000;
+            const int centre_x = kind == 3 ? EDGE_EMPTY : 160;
+            std::uniform_int_distribution<int> x(centre_x - spread / 2, centre_x + spread / 2),
+                y(-spread / 4, 200 + spread / 4), uv(0, 255);
+            std::array<int, 12> c = {x(random),  y(random),  x(random),  y(random),
+                                     x(random),  y(random),  uv(random), uv(random),
+                                     uv(random), uv(random), uv(random), uv(random)};
+            // An upright edge on the column: every crossing of it reads as an empty slot.
+            if (kind == 3 && n % 2 == 0) c[0] = c[2] = EDGE_EMPTY;
+            triangles.push_back(c);
+        }
+        for (const auto& c : triangles)
+            fill_env_triangle(c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8], c[9], c[10],
+                              c[11]);
+        FillerState filled;
+        save_filler_state(filled);
+        restore_filler_state(start);
+        EdgeRows first, second;
+        for (int r = 0; r < SCREEN_HEIGHT; ++r) first.add(r), second.add(r);
+        for (auto c = triangles.rbegin(); c != triangles.rend(); ++c) {
+            settle_env_triangle((*c)[0], (*c)[1], (*c)[2], (*c)[3], (*c)[4], (*c)[5], (*c)[6],
+                                (*c)[7], (*c)[8], (*c)[9], (*c)[10], (*c)[11], first, second);
+        }
+        for (int r = 0; r < SCREEN_HEIGHT; ++r) {
+            ASSERT_EQ(edge_u_first[r], filled.u_first[r]) << run << " row " << r;
+            ASSERT_EQ(edge_v_first[r], filled.v_first[r]) << run << " row " << r;
+            ASSERT_EQ(edge_u_second[r], filled.u_second[r]) << run << " row " << r;
+            ASSERT_EQ(edge_v_second[r], filled.v_second[r]) << run << " row " << r;
+        }
+    }
+}
+
+TEST(EdgeRows, AnyInSeesEveryRowOfTheRangeAndNoOther) {
+    for (const int row : {0, 1, 63, 64, 127, 128, 199}) {
+        EdgeRows rows;
+        rows.add(row);
+        EXPECT_TRUE(rows.any_in(row, row));
+        EXPECT_TRUE(rows.any_in(0, SCREEN_HEIGHT - 1));
+        if (row > 0) {
+            EXPECT_FALSE(rows.any_in(0, row - 1)) << row;
+        }
+        if (row < SCREEN_HEIGHT - 1) {
+            EXPECT_FALSE(rows.any_in(row + 1, SCREEN_HEIGHT - 1)) << row;
+        }
+        rows.remove(row);
+        EXPECT_TRUE(rows.empty());
     }
 }
 

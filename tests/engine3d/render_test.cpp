@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "common/stage.h"
 #include "engine3d/object.h"
@@ -147,6 +148,49 @@ TEST(DrawFaces, AClosedConvexObjectDrawsNoGapsBetweenFaces) {
         for (uint8_t p : t.frame) painted += p != 0;
         ASSERT_GT(painted, 20000) << angle;
         ASSERT_EQ(rows_with_gaps(t), 0) << angle;
+    }
+}
+
+// Tracing a frame leaves what drawing it leaves for later frames: the faces' texture
+// coordinates and the u and v edge tables, frame after frame, with the faces mapped and not,
+// near and far, and without touching the picture.
+TEST(TraceObjectPipeline, LeavesTheFacesAndEdgeTablesThatDrawingLeaves) {
+    Flags flags;
+    Target t;
+    const auto sphere = make_sphere(300, 12, 20);
+    load_object(write_object("traced.r3d", sphere.vertices, sphere.faces).c_str());
+    build_trig_tables();
+    const int distances[] = {700, 250, 2000, 120};
+    for (int frame = 0; frame < 48; ++frame) {
+        const int angle = (frame * 23) % 360;
+        Flags::set(1, frame % 5 == 0 ? 1 : 0, frame % 3 == 0 ? 0 : 1, distances[frame % 4]);
+        FillerState before;
+        save_filler_state(before);
+        std::vector<Face> faces(scene_object.faces, scene_object.faces + scene_object.face_count);
+        run_object_pipeline(angle, angle * 2 % 360, 0);
+        FillerState drawn;
+        save_filler_state(drawn);
+        const std::vector<Face> drawn_faces(scene_object.faces,
+                                            scene_object.faces + scene_object.face_count);
+
+        restore_filler_state(before);
+        std::copy(faces.begin(), faces.end(), scene_object.faces);
+        t.frame.fill(7);
+        trace_object_pipeline(angle, angle * 2 % 360, 0);
+        EXPECT_TRUE(std::all_of(t.frame.begin(), t.frame.end(), [](uint8_t p) { return p == 7; }));
+        for (uint32_t f = 0; f < scene_object.face_count; ++f) {
+            for (int k = 0; k < 3; ++k) {
+                ASSERT_EQ(scene_object.faces[f].tex[k].u, drawn_faces[f].tex[k].u) << frame;
+                ASSERT_EQ(scene_object.faces[f].tex[k].v, drawn_faces[f].tex[k].v) << frame;
+            }
+        }
+        for (int r = 0; r < SCREEN_HEIGHT; ++r) {
+            ASSERT_EQ(edge_u_first[r], drawn.u_first[r]) << frame << " row " << r;
+            ASSERT_EQ(edge_v_first[r], drawn.v_first[r]) << frame << " row " << r;
+            ASSERT_EQ(edge_u_second[r], drawn.u_second[r]) << frame << " row " << r;
+            ASSERT_EQ(edge_v_second[r], drawn.v_second[r]) << frame << " row " << r;
+        }
+        restore_filler_state(drawn);
     }
 }
 

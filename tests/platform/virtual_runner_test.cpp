@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
@@ -75,6 +76,27 @@ TEST(VirtualRunner, ScriptedKeyAndTimeRange) {
     const RunResult with_key = run_runner("--key 0.1 --time-limit 7");
     EXPECT_EQ(with_key.status, 255);
     EXPECT_NE(with_key.out.find("grey break deluxe\n"), std::string::npos) << with_key.out;
+}
+
+// A late range runs ahead without making the pictures it does not show, and shows the whole
+// run's frames: late in the show, in the tube scene (which shows the asteroid's last frame
+// through), and from a scene's start.
+TEST(VirtualRunner, ALateRangeHasTheWholeRunsFrames) {
+    const RunResult whole = run_runner("--hashes -");
+    ASSERT_EQ(whole.status, 0);
+    for (const char* range : {"--from 180 --to 181", "--from 110.5 --to 111", "--scenes 9-9"}) {
+        SCOPED_TRACE(range);
+        const RunResult late = run_runner(std::string(range) + " --hashes -");
+        ASSERT_EQ(late.status, 0);
+        std::istringstream lines(late.out);
+        int taken = 0;
+        for (std::string line; std::getline(lines, line);) {
+            if (line.empty() || !std::isdigit(static_cast<unsigned char>(line[0]))) continue;
+            EXPECT_NE(whole.out.find("\n" + line + "\n"), std::string::npos) << line;
+            ++taken;
+        }
+        EXPECT_GT(taken, 30);
+    }
 }
 
 TEST(VirtualRunner, PngFramesIntoAFolder) {

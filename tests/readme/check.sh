@@ -80,7 +80,7 @@ for block in $(ls -v "$work"/block-*.sh); do
     case "$plan" in
     skip*) continue ;;
     unknown) fail "an example the check does not know: $first" ; continue ;;
-    run-short*) sed -i -E '/greytide-capture /{/--scenes/!s/^([^#]*[^# ]) *(#.*)?$/\1 --to 1 \2/}' "$block" ;;
+    run-short*) sed -i -E '/greytide-capture /{/--scenes? /!s/^([^#]*[^# ]) *(#.*)?$/\1 --to 1 \2/}' "$block" ;;
     install)
         # Installed into a folder of our own instead of /usr/local, then looked at.
         sed -i "s#^sudo cmake --install build#cmake --install build --prefix $work/prefix#" "$block"

@@ -442,7 +442,7 @@ TEST_F(Syncs, CommandLine) {
         {"check a.xm --seconds 1000000", 2,
          "greytide-syncs: bad number of seconds '1000000' (0 to 3600)\n"},
         {"strip a b --no-zero", 2, "greytide-syncs: --no-zero is an option of list\n"},
-        {"list a.xm --fast", 2, "greytide-syncs: unknown option --fast\n"},
+        {"list a.xm --fast", 2, "greytide-syncs: unknown option '--fast'\n"},
         {"chart a.xm", 2, "greytide-syncs: chart takes MODULE and OUT, 1 given\n"},
         {"chart a.xm out.jpg", 2,
          "greytide-syncs: chart draws a .png or .svg file, not 'out.jpg'\n"},

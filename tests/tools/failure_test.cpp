@@ -566,7 +566,7 @@ const std::vector<FailureCase>& cases() {
         // Values that pass the parser but lie past the show; an object file missing.
         {"FromPastTheShow",
          "greytide-capture",
-         {"rec", "--from", "1e6", "--dir", "{assets}"},
+         {"rec", "--from", "1000000", "--dir", "{assets}"},
          2,
          "greytide-capture: --from 1000000.000 s is past the show's end \\(it lasts 206.816 s\\)",
          [](const Places& p) { nothing_on(p.here, {"a-file"}); }},
@@ -690,15 +690,15 @@ const std::vector<FailureCase>& cases() {
          .setup = five_position_show},
         {.name = "RecordingOfASceneTheSongNeverBegins",
          .tool = "greytide-capture",
-         .arguments = {"rec", "--scenes", "8-9", "--dir", "{here}/five"},
+         .arguments = {"rec", "--scene", "8-9", "--dir", "{here}/five"},
          .status = 2,
-         .line = "greytide-capture: --scenes 8: the song never ends the show, which stays in "
+         .line = "greytide-capture: --scene 8: the song never ends the show, which stays in "
                  "scene 7 \\(window_scene\\) from \\d+\\.\\d{3} s on",
          .remains = without_five([](const Places& p) { nothing_on(p.here, {"a-file"}); }),
          .setup = five_position_show},
         {.name = "RecordingOfScenesTheSongEnds",
          .tool = "greytide-capture",
-         .arguments = {"rec", "--scenes", "2-3", "--dir", "{here}/five"},
+         .arguments = {"rec", "--scene", "2-3", "--dir", "{here}/five"},
          .status = 0,
          .line = "",
          .remains = without_five([](const Places& p) { expect_whole_frames(p.here / "rec", 70); }),
@@ -741,7 +741,7 @@ const std::vector<FailureCase>& cases() {
          .tool = "greytide",
          .arguments = {"--dir", "{here}/show"},
          .status = 2,
-         .line = "greytide: {here}/show holds no show: vyssa.xm is a folder",
+         .line = "greytide: '{here}/show' holds no show: vyssa.xm is a folder",
          .remains = [](const Places& p) { fs::remove_all(p.here / "show"); },
          .setup = [](const Places& p) {
              fs::create_directories(p.here / "show/data");
@@ -751,7 +751,7 @@ const std::vector<FailureCase>& cases() {
          .tool = "greytide",
          .arguments = {"--dir", "{here}/show"},
          .status = 2,
-         .line = "greytide: {here}/show holds no show: vyssa.xm is not a regular file",
+         .line = "greytide: '{here}/show' holds no show: vyssa.xm is not a regular file",
          .remains = [](const Places& p) { fs::remove_all(p.here / "show"); },
          .setup = [](const Places& p) {
              fs::create_directories(p.here / "show/data");

@@ -13,6 +13,7 @@
 #include "common/assets.h"
 #include "common/exit_status.h"
 #include "tools/command_line/command_line.h"
+#include "tools/command_line/option_values.h"
 #include "tools/formats/pcx_writer.h"
 #include "tools/formats/png_writer.h"
 #include "tools/formats/r3d_writer.h"
@@ -99,7 +100,7 @@ int run(int argc, char** argv) {
     const int first = icon ? 2 : 1;
     for (int i = first; i < argc; ++i) {
         if (looks_like_option(argv[i])) {
-            return usage_error(PROGRAM, std::string("unknown option ") + argv[i] +
+            return usage_error(PROGRAM, "unknown option " + shown_argument(argv[i]) +
                                             " (a name starting with '-' is written ./NAME)");
         }
     }

@@ -17,8 +17,8 @@
 
 #include "core/timeline.h"
 #include "tools/command_line/command_line.h"
+#include "tools/command_line/option_values.h"
 #include "tools/headless/headless_run.h"
-#include "tools/headless/run_options.h"
 #include "tools/headless/show_length.h"
 #include "tools/headless/stop_signals.h"
 #include "tools/recording/capture_options.h"
@@ -157,30 +157,30 @@ class Recording : public RunOutput {
 };
 
 int run(int argc, char** argv) {
-    RunOptions options;
-    if (const auto status = parse_run_options(HeadlessTool::capture, argc, argv, options))
-        return *status;
+    CaptureOptions options;
+    if (const auto status = parse_capture_options(argc, argv, options)) return *status;
     CaptureTarget target;
     std::optional<CapturePacer> pacer;
     if (const auto status = capture_target_from_options(options, target, pacer)) return *status;
     target.path = std::filesystem::absolute(target.path).string();
     const int64_t least_frames = pacer ? pacer->least_show_frames() : 1;
-    Recording recording(options, target.path, std::move(pacer));
+    Recording recording(options.run, target.path, std::move(pacer));
     if (format_needs_ffmpeg(target.format)) {
         target.ffmpeg = find_program(options.ffmpeg);
         if (target.ffmpeg.empty()) {
             std::fprintf(stderr,
                          "%s: writing %s needs ffmpeg, which is not installed (a folder name "
                          "records PNG frames and a WAV file without it)\n",
-                         NAME, options.output.c_str());
+                         NAME, shown_argument(options.output).c_str());
             return FAILED;
         }
         // Absolute, as the presentation runs in --dir.
         target.ffmpeg = std::filesystem::absolute(target.ffmpeg).string();
     }
-    if (!enter_run_directory(HeadlessTool::capture, options, least_frames)) return STATUS_USAGE;
+    if (!enter_run_directory(HeadlessTool::capture, options.run, least_frames))
+        return STATUS_USAGE;
 
-    HeadlessRun run(options);
+    HeadlessRun run(options.run);
     recording.show_progress();
     if (!recording.open(target)) return FAILED;
     return run.run(recording);

@@ -58,16 +58,16 @@ int run(int argc, char** argv) {
         } else if (std::strcmp(arg, "--seconds") == 0) {
             if (i + 1 == argc) return usage_error(PROGRAM, "--seconds needs a number of seconds");
             platform::Ticks ticks = 0;
-            if (!parse_seconds(argv[++i], ticks) ||
+            if (!parse_show_time(argv[++i], ticks) ||
                 ticks > static_cast<platform::Ticks>(MAX_SECONDS) * platform::TICKS_PER_SECOND) {
-                return usage_error(PROGRAM, std::string("bad number of seconds '") + argv[i] +
-                                                "' (0 to " + std::to_string(MAX_SECONDS) + ")");
+                return usage_error(PROGRAM, "bad number of seconds " + shown_argument(argv[i]) +
+                                                " (0 to " + std::to_string(MAX_SECONDS) + ")");
             }
             list_options.seconds =
                 static_cast<double>(ticks) / static_cast<double>(platform::TICKS_PER_SECOND);
             seconds_given = true;
         } else if (arg[0] == '-' && arg[1] != '\0') {
-            return usage_error(PROGRAM, std::string("unknown option ") + arg);
+            return usage_error(PROGRAM, "unknown option " + shown_argument(arg));
         } else {
             operands.push_back(arg);
         }

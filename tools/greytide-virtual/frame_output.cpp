@@ -29,7 +29,7 @@ Result<> standard_output_failure(int error) {
 
 }  // namespace
 
-Result<> FrameOutput::open(const RunOptions& options) {
+Result<> FrameOutput::open(const RunnerOptions& options) {
     options_ = options;
     if (options.hash_file == "-") {
         hash_path_ = "-";

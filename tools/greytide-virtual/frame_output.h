@@ -10,7 +10,7 @@
 #include "tools/formats/file_writer.h"
 #include "tools/headless/frame_range.h"
 #include "tools/headless/headless_run.h"
-#include "tools/headless/run_options.h"
+#include "tools/greytide-virtual/runner_options.h"
 
 class FrameOutput : public RunOutput {
   public:
@@ -18,7 +18,7 @@ class FrameOutput : public RunOutput {
     // so before it enters --dir); fails with one line. Hashes to standard output ("-") get
     // it to themselves: from here on the process's other standard output (the presentation's
     // lines) goes to standard error.
-    [[nodiscard]] Result<> open(const RunOptions& options);
+    [[nodiscard]] Result<> open(const RunnerOptions& options);
     ~FrameOutput();
 
     void set_first_frame(int64_t first) override { range_.set_first(first, next_frame_); }
@@ -42,7 +42,7 @@ class FrameOutput : public RunOutput {
     // Writes out what is buffered; safe to call more than once. Fails as take_frame().
     Result<> write_out();
 
-    RunOptions options_;
+    RunnerOptions options_;
     std::string hash_path_;   // absolute, or "-"
     std::string png_folder_;  // absolute
     FileReplacement hash_file_;

@@ -11,8 +11,8 @@
 
 #include "frame_output.h"
 #include "tools/command_line/command_line.h"
+#include "tools/greytide-virtual/runner_options.h"
 #include "tools/headless/headless_run.h"
-#include "tools/headless/run_options.h"
 
 namespace {
 
@@ -20,21 +20,20 @@ constexpr const char* NAME = "greytide-virtual";
 constexpr int FAILED = failure_status(Tool::headless);
 
 int run(int argc, char** argv) {
-    RunOptions options;
-    if (const auto status = parse_run_options(HeadlessTool::runner, argc, argv, options))
-        return *status;
+    RunnerOptions options;
+    if (const auto status = parse_runner_options(argc, argv, options)) return *status;
     // The outputs are named from here; the run is held against the song in --dir first, so
     // that a run refused there leaves an earlier hash file as it was.
     for (std::string* name : {&options.hash_file, &options.png_folder}) {
         if (!name->empty() && *name != "-") *name = std::filesystem::absolute(*name).string();
     }
-    if (!enter_run_directory(HeadlessTool::runner, options)) return STATUS_USAGE;
+    if (!enter_run_directory(HeadlessTool::runner, options.run)) return STATUS_USAGE;
     FrameOutput output;
     if (const Result<> opened = output.open(options); !opened.ok()) {
         std::fprintf(stderr, "%s: %s\n", NAME, opened.text().c_str());
         return FAILED;
     }
-    HeadlessRun run(options);
+    HeadlessRun run(options.run);
     return run.run(output);
 }
 

@@ -4,8 +4,8 @@
 
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <cstdlib>
+#include <ctime>
 #include <optional>
 #include <string>
 
@@ -14,23 +14,15 @@
 #include "core/run_ahead.h"
 #include "platform/pacing.h"
 #include "platform/sdl_machine.h"
-#include "tools/headless/player_options.h"
+#include "tools/command_line/command_line.h"
+#include "tools/command_line/option_values.h"
+#include "tools/greytide/player_options.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 Clock::time_point launched;                      // when the program started
 platform::SdlMachine* window_machine = nullptr;  // where the progress is shown
-
-// "m:ss.sss"
-std::string clock_time(platform::Ticks ticks) {
-    const double seconds =
-        static_cast<double>(ticks) / static_cast<double>(platform::TICKS_PER_SECOND);
-    const int minutes = static_cast<int>(seconds / 60);
-    char text[32];
-    std::snprintf(text, sizeof text, "%d:%06.3f", minutes, seconds - 60.0 * minutes);
-    return text;
-}
 
 // The progress of running ahead: in the window (the show as it has got there, and the title),
 // and on standard error when it is a terminal, one line drawn over and over, then left with
@@ -39,11 +31,6 @@ void report_run_ahead(const RunAheadProgress& progress) {
     static Clock::time_point shown{};
     // Drawing a picture costs 8 to 25 ms under Xvfb: four a second keep running ahead fast.
     constexpr auto WINDOW_PACE = std::chrono::milliseconds(250);
-    const std::string goal = progress.start.time ? clock_time(*progress.start.time)
-                                                 : "scene " + std::to_string(progress.start.scene);
-    // Whole seconds: "m:ss", however many minutes.
-    const std::string now = clock_time(progress.now);
-    const std::string at = now.substr(0, now.size() - 4);
     if (progress.done) {
         window_machine->show_elsewhere(progress.display, nullptr);
         if (isatty(STDERR_FILENO)) {
@@ -52,11 +39,14 @@ void report_run_ahead(const RunAheadProgress& progress) {
             std::fprintf(
                 stderr,
                 "\rgreytide: at %s (%s) %.2f s after the launch, %.2f s of CPU time\033[K\n",
-                clock_time(progress.now).c_str(), goal.c_str(), took.count(), cpu);
+                clock_time(static_cast<double>(progress.now) /
+                           static_cast<double>(platform::TICKS_PER_SECOND))
+                    .c_str(),
+                start_text(progress.start).c_str(), took.count(), cpu);
         }
         return;
     }
-    const std::string line = "running ahead to " + goal + " (" + at + ")";
+    const std::string line = run_ahead_text(progress);
     if (isatty(STDERR_FILENO)) std::fprintf(stderr, "\rgreytide: %s\033[K", line.c_str());
     if (Clock::now() - shown >= WINDOW_PACE) {
         shown = Clock::now();
@@ -71,8 +61,9 @@ int main(int argc, char** argv) {
     PlayerOptions options;
     // Without arguments the program is what it always was: not a look at the folder first.
     if (argc > 1) {
+        // --help and --version must reach standard output whole, as every tool's.
         if (const std::optional<int> status = parse_player_options(argc, argv, options))
-            return *status;
+            return exit_status(PLAYER_NAME, *status, STATUS_TOOL_FAILED);
         if (const std::optional<int> status = enter_player_folder(options)) return *status;
     }
     platform::SdlMachine machine;
@@ -81,8 +72,9 @@ int main(int argc, char** argv) {
     if (const char* name = std::getenv("GREYTIDE_PACING"); name != nullptr && *name != '\0') {
         const std::optional<platform::Pacing> way = platform::pacing_from_name(name);
         if (!way) {
-            std::fprintf(stderr, "greytide: GREYTIDE_PACING must be exact, nearest or blend, not %s\n",
-                         name);
+            std::fprintf(stderr,
+                         "greytide: GREYTIDE_PACING must be exact, nearest or blend, not %s\n",
+                         shown_argument(name).c_str());
             return STATUS_BREAK;
         }
         machine.set_pacing(*way);

@@ -11,9 +11,11 @@
 #include <string>
 
 #include "core/lifecycle.h"
+#include "core/run_ahead.h"
 #include "core/timeline.h"
 #include "music/devices.h"
 #include "tools/command_line/command_line.h"
+#include "tools/command_line/option_values.h"
 #include "tools/headless/frame_range.h"
 #include "tools/headless/show_length.h"
 #include "tools/headless/stop_signals.h"
@@ -31,7 +33,7 @@ std::string run_bounds_fault(const RunOptions& options, int64_t least_frames) {
     const ShowPlan plan = plan_show();
     if (plan.end == ShowPlan::End::unknown) return "";
     if (options.first_scene > plan.scenes) {
-        return "--scenes " + std::to_string(options.first_scene) + ": " + never_ending(plan);
+        return "--scene " + std::to_string(options.first_scene) + ": " + never_ending(plan);
     }
     if (options.first_scene == 0) {
         const platform::Ticks from = options.from.value_or(0);
@@ -78,7 +80,8 @@ std::string run_bounds_fault(const RunOptions& options, int64_t least_frames) {
 bool enter_run_directory(HeadlessTool tool, const RunOptions& options, int64_t least_frames) {
     if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) {
         usage_error(tool_name(tool),
-                    "cannot enter " + options.directory + ": " + std::strerror(errno));
+                    "cannot enter " + shown_argument(options.directory) + ": " +
+                        std::strerror(errno));
         return false;
     }
     const std::string fault = run_bounds_fault(options, least_frames);
@@ -118,6 +121,13 @@ int HeadlessRun::run(RunOutput& output) {
         output.set_first_frame(first_frame_from(options_.from.value_or(0)));
         if (options_.to) output.set_end_frame(frame_at(*options_.to));
     }
+    // A range that starts late runs ahead as the player's late start does, making no picture
+    // that the range does not show or read.
+    if (options_.first_scene != 0) {
+        skip_pictures_ahead_of({std::nullopt, options_.first_scene});
+    } else if (options_.from) {
+        skip_pictures_ahead_of({options_.from, 0});
+    }
     set_scene_observer([this](int scene) { observe_scene(scene); });
     platform::set_machine(&machine_);
     MusicDeviceChoice device{MusicDevice::virtual_audio, "", nullptr, nullptr};
@@ -133,6 +143,7 @@ int HeadlessRun::run(RunOutput& output) {
 }
 
 void HeadlessRun::observe_scene(int scene) {
+    skip_pictures_at_scene(scene);
     if (options_.first_scene != 0) {
         const int64_t frame = frame_at(platform::machine().now());
         if (scene == options_.first_scene) output_->set_first_frame(frame);
@@ -142,6 +153,7 @@ void HeadlessRun::observe_scene(int scene) {
 }
 
 void HeadlessRun::take_frame(const platform::Frame& frame) {
+    skip_pictures_at_retrace(frame.time);
     // The run ends at the first retrace start past the limit, without that frame.
     if (options_.time_limit && frame.time > *options_.time_limit) {
         end_from_inside({RunEndCause::time_limit, STATUS_TIME_LIMIT, 0, last_frame_, true});

@@ -1,11 +1,8 @@
-// The command line of the two headless programs, greytide-virtual (runs the presentation and
-// takes frames) and greytide-capture (records it): one parser, one set of shared options with
-// one meaning, and each program's own options.
-//
-//   both      --key SECONDS (repeatable), --no-hicolor, --dir DIR, --from SECONDS,
-//             --to SECONDS, --scenes A[-B], --help, --version
-//   virtual   --hashes FILE|-, --png DIR, --every N, --time-limit SECONDS
-//   capture   OUT, --scale N, --aspect, --ffmpeg PROGRAM
+// The options every run of the presentation on the virtual machine takes, in the runner
+// (greytide-virtual) and the recorder (greytide-capture): the keys, the folder and the range of
+// frames. Each program reads its command line from the option table
+// (tools/command_line/option_table.h) and hands the rows of a run here; its own options live
+// with it (tools/greytide-virtual/runner_options.h, tools/recording/capture_options.h).
 #pragma once
 
 #include <optional>
@@ -13,7 +10,7 @@
 #include <vector>
 
 #include "platform/machine.h"
-#include "platform/pacing.h"
+#include "tools/command_line/option_table.h"
 
 enum class HeadlessTool { runner, capture };
 
@@ -26,30 +23,20 @@ struct RunOptions {
     std::optional<platform::Ticks> to;    // ... and ends at or before this
     int first_scene = 0;                  // 1..SCENE_COUNT, or 0 for no scene range
     int last_scene = 0;
-
-    // greytide-virtual
-    std::string hash_file;   // one line per frame taken; "-" = standard output; "" = none
-    std::string png_folder;  // one PNG file per frame taken; "" = none
-    long every = 1;          // take every Nth frame of those in the range
     std::optional<platform::Ticks> time_limit;  // end the run when the clock passes this
-
-    // greytide-capture
-    std::string output;   // the file or folder to write, as given
-    long scale = 1;       // --scale: each pixel becomes scale x scale (1..MAX_PICTURE_SIDE)
-    bool aspect = false;  // --aspect: each pixel 5 wide and 6 high, times the scale
-    std::string ffmpeg = "ffmpeg";  // the program that encodes the file formats
-    std::string fps;  // --fps as given ("N" or "N/D"); "": the show's own 70.086 a second
-    platform::Pacing pacing = platform::Pacing::blend;  // how --fps frames show the show's
 };
 
 // The name the program goes by in its messages.
 const char* tool_name(HeadlessTool tool);
 
-// A picture at most this many pixels a side, which encoders and players still take.
-constexpr long MAX_PICTURE_SIDE = 8192;
+// The program's row in the option table.
+Program tool_program(HeadlessTool tool);
 
-// Reads the command line. Nothing when the program is to run; else the status to exit with at
-// once: 0 after --help or --version (printed on standard output), STATUS_USAGE after a bad
-// option or value (one line and a hint on standard error). The recorder's output and picture
-// size are checked by the recorder (tools/recording/capture_options.h).
-std::optional<int> parse_run_options(HeadlessTool tool, int argc, char** argv, RunOptions& options);
+// Sets the run's option `given` in `options`; false when `given` is not one of a run's.
+bool take_run_option(const GivenOption& given, RunOptions& options);
+
+// Reads the command line of `tool` into `line`, the run's own options into `options`. Nothing
+// when it holds (with --help or --version in `line` for the caller to answer); else
+// STATUS_USAGE after the usage line. The caller then takes its own options from `line`.
+std::optional<int> read_run_command_line(HeadlessTool tool, int argc, char** argv,
+                                         CommandLine& line, RunOptions& options);

@@ -3,26 +3,10 @@
 #include <algorithm>
 
 #include "platform/screen.h"
-#include "tools/command_line/option_values.h"
 
 using platform::Ticks;
 using platform::TICKS_PER_RETRACE;
 using platform::TICKS_PER_SECOND;
-
-bool parse_frame_rate(const std::string& text, FrameRate& rate) {
-    const size_t slash = text.find('/');
-    long frames = 0;
-    long seconds = 1;
-    // Rates are at most 1000 frames a second: numbers up to a million keep every product in
-    // 64 bits and allow 60000/1001.
-    constexpr long LIMIT = 1'000'000;
-    if (!parse_whole(text.substr(0, slash).c_str(), 1, LIMIT, frames)) return false;
-    if (slash != std::string::npos && !parse_whole(text.substr(slash + 1).c_str(), 1, LIMIT, seconds))
-        return false;
-    if (frames < MIN_FRAME_RATE * seconds || frames > MAX_FRAME_RATE * seconds) return false;
-    rate = {frames, seconds};
-    return true;
-}
 
 Ticks CapturePacer::frame_start(int64_t k) const {
     // k * seconds * TICKS_PER_SECOND passes 64 bits after a few hours at 60000/1001: 128 bits,

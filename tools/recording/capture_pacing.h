@@ -13,20 +13,7 @@
 
 #include "platform/machine.h"
 #include "platform/pacing.h"
-
-// Frames a second as a fraction: `frames` in `seconds` (60/1, 60000/1001).
-struct FrameRate {
-    int64_t frames = 0;
-    int64_t seconds = 1;
-};
-
-// The slowest and fastest rates written: one frame holds at most 71 of the show's while it is
-// made, and a refresh longer than a second is no video.
-constexpr int64_t MIN_FRAME_RATE = 1;
-constexpr int64_t MAX_FRAME_RATE = 1000;
-
-// "N" or "N/D", whole numbers, MIN_FRAME_RATE <= N / D <= MAX_FRAME_RATE; false otherwise.
-bool parse_frame_rate(const std::string& text, FrameRate& rate);
+#include "tools/command_line/option_values.h"
 
 class CapturePacer {
   public:

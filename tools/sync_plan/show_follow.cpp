@@ -7,6 +7,7 @@
 #include "common/sync_commands.h"
 #include "platform/machine.h"
 #include "scenes/song_marks.h"
+#include "tools/command_line/option_values.h"
 
 namespace {
 
@@ -123,13 +124,6 @@ std::vector<KeyWait> key_waits(const SongPlay& play, double end) {
 }
 
 }  // namespace
-
-std::string clock_time(double seconds) {
-    const int minutes = static_cast<int>(seconds / 60);
-    char text[32];
-    std::snprintf(text, sizeof text, "%d:%06.3f", minutes, seconds - 60.0 * minutes);
-    return text;
-}
 
 std::string counted(int count, const std::string& noun) {
     return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");

@@ -42,8 +42,6 @@ struct ShowFollow {
 // Follows the show through `play`, the first `seconds` of `song` (play.rows not empty).
 ShowFollow follow_show(const XmSong& song, const SongPlay& play, double seconds);
 
-// "m:ss.sss"
-std::string clock_time(double seconds);
 // "1 row", "2 rows"
 std::string counted(int count, const std::string& noun);
 // "position P row R"

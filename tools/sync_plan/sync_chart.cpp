@@ -7,6 +7,7 @@
 
 #include "common/sync_commands.h"
 #include "music/xm_player.h"
+#include "tools/command_line/option_values.h"
 #include "tools/formats/glyphs.h"
 #include "tools/formats/png_writer.h"
 
@@ -307,7 +308,7 @@ void draw_chart(const SyncChart& chart, Painter& p) {
             const bool labelled = second % 5 == 0;
             p.line(x, top + AXIS_Y + (labelled ? 10 : 13), x, top + AXIS_Y + AXIS_H, INK);
             if (labelled && at <= chart.length + CHART_STRIP_SECONDS) {
-                const std::string time = clock_time(at).substr(0, clock_time(at).size() - 4);
+                const std::string time = clock_minutes(at);
                 p.text(x + 3, top + AXIS_Y, time, 1, INK, false);
             }
         }

@@ -1,12 +1,11 @@
-#include "tools/headless/player_options.h"
+#include "tools/greytide/player_options.h"
 
 #include <unistd.h>
 
 #include <cerrno>
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <filesystem>
 #include <system_error>
 
@@ -15,17 +14,14 @@
 #include "core/timeline.h"
 #include "platform/files.h"
 #include "tools/command_line/command_line.h"
+#include "tools/command_line/option_table.h"
 #include "tools/command_line/option_values.h"
 #include "tools/headless/show_length.h"
 
-namespace fs = std::filesystem;
-
 namespace {
 
-constexpr const char* PLAYER = "greytide";
-
 std::optional<int> bad(const std::string& reason) {
-    std::fprintf(stderr, "%s: %s\n", PLAYER, reason.c_str());
+    std::fprintf(stderr, "%s: %s\n", PLAYER_NAME, reason.c_str());
     return STATUS_USAGE;
 }
 
@@ -35,14 +31,11 @@ void usage() {
         "\n"
         "Plays the show from the files in the current folder (vyssa.xm and data/).\n"
         "\n"
-        "  --dir DIR     play the files in DIR instead\n"
-        "  --from TIME   start at TIME into the show: seconds (107.5) or m:ss.sss (1:47.5)\n"
-        "  --scene N     start on the first frame of scene N (1 to %d)\n"
-        "  --help        this text;  --version  the program's version\n"
+        "%s"
         "\n"
-        "A late start runs the show from its beginning on a virtual clock, muted, up to that\n"
-        "moment, then carries on in the window with sound. See man greytide.\n",
-        SCENE_COUNT);
+        "A late start runs the show from its beginning on a virtual clock, muted, up to\n"
+        "that moment, then carries on in the window with sound. See man greytide.\n",
+        options_help(Program::player).c_str());
 }
 
 // The folder entry that stands for `name` in the current folder: the name as written, else
@@ -61,6 +54,7 @@ bool folder_present(const char* name) {
 // Why the show's module cannot be opened in the current folder, found as the player finds it
 // (the name as written, else one that matches it ignoring case); empty when it can.
 std::string song_fault() {
+    namespace fs = std::filesystem;
     std::error_code error;
     fs::path entry = assets::SONG;
     if (!fs::exists(fs::symlink_status(entry, error))) {
@@ -85,68 +79,43 @@ std::string song_fault() {
 
 }  // namespace
 
-bool parse_show_time(const char* text, platform::Ticks& ticks) {
-    // Digits, a point and one colon only: no sign, exponent or hexadecimal that strtod takes.
-    if (std::strspn(text, "0123456789.:") != std::strlen(text)) return false;
-    const char* colon = std::strchr(text, ':');
-    if (colon == nullptr) return parse_seconds(text, ticks);
-    const std::string minutes_text(text, colon);
-    long minutes = 0;
-    platform::Ticks seconds = 0;
-    if (!parse_whole(minutes_text.c_str(), 0, 1000000 / 60, minutes) ||
-        !parse_seconds(colon + 1, seconds) || seconds >= 60 * platform::TICKS_PER_SECOND) {
-        return false;
-    }
-    ticks = minutes * 60 * platform::TICKS_PER_SECOND + seconds;
-    return true;
-}
-
 std::optional<int> parse_player_options(int argc, char** argv, PlayerOptions& options) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string option = argv[i];
-        if (option == "--help") {
-            usage();
-            return 0;
-        }
-        if (option == "--version") {
-            print_version(PLAYER);
-            return 0;
-        }
-        if (option != "--dir" && option != "--from" && option != "--scene")
-            return bad("unknown option '" + option + "' (see man greytide)");
-        if (i + 1 == argc) return bad(option + " needs a value");
-        const char* value = argv[++i];
-        if (option == "--dir") {
-            options.directory = value;
-        } else if (option == "--from") {
-            platform::Ticks ticks = 0;
-            if (!parse_show_time(value, ticks)) {
-                return bad(std::string("bad time '") + value +
-                           "': seconds (107.5) or minutes and seconds (1:47.5)");
-            }
-            options.from = ticks;
-        } else {
-            long scene = 0;
-            if (!parse_whole(value, 1, SCENE_COUNT, scene))
-                return bad(std::string("no scene '") + value + "': the show has scenes 1 to 11");
-            options.scene = static_cast<int>(scene);
-        }
+    CommandLine line;
+    if (const std::optional<std::string> reason =
+            read_command_line(Program::player, false, argc, argv, line)) {
+        return bad(*reason);
     }
-    if (options.from && options.scene != 0) return bad("--from and --scene: choose one");
+    if (line.help) {
+        usage();
+        return 0;
+    }
+    if (line.version) {
+        print_version(PLAYER_NAME);
+        return 0;
+    }
+    for (const GivenOption& given : line.options) {
+        if (given.is("--dir")) options.directory = given.value.text;
+        if (given.is("--from")) options.from = given.value.ticks;
+        if (given.is("--scene")) options.scene = static_cast<int>(given.value.number);
+    }
+    if (const auto reason = check_show_range(options.scene != 0, options.from, std::nullopt))
+        return bad(*reason);
     return std::nullopt;
 }
 
 std::optional<int> enter_player_folder(const PlayerOptions& options) {
     if (!options.directory.empty() && chdir(options.directory.c_str()) != 0)
-        return bad("cannot enter " + options.directory + ": " + std::strerror(errno));
-    const std::string where = options.directory.empty() ? "the current folder" : options.directory;
+        return bad("cannot enter " + shown_argument(options.directory) + ": " +
+                   std::strerror(errno));
+    const std::string where =
+        options.directory.empty() ? "the current folder" : shown_argument(options.directory);
     const std::string song = song_fault();
     const bool data = folder_present("data");
     if (!song.empty() || !data) {
         return bad(where + " holds no show: " + song + (!song.empty() && !data ? " and " : "") +
                    (data ? "" : "no data folder"));
     }
-    if (!options.starts_late()) return std::nullopt;
+    if (!options.from && options.scene == 0) return std::nullopt;
     // Where the song takes the show: a start it never reaches would run ahead for ever.
     const ShowPlan plan = plan_show();
     if (plan.end == ShowPlan::End::unknown) return std::nullopt;
@@ -175,4 +144,22 @@ std::optional<int> enter_player_folder(const PlayerOptions& options) {
                    "; choose an earlier time");
     }
     return std::nullopt;
+}
+
+namespace {
+
+double seconds_of(platform::Ticks ticks) {
+    return static_cast<double>(ticks) / static_cast<double>(platform::TICKS_PER_SECOND);
+}
+
+}  // namespace
+
+std::string start_text(const StartPoint& start) {
+    return start.time ? clock_time(seconds_of(*start.time))
+                      : "scene " + std::to_string(start.scene);
+}
+
+std::string run_ahead_text(const RunAheadProgress& progress) {
+    return "running ahead to " + start_text(progress.start) + " (" +
+           clock_minutes(seconds_of(progress.now)) + ")";
 }

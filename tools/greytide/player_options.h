@@ -1,8 +1,10 @@
 // The command line of the player, greytide: where it runs and where in the show it starts.
+// Its options are rows of the option table (tools/command_line/option_table.h), read by the
+// same parsers as the tools':
 //
 //   --dir DIR     play the show from the files in DIR (its vyssa.xm and data/)
 //   --from TIME   start at TIME: seconds ("107.5") or minutes and seconds ("1:47", "1:47.250")
-//   --scene N     start on the first frame of scene N, 1 to 11
+//   --scene N     start on the first frame of scene N, 1 to 11 (also spelt --scenes)
 //   --help, --version
 //
 // With none of them the player plays the whole show in the current folder, as it always did.
@@ -13,6 +15,7 @@
 #include <optional>
 #include <string>
 
+#include "core/run_ahead.h"
 #include "platform/machine.h"
 
 struct PlayerOptions {
@@ -22,12 +25,12 @@ struct PlayerOptions {
     bool starts_late() const { return from.has_value() || scene != 0; }
 };
 
-// "107.5" or "1:47.250" (minutes, then seconds below 60) to ticks, rounded to the nearest
-// tick; false for anything else (a sign, an exponent, an empty part, a time past 1e6 s).
-bool parse_show_time(const char* text, platform::Ticks& ticks);
+// The name the player goes by in its messages.
+constexpr const char* PLAYER_NAME = "greytide";
 
 // Reads the command line. Nothing when the player is to run; else the status to exit with at
-// once: 0 after --help or --version, STATUS_USAGE after one line on standard error.
+// once: 0 after --help or --version (printed on standard output), STATUS_USAGE after one line
+// on standard error.
 std::optional<int> parse_player_options(int argc, char** argv, PlayerOptions& options);
 
 // Enters the folder and checks it holds the show's files (vyssa.xm and a data folder, names
@@ -35,3 +38,9 @@ std::optional<int> parse_player_options(int argc, char** argv, PlayerOptions& op
 // module can be read: otherwise the player's own message for it follows). Nothing when the
 // player is to run; else STATUS_USAGE after one line on standard error.
 std::optional<int> enter_player_folder(const PlayerOptions& options);
+
+// The start point as the progress names it: "1:47.000" or "scene 9".
+std::string start_text(const StartPoint& start);
+// What the progress of running ahead says, the same in the window's title, on a terminal and
+// in the page: "running ahead to 1:47.000 (0:53)", or "running ahead to scene 9 (0:53)".
+std::string run_ahead_text(const RunAheadProgress& progress);

@@ -1,0 +1,3 @@
+#include "common/pictures.h"
+
+bool pictures_skipped = false;
