@@ -47,13 +47,15 @@ struct EarlyEnd {
 // every 150 ms, across the first second and a half (the window's opening and first shaders).
 constexpr auto MOMENT_STEP = 150ms;
 
-// The gauge scene, the last, begins at this position of the default song (2:48).
-constexpr int GAUGE_POSITION = 22;
+// Where the default song stands at 3:20, the late start's take-over: position 26 begins at
+// 3:18.7 and its rows last 0.118 s.
+constexpr int START_POSITION = 26, START_ROW = 11;
 
 // The song position that the end line names: the title, then the position, the pattern and
 // the row run together ("Zelko -- Grey Tide" and spaces, then "2215": position 2, pattern 2,
-// row 15; the default song plays pattern n at position n). -1 when no reading fits, or two do.
-int end_line_position(const std::string& out) {
+// row 15; the default song plays pattern n at position n), as position * 64 + row. -1 when no
+// reading fits, or two do.
+int end_line_place(const std::string& out) {
     const std::string title = "Zelko -- Grey Tide" + std::string(51, ' ');
     const size_t at = out.find(title);
     if (at == std::string::npos) return -1;
@@ -69,7 +71,7 @@ int end_line_position(const std::string& out) {
             continue;
         }
         if (found >= 0) return -1;
-        found = position;
+        found = position * 64 + std::stoi(row);
     }
     return found;
 }
@@ -236,10 +238,10 @@ TEST(EarlyEnd, NoEndAtAnyMomentCrashes) {
                 << "status " << status << "\n" << ended.out << ended.err;
             if (c.ending == Ending::key || c.ending == Ending::close) {
                 // Broken off where it stood while running ahead, not after the take-over at
-                // 3:20, in position 26: the end line's song position tells.
+                // 3:20: the end line's song position and row tell.
                 EXPECT_TRUE(ended.out.ends_with("\ngrey break deluxe\n")) << ended.out;
-                const int position = end_line_position(ended.out);
-                EXPECT_TRUE(position >= 0 && position < GAUGE_POSITION) << ended.out;
+                const int place = end_line_place(ended.out);
+                EXPECT_TRUE(place >= 0 && place < START_POSITION * 64 + START_ROW) << ended.out;
             }
         }
     }
