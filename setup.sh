@@ -19,6 +19,9 @@ test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils x
 # The web build: emscripten, and dpkg-dev to unpack Debian's source packages of the libraries
 # built for the web (web/build.sh).
 web_packages=(emscripten dpkg-dev)
+# The page's tests: the three browser engines (web/test/engines.mjs; WebKitGTK's MiniBrowser runs
+# under Xvfb, from test_packages).
+browser_packages=(chromium firefox-esr webkit2gtk-driver)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
@@ -83,14 +86,17 @@ test)
     (cd build-fuzz && ctest --output-on-failure -j "$(nproc)" -L fuzz)
     # The real machine's threads (SDL's audio callback, the window, the preparation's second
     # thread) under ThreadSanitizer: the machine and music tests, and the whole real program
-    # with SDL's dummy drivers. The virtual-machine tables are single-threaded: not again here.
-    build_targets build-tsan -DGREYTIDE_TSAN=ON test_sdl test_music test_reliability
+    # with SDL's dummy drivers, and the runner's frame queue to its second thread. The
+    # virtual-machine tables are single-threaded: not again here.
+    build_targets build-tsan -DGREYTIDE_TSAN=ON test_sdl test_music test_reliability test_tools
     (export SDL_AUDIODRIVER=dummy TSAN_OPTIONS="suppressions=$PWD/tests/reliability/tsan.supp"
      cd build-tsan &&
-     ctest --output-on-failure -j "$(nproc)" -L 'sdl|music|reliability' -E 'KeyBreak|BrokenFiles')
+     ctest --output-on-failure -j "$(nproc)" -L 'sdl|music|reliability' -E 'KeyBreak|BrokenFiles' &&
+     ctest --output-on-failure -R 'FrameQueue')
     # The web version: the Node runner against the native one (the default assets and the
-    # native runner come from the plain build), the page in headless Chromium.
-    install_packages "${web_packages[@]}" chromium
+    # native runner come from the plain build), the page in headless Chromium, Firefox ESR and
+    # WebKitGTK.
+    install_packages "${web_packages[@]}" "${browser_packages[@]}"
     enable_source_packages
     web/build.sh build/assets
     web/test.sh

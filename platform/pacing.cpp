@@ -86,6 +86,12 @@ Pacing next_pacing(Pacing way) {
     return Pacing::blend;
 }
 
+Pacing automatic_pacing(double refresh_hz) {
+    constexpr double EXACT_TOLERANCE = 0.005;
+    const double show_hz = static_cast<double>(TICKS_PER_SECOND) / TICKS_PER_RETRACE;
+    return std::abs(refresh_hz / show_hz - 1) <= EXACT_TOLERANCE ? Pacing::exact : Pacing::blend;
+}
+
 std::vector<FrameShare> frames_for_refresh(Pacing way, Ticks start, Ticks end, int64_t first_frame,
                                            int64_t last_frame) {
     const auto existing = [&](int64_t frame) { return std::clamp(frame, first_frame, last_frame); };

@@ -28,6 +28,10 @@ const char* pacing_name(Pacing way);
 std::optional<Pacing> pacing_from_name(const std::string& name);
 // exact -> nearest -> blend -> exact: the window's key steps through them.
 Pacing next_pacing(Pacing way);
+// The pacing for a screen that refreshes `refresh_hz` times a second, when none was chosen:
+// exact on a screen within 0.5 % of the show's rate (70 Hz modes are 70.086 Hz on some screens
+// and 70.000 on others, 0.12 % apart), else blend. The window and the page both ask here.
+Pacing automatic_pacing(double refresh_hz);
 
 // Shares are fractions of a refresh in 0.16 fixed point: a whole refresh is SHARE_ONE.
 constexpr uint32_t SHARE_ONE = 1u << 16;

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -25,9 +24,6 @@ constexpr int START_HEIGHT = 720;
 constexpr const char* TITLE = "Greytide";
 // A screen that SDL reports no rate for is taken for the commonest one.
 constexpr int USUAL_REFRESH_HZ = 60;
-// Screens this close to the show's rate show one frame a refresh (exact): 70 Hz modes are
-// 70.086 Hz on some screens and 70.000 on others, 0.12 % apart.
-constexpr double EXACT_TOLERANCE = 0.005;
 
 // Only drivers that put a picture in front of someone: with no display, SDL would otherwise
 // fall back to one that draws into memory, and the hi-colour mode would seem to exist. Wayland
@@ -245,11 +241,9 @@ bool SdlPresenter::open() {
                               mode.refresh_rate > 0
                           ? mode.refresh_rate
                           : USUAL_REFRESH_HZ;
-    const double show_hz = static_cast<double>(TICKS_PER_SECOND) / TICKS_PER_RETRACE;
-    const bool at_show_rate = std::abs(hz / show_hz - 1) <= EXACT_TOLERANCE;
     {
         std::lock_guard lock(mutex_);
-        pacing_ = setup_.pacing.value_or(at_show_rate ? Pacing::exact : Pacing::blend);
+        pacing_ = setup_.pacing.value_or(automatic_pacing(hz));
     }
     if (!setup_.clock) setup_.clock = std::make_unique<ScreenRefreshClock>(hz, setup_.now);
     watch_x_connection(window_, lose_connection);

@@ -141,6 +141,21 @@ extern "C" EMSCRIPTEN_KEEPALIVE const uint8_t* greytide_web_refresh(int way, dou
     return platform::page_machine->refresh(ways[std::clamp(way, 0, 2)], start_ms, end_ms);
 }
 
+// The pacing "auto" stands for on a screen that refreshes `hz` times a second: 0, 1 or 2 for
+// exact, nearest, blend (platform::automatic_pacing; the page measures the rate).
+extern "C" EMSCRIPTEN_KEEPALIVE int greytide_web_automatic_pacing(double hz) {
+    using platform::Pacing;
+    switch (platform::automatic_pacing(hz)) {
+        case Pacing::exact:
+            return 0;
+        case Pacing::nearest:
+            return 1;
+        case Pacing::blend:
+            return 2;
+    }
+    return 2;
+}
+
 // What the canvas shows, for the page's tests: how many pictures it mixes, and the share (0.16
 // fixed point) and the 320x200 RGB picture of each.
 extern "C" EMSCRIPTEN_KEEPALIVE int greytide_web_shown_count() {

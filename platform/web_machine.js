@@ -3,8 +3,9 @@
 // program is a fresh instance of the module (Play again makes another): attach takes the page's
 // canvas and input, detach gives them back when the program ends.
 //
-// The page provides: #stage (the box that goes fullscreen), #screen (the canvas inside it),
-// #fullscreen (a button) and #pacing (a choice of auto, blend, nearest, exact). At each animation
+// The page hands its elements over as Module.pageElements before the program starts: `stage`
+// (the box that goes fullscreen), `screen` (the canvas inside it), `fullscreen` (a button) and
+// `pacing` (a <select> of auto, blend, nearest, exact). At each animation
 // frame the machine asks the program for the picture of the screen's refresh that has just
 // ended, [the last frame's timestamp, this one's), paced by the pacing rule (platform/pacing.h),
 // puts it on an offscreen 320x200 canvas and copies that to the visible canvas, whose backing
@@ -31,9 +32,8 @@ Module.webMachine = (function () {
   var pacingChoice = null;  // the <select>
   // As the program numbers them (greytide_web_refresh).
   var WAYS = ['exact', 'nearest', 'blend'];
-  var SHOW_HZ = 25175000 / 359200;
-  // "auto" is the desktop's default: exact on a screen within 0.5 % of the show's rate, else
-  // blend. The screen's rate is the median spacing of the last REFRESHES_MEASURED animation
+  // "auto" is the program's choice for the screen's rate (platform::automatic_pacing), as on the
+  // desktop. The screen's rate is the median spacing of the last REFRESHES_MEASURED animation
   // frames (a page held up, or a move to another screen, shifts it only for a moment); until
   // there are that many, exact.
   var REFRESHES_MEASURED = 31;
@@ -49,7 +49,7 @@ Module.webMachine = (function () {
     if (gaps.length < REFRESHES_MEASURED) return;
     var sorted = gaps.slice().sort(function (a, b) { return a - b; });
     var hz = 1000 / sorted[(REFRESHES_MEASURED - 1) / 2];
-    var way = Math.abs(hz / SHOW_HZ - 1) <= 0.005 ? 'exact' : 'blend';
+    var way = WAYS[Module._greytide_web_automatic_pacing(hz)];
     if (way !== automatic || !pacingChoice.dataset.measured) {
       automatic = way;
       pacingChoice.dataset.measured = 'true';
@@ -176,10 +176,11 @@ Module.webMachine = (function () {
 
   return {
     attach: function () {
-      stage = document.getElementById('stage');
-      screen = document.getElementById('screen');
-      fullscreenButton = document.getElementById('fullscreen');
-      pacingChoice = document.getElementById('pacing');
+      var elements = Module.pageElements;
+      stage = elements.stage;
+      screen = elements.screen;
+      fullscreenButton = elements.fullscreen;
+      pacingChoice = elements.pacing;
       screenContext = screen.getContext('2d');
       picture = document.createElement('canvas');
       picture.width = WIDTH;
@@ -240,23 +241,56 @@ Module.webMachine = (function () {
 // song (web/page/mixer-worklet.js, the compiled mixer already handed to it) on the click that
 // starts the show, since browsers start sound only after one, and gives them as
 // Module.audioContext and Module.audioNode.
+//
+// The frame being heard is read from the first of three clocks that behaves as a clock should:
+// the context's output timestamp (its position at a moment of the page's clock), then the
+// context's current time less its latency, then the page's own clock carried on from the
+// worklet's last report. A browser's clock is taken only while it agrees with what the worklet
+// has mixed (no frame is heard before it is mixed, nor more than MAX_LATENCY_MS after), never
+// goes back, and advances at the context's rate against the page's clock: WebKit's output
+// timestamps are on a clock of their own that runs about twice as fast as the page's.
+//
+// An output that does not run never holds the show up: one not heard within START_MS of its
+// start, one whose context stops running (suspended, closed, or Safari's "interrupted": a call,
+// the page sent to the background), and a worklet that fails or falls silent are lost, with one
+// line on the text panel, and the program plays on without sound on its own clock.
 Module.webAudio = (function () {
   var RATE = 44100;
   var QUANTUM = 128;        // frames the worklet mixes at a time
   var EVENT_FIELDS = 6;
+  var START_MS = 2000;
+  // The worklet reports every 23 ms; one that sends nothing for SILENT_MS while the context
+  // runs has stopped. Time in which the page's own thread was held (the watchdog's timer came
+  // late) counts as nothing: messages could not arrive then.
+  var SILENT_MS = 1000;
+  var WATCH_MS = 250;
+  // The longest output latency believed (a Bluetooth headset reports some 250 ms).
+  var MAX_LATENCY_MS = 1000;
+  // How far a clock may read past the worklet's last report carried on by the page's clock:
+  // the report arrives late when the page's thread was busy.
+  var AHEAD_MS = 250;
+  // A clock's rate against the page's clock is measured over at least RATE_WINDOW_MS; it must
+  // be within RATE_TOLERANCE of the context's, give or take one step of a clock that moves in
+  // steps (STEP_MS: Firefox moves its current time a block at a time).
+  var RATE_WINDOW_MS = 300;
+  var RATE_TOLERANCE = 0.05;
+  var STEP_MS = 25;
+  // The page's own clock when every clock of the context misbehaves: `lastReport` carried on.
+  var CLOCKS = ['output timestamp', 'context time', 'page clock'];
+
   var events = [];          // numbers of events not yet taken, EVENT_FIELDS each
   var taken = 0;            // of `events`, numbers already taken
   var mixed = 0;            // frames the worklet has mixed, as last reported
-  var firstTime = null;     // context time at which the output's frame 0 sounds
+  var first = null;         // context frame at which the output's frame 0 sounds
   var startFrame = 0;       // the song's frame that the output starts with (a late start)
   var report = { short: 0, skips: 0 };
-  // The worklet failing mid-show must not hold the show up: it is lost when its processor
-  // fails, when it says it cannot play, or when it sends nothing for SILENT_MS while the
-  // context runs (it reports every 23 ms). Time in which the page's own thread was held (the
-  // watchdog's timer came late) counts as nothing: messages could not arrive then.
-  var SILENT_MS = 1000;
-  var WATCH_MS = 250;
+  var lastReport = null;    // { frame: context frame the worklet had mixed to, ms: page clock }
+  var clocks = [];          // per clock of CLOCKS: { last, mark: { ms, frame }, steady }
+  var clockUsed = -1;       // the index in CLOCKS of the clock read last
   var lostReason = null;
+  var startMs = 0;          // performance.now() at resume
+  var heardOnce = false;
+  var ran = false;          // the context has run since resume
   var lastMessage = 0;      // performance.now() of the worklet's last message, or of the start
   var lastWatch = 0;
   var watchdog = null;
@@ -270,6 +304,17 @@ Module.webAudio = (function () {
     Module.printErr('Sound stopped (' + reason + '): the show goes on without sound.');
   }
 
+  // The output's health, at every watch and every reading of the clock.
+  function check(now) {
+    var c = context();
+    if (lostReason !== null || c === null || watchdog === null) return;
+    if (c.state === 'running') ran = true;
+    else if (ran) lose('the sound output is ' + c.state);
+    if (!heardOnce && now - startMs > START_MS) {
+      lose('the sound output did not start within ' + START_MS / 1000 + ' s');
+    }
+  }
+
   function watch() {
     var now = performance.now();
     var c = context();
@@ -278,6 +323,7 @@ Module.webAudio = (function () {
     }
     lastWatch = now;
     if (now - lastMessage > SILENT_MS) lose('the sound worklet stopped sending');
+    check(now);
   }
 
   function receive(message) {
@@ -286,10 +332,51 @@ Module.webAudio = (function () {
       lose(message.error);
       return;
     }
-    if (firstTime === null && message.first >= 0) firstTime = message.first / RATE;
+    lastReport = { frame: message.frame, ms: lastMessage };
+    if (first === null && message.first >= 0) first = message.first;
     for (var i = 0; i < message.events.length; ++i) events.push(message.events[i]);
     mixed = message.mixed;
     report = { short: message.short, skips: message.skips };
+  }
+
+  // The context frame being heard by clock `which` at the page's time `now`, or NaN when it has
+  // none.
+  function reading(which, c, now) {
+    if (which === 0) {
+      if (!c.getOutputTimestamp) return NaN;
+      var stamp = c.getOutputTimestamp();
+      // A stamp of a moment not yet come, or long gone, is on no clock of the page's.
+      if (!(stamp.performanceTime > 0) || stamp.performanceTime > now + 1 ||
+          stamp.performanceTime < now - MAX_LATENCY_MS) return NaN;
+      return (stamp.contextTime + (now - stamp.performanceTime) / 1000) * RATE;
+    }
+    if (which === 1) return (c.currentTime - (c.outputLatency || c.baseLatency || 0)) * RATE;
+    return lastReport.frame + (now - lastReport.ms) * RATE / 1000 - QUANTUM -
+      Math.round((c.baseLatency || 0) * RATE);
+  }
+
+  // Whether clock `which`, reading `frame` at `now`, behaves as a clock: within what the
+  // worklet has mixed, never back, and at the context's rate over the last window.
+  function steady(which, frame, now) {
+    var clock = clocks[which];
+    var mixedTo = lastReport.frame + (now - lastReport.ms) * RATE / 1000;
+    var ok = isFinite(frame) && frame <= mixedTo + AHEAD_MS * RATE / 1000 &&
+      frame >= mixedTo - MAX_LATENCY_MS * RATE / 1000 &&
+      (clock.last === null || frame >= clock.last - STEP_MS * RATE / 1000);
+    if (!ok) {
+      clock.mark = null;
+      clock.steady = false;
+    } else if (clock.mark === null) {
+      clock.mark = { ms: now, frame: frame };
+    } else if (now - clock.mark.ms >= RATE_WINDOW_MS) {
+      var expected = (now - clock.mark.ms) * RATE / 1000;
+      clock.steady = Math.abs(frame - clock.mark.frame - expected) <=
+        expected * RATE_TOLERANCE + STEP_MS * RATE / 1000;
+      clock.mark = { ms: now, frame: frame };
+    }
+    clock.last = isFinite(frame) ? frame : clock.last;
+    // A clock is believed from its first sane reading until a window shows its rate wrong.
+    return ok && clock.steady;
   }
 
   return {
@@ -302,9 +389,14 @@ Module.webAudio = (function () {
       events = [];
       taken = 0;
       mixed = 0;
-      firstTime = null;
+      first = null;
       startFrame = 0;
+      lastReport = null;
+      clocks = CLOCKS.map(function () { return { last: null, mark: null, steady: true }; });
+      clockUsed = -1;
       lostReason = null;
+      heardOnce = false;
+      ran = false;
       node().port.onmessage = function (event) { receive(event.data); };
       node().onprocessorerror = function () { lose('the sound worklet failed'); };
       return true;
@@ -316,12 +408,19 @@ Module.webAudio = (function () {
     resume: function () {
       node().connect(context().destination);
       node().port.postMessage({ start: true, at: startFrame });
-      if (context().state !== 'running') context().resume();
-      lastMessage = lastWatch = performance.now();
+      if (context().state !== 'running') {
+        // Some browsers never settle this without a sound device: the start watch covers it.
+        var resumed = context().resume();
+        if (resumed && resumed.catch) resumed.catch(function () {});
+      }
+      startMs = lastMessage = lastWatch = performance.now();
       watchdog = setInterval(watch, WATCH_MS);
     },
     // Whether the sound has stopped for good (the program then plays on without it).
-    lost: function () { return lostReason !== null; },
+    lost: function () {
+      check(performance.now());
+      return lostReason !== null;
+    },
     // Copies the oldest event not yet taken into `to` (EVENT_FIELDS numbers); false when none.
     takeEvent: function (to) {
       if (taken === events.length) return false;
@@ -338,18 +437,23 @@ Module.webAudio = (function () {
     // The output's frame being heard now (its frame 0 is the song's startFrame); -1 before.
     heardFrame: function () {
       var c = context();
-      if (firstTime === null || c === null) return -1;
-      var now = c.currentTime - (c.outputLatency || c.baseLatency || 0);
-      if (c.getOutputTimestamp) {
-        var stamp = c.getOutputTimestamp();
-        // The output's position at a moment of the page's clock, carried on to now; a stamp of
-        // 0 means the output has not started yet.
-        if (stamp.performanceTime > 0) {
-          now = stamp.contextTime + (performance.now() - stamp.performanceTime) / 1000;
+      if (first === null || c === null || lastReport === null) return -1;
+      var now = performance.now();
+      var frame = NaN;
+      for (var which = 0; which < CLOCKS.length; ++which) {
+        var read = reading(which, c, now);
+        if (steady(which, read, now) || which === CLOCKS.length - 1) {
+          frame = read;
+          clockUsed = which;
+          break;
         }
       }
-      return Math.floor((now - firstTime) * RATE);
+      var heard = Math.floor(frame - first);
+      if (heard >= 0) heardOnce = true;
+      return heard;
     },
+    // The clock the last reading came from (for the page's tests).
+    clock: function () { return clockUsed < 0 ? null : CLOCKS[clockUsed]; },
     // What the worklet holds (one quantum) and what the context reports, in frames.
     latencyFrames: function () {
       var c = context();
@@ -367,7 +471,10 @@ Module.webAudio = (function () {
         n.onprocessorerror = null;
         n.disconnect();
       }
-      if (c && c.state !== 'closed') c.close();
+      if (c && c.state !== 'closed') {
+        var closed = c.close();
+        if (closed && closed.catch) closed.catch(function () {});
+      }
       Module.audioNode = null;
       Module.audioContext = null;
     }

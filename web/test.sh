@@ -6,7 +6,10 @@
 #     SIGINT, SIGTERM and SIGHUP (the stop line, whole outputs, 128 + the signal);
 #   - the audio worklet's mixer under Node against the native music kit: the same sound sample
 #     for sample, the same sync values on the same frames (web/test/mixer_test.mjs);
-#   - the page in Debian's headless Chromium, driven by Playwright (web/test/page_test.mjs).
+#   - the page in Debian's headless Chromium, driven by Playwright (web/test/page_test.mjs);
+#   - the page as a visitor uses it, and with its sound output's faults made on purpose, in three
+#     engines: Chromium, Firefox ESR (with a stand-in sound output, and with none) and WebKitGTK
+#     (web/test/engines_test.mjs).
 # Ends with "N passed, N failed" and a non-zero status when any check failed.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -133,6 +136,16 @@ page_test() {
     node web/test/page_test.mjs build-web/site "$native" "$assets" tests/e2e/golden_scene_frames.txt
 }
 check page page_test
+
+# engines ENGINE: the engine checks in ENGINE.
+engines() {
+    node web/test/engines_test.mjs "$1" build-web/site "$native" "$assets" \
+        tests/e2e/golden_scene_frames.txt
+}
+check engines-chromium engines chromium
+check engines-firefox engines firefox
+check engines-firefox-no-output engines firefox-no-output
+check engines-webkit engines webkit
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -186,6 +186,21 @@ TEST(Pacing, NamesAndTheKeysCycle) {
     EXPECT_EQ(next_pacing(Pacing::blend), Pacing::exact);
 }
 
+// Unchosen, a screen at the show's rate (either kind of 70 Hz mode) shows one frame a refresh,
+// any other blends; the edge is 0.5 % either side of 70.086 Hz.
+TEST(Pacing, AutomaticChoiceByTheScreensRate) {
+    const double show_hz = static_cast<double>(TICKS_PER_SECOND) / TICKS_PER_RETRACE;
+    const struct {
+        double hz;
+        Pacing way;
+    } cases[] = {{show_hz, Pacing::exact},        {70.0, Pacing::exact},
+                 {show_hz * 1.0049, Pacing::exact}, {show_hz * 0.9951, Pacing::exact},
+                 {show_hz * 1.0051, Pacing::blend}, {show_hz * 0.9949, Pacing::blend},
+                 {60.0, Pacing::blend},           {75.0, Pacing::blend},
+                 {144.0, Pacing::blend},          {35.043, Pacing::blend}};
+    for (const auto& c : cases) EXPECT_EQ(automatic_pacing(c.hz), c.way) << c.hz << " Hz";
+}
+
 // The figure of merit: at the show's own rate `exact` is perfect; elsewhere `blend` keeps
 // steady motion nearer its path than `nearest`, worst case and on average. The figures page's
 // table holds these same figures.

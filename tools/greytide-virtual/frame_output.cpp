@@ -53,11 +53,20 @@ Result<> FrameOutput::open(const RunnerOptions& options) {
         png_folder_ = std::filesystem::absolute(options.png_folder).string();
         TRY(make_frame_folder(png_folder_));
     }
+    // Pictures go through the second thread. Hashes alone do not: copying a frame costs the
+    // show's thread more than hashing it (docs/figures.md).
+    if (!png_folder_.empty()) {
+        queue_ = std::make_unique<FrameQueue>(
+            [this](int64_t number, const platform::DisplayState& display) {
+                return write_frame(number, display);
+            });
+    }
     return {};
 }
 
 FrameOutput::~FrameOutput() {
     // A run that ended in finish() has written out already; this leaves nothing open.
+    if (queue_) static_cast<void>(queue_->finish());
     static_cast<void>(write_out());
 }
 
@@ -69,23 +78,38 @@ Result<> FrameOutput::hash_failed() {
 }
 
 Taken FrameOutput::take_frame(const platform::Frame& frame) {
-    const Result<> taken = take(frame);
-    if (!taken.ok()) {
-        say(taken.text());
-        return Taken::failed;
+    next_frame_ = frame.number + 1;
+    if (range_.contains(frame.number) && in_range_++ % options_.every == 0) {
+        const Result<> taken =
+            queue_ ? queue_->push(frame) : write_frame(frame.number, frame.display);
+        if (!taken.ok()) {
+            if (queue_) {
+                static_cast<void>(drain());
+            } else {
+                say(taken.text());
+            }
+            return Taken::failed;
+        }
     }
     const bool range_ended = range_.end() && next_frame_ >= *range_.end();
     return range_ended ? Taken::complete : Taken::more;
 }
 
-Result<> FrameOutput::take(const platform::Frame& frame) {
-    next_frame_ = frame.number + 1;
-    if (!range_.contains(frame.number)) return {};
-    if (in_range_++ % options_.every != 0) return {};
+Result<> FrameOutput::drain() {
+    if (!queue_) return {};
+    const Result<> written = queue_->finish();
+    if (!written.ok() && !failure_said_) {
+        failure_said_ = true;
+        say(written.text());
+    }
+    return written;
+}
+
+Result<> FrameOutput::write_frame(int64_t number, const platform::DisplayState& display) {
     // The picture first: a frame whose picture cannot be written gets no hash line.
     if (!png_folder_.empty()) {
-        platform::screen_to_rgb(frame.display, rgb_.data());
-        const std::string path = png_folder_ + "/" + png_name(frame.number);
+        platform::screen_to_rgb(display, rgb_.data());
+        const std::string path = png_folder_ + "/" + png_name(number);
         const FileResult written =
             write_png(path, rgb_.data(), platform::DISPLAY_WIDTH, platform::DISPLAY_HEIGHT);
         if (!written.ok()) {
@@ -93,19 +117,22 @@ Result<> FrameOutput::take(const platform::Frame& frame) {
             return {written.fault(), written.text() + " (the frames before it are complete)"};
         }
     }
-    if (hashes_ != nullptr && std::fprintf(hashes_, "%" PRId64 " %016" PRIx64 "\n", frame.number,
-                                           frame_hash(frame.display)) < 0) {
+    if (hashes_ != nullptr && std::fprintf(hashes_, "%" PRId64 " %016" PRIx64 "\n", number,
+                                           frame_hash(display)) < 0) {
         return hash_failed();
     }
     return {};
 }
 
 int FrameOutput::finish(const RunEnd& end) {
+    // A frame that failed leaves the hash lines of those before it to be put in place.
+    const bool drained = drain().ok();
     const Result<> written = write_out();
     if (!written.ok()) {
         say(written.text());
         return failure_status(Tool::headless);
     }
+    if (!drained) return failure_status(Tool::headless);
     if (end.cause == RunEndCause::signal) {
         std::fflush(stdout);
         std::fprintf(stderr,

@@ -7,16 +7,20 @@
 // start: the song is first mixed muted up to there, SEEK_FRAMES a quantum, while the output
 // stays silent); and, for the page's tests, { test: 'throw' } the processor fails at its next
 // quantum (the node's processorerror), { test: 'stop' } it stops there without a word. To the page: { error } once, when the mixer cannot play (it then stops), or
-// { mixed, events, first, short, skips }: the frames mixed so far from `at` on (every event up
+// { frame, mixed, events, first, short, skips }: the context frame up to which the output has
+// been filled (the end of this quantum), the frames mixed so far from `at` on (every event up
 // to the frame before it is in this or an earlier message), the new events (6 numbers each: the
 // song's frame, kind, value, position, pattern, row), the context frame at which the song's
 // frame `at` was played (-1 until then), the quanta in which the mixer ran out of mixed sound
 // (silence played) and the quanta the audio thread skipped. It posts after each quantum with
 // events, and at least every REPORT_QUANTA quanta, also while it seeks.
 const REPORT_QUANTA = 8;  // 23 ms
+const QUANTUM = 128;      // frames of a render quantum
 const EVENT_FIELDS = 6;
-// Song frames mixed muted in one quantum while seeking: 3:00 of song in 45 quanta.
-const SEEK_FRAMES = 4 * 44100;
+// Song frames mixed muted in one quantum while seeking: 3:00 of song in 180 quanta (0.5 s). One
+// second of song takes the mixer about as long as a quantum lasts: more overruns the audio
+// thread, and Firefox then plays the missed quanta in a burst that throws its clock ahead.
+const SEEK_FRAMES = 44100;
 
 // A standalone module asks for a few WASI functions (output, clock, exit), none of which the
 // mixer reaches while it plays: each answers "not supported" (52, ENOSYS).
@@ -118,8 +122,8 @@ class MixerProcessor extends AudioWorkletProcessor {
     const events = new Float64Array(this.mixer.memory.buffer, this.mixer.mixer_event_data(),
                                     count * EVENT_FIELDS).slice();
     const mixed = this.seeking ? 0 : this.mixer.mixer_frames() - this.at;
-    this.port.postMessage({ mixed, events, first: this.first, short: this.short,
-                            skips: this.skips });
+    this.port.postMessage({ frame: currentFrame + QUANTUM, mixed, events, first: this.first,
+                            short: this.short, skips: this.skips });
     this.sinceReport = 0;
   }
 }

@@ -12,6 +12,13 @@
   var playSilent = document.getElementById('play-silent');
   var buttons = [play, playSilent];
   var note = document.getElementById('note');
+  // What the program's machine draws on and listens to (platform/web_machine.js).
+  var elements = {
+    stage: document.getElementById('stage'),
+    screen: document.getElementById('screen'),
+    fullscreen: document.getElementById('fullscreen'),
+    pacing: document.getElementById('pacing'),
+  };
   var program = null;  // the instance that the next click runs, once loaded
   // The instance running the show (for the page's tests and figures: its sound's gaps and
   // latency), null before the first click.
@@ -110,6 +117,7 @@
         if (message) status.textContent = message;
       },
       showNote: showNote,
+      pageElements: elements,
       onExit: function (code) { ended(instance, code); }
     };
     createGreytide(instance).then(function (loaded) {

@@ -40,7 +40,7 @@ export function launch() {
 // Runs in the page (its source is sent there): the picture on the page's canvas as 320x200
 // RGB, or null before the canvas is laid out. The canvas holds it enlarged by whole numbers
 // across and down with nearest neighbour: one pixel of each block is it.
-function canvasRgb() {
+export function canvasRgb() {
   const canvas = document.getElementById('screen');
   if (!canvas || canvas.width < 320) return null;
   const scaleX = canvas.width / 320, scaleY = canvas.height / 200;
@@ -56,7 +56,7 @@ function canvasRgb() {
 }
 
 // Runs in the page: the SHA-1 of `bytes` in hex.
-async function sha1Hex(bytes) {
+export async function sha1Hex(bytes) {
   const digest = new Uint8Array(await crypto.subtle.digest('SHA-1', bytes));
   return Array.from(digest, (b) => b.toString(16).padStart(2, '0')).join('');
 }
