@@ -45,6 +45,7 @@ void play_tick(XmPlayer& player) {
     player.tick_frames = std::min(info.buffer_size / 4, static_cast<int>(player.tick.size() / 2));
     std::memcpy(player.tick.data(), info.buffer, static_cast<size_t>(player.tick_frames) * 4);
     player.tick_used = 0;
+    player.loops = info.loop_count;
 
     const bool row_start = info.frame == 0;
     const bool row_repeat = info.frame > 0 && info.speed > 0 && info.frame % info.speed == 0;
@@ -92,6 +93,7 @@ Result<> start_player(XmPlayer& player) {
     player.tick_frames = 0;
     player.tick_used = 0;
     player.frames_out = 0;
+    player.loops = 0;
     return {};
 }
 

@@ -22,6 +22,9 @@ struct XmPlayer {
     int tick_frames = 0;        // frames in `tick`
     int tick_used = 0;          // frames of `tick` already handed out
     int64_t frames_out = 0;     // frames handed out since start, silence included
+    // Times the song has come back round to a row it had played (libxmp's loop count, a jump
+    // back or the end of the order list): from the first on, it only plays what it has played.
+    int loops = 0;
 };
 
 // Loads song.player_copy into libxmp; a failure carries the kit's text for it.

@@ -10,6 +10,7 @@ Machine* current_machine = nullptr;
 InterruptHook interrupt_hook = nullptr;
 int hook_depth = 0;  // the interrupt hook runs (it may be reached from inside itself)
 QuitHandler quit_handler = nullptr;
+ExitGuard exit_guard = nullptr;
 
 struct ScheduledTakeOver {
     Machine* next = nullptr;
@@ -44,12 +45,23 @@ void set_machine(Machine* m) {
 }
 
 void Machine::end_program(int status) {
-    std::exit(status);
+    exit_process(status);
 }
 
 void end_program(int status) {
     if (current_machine != nullptr) current_machine->end_program(status);
+    exit_process(status);
+}
+
+void exit_process(int status) {
+    const ExitGuard guard = exit_guard;
+    exit_guard = nullptr;
+    if (guard != nullptr) guard();
     std::exit(status);
+}
+
+void set_exit_guard(ExitGuard guard) {
+    exit_guard = guard;
 }
 
 void schedule_take_over(Machine& next, TakeOverDue due, TakeOverDone taken) {

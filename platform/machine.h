@@ -114,6 +114,18 @@ void run_interrupt_hook();
 // here, never to std::exit.
 [[noreturn]] void end_program(int status);
 
+// Ends the process with `status` (std::exit) after the exit guard has run: every end of the
+// process that the platform or the music kit takes comes here.
+[[noreturn]] void exit_process(int status);
+
+// Work that must stop before the process ends: the window's thread, which draws with a GL
+// driver whose own exit handlers would free what the thread is using. A driver registers those
+// lazily (when it first compiles a shader), later than any handler registered as the window
+// opens, so exit would run them first: exit_process stops the thread before exit instead.
+// nullptr: none.
+using ExitGuard = void (*)();
+void set_exit_guard(ExitGuard guard);
+
 // Called when the viewer closes the window: ends the program as a key break does.
 using QuitHandler = void (*)();
 void set_quit_handler(QuitHandler handler);

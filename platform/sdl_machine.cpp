@@ -62,7 +62,7 @@ void SdlMachine::end_for_lost_display() {
     window_open_ = false;
     run_quit_handler();
     std::fputs("greytide: the display was lost\n", stderr);
-    std::exit(STATUS_BREAK);
+    exit_process(STATUS_BREAK);
 }
 
 void SdlMachine::mode_changed() {
@@ -114,6 +114,8 @@ void SdlMachine::show_elsewhere(const DisplayState& display, const char* title) 
     presenter_.set_title(title);
     if (display.mode != MODE_TEXT) draw(display, now() / TICKS_PER_RETRACE);
     take_events();
+    // A key pressed while the show runs elsewhere breaks it now, not after the take-over.
+    if (key_waiting_) end_by_viewer();
 }
 
 void SdlMachine::draw(const DisplayState& display, int64_t period) {
@@ -155,15 +157,17 @@ void SdlMachine::take_events() {
     if (!window_open_) return;
     const WindowInput input = presenter_.take_input();
     if (input.lost) end_for_lost_display();
-    if (input.quit) {
-        // Closing the window ends the program as a key break does, at once; the window goes
-        // first, so that nothing draws while the program ends.
-        presenter_.stop();
-        window_open_ = false;
-        run_quit_handler();
-        std::exit(STATUS_BREAK);
-    }
+    if (input.quit) end_by_viewer();
     if (input.key_pressed) key_waiting_ = true;
+}
+
+void SdlMachine::end_by_viewer() {
+    // The program ends as a key break does, at once; the window goes first, so that nothing
+    // draws while the program ends.
+    presenter_.stop();
+    window_open_ = false;
+    run_quit_handler();
+    exit_process(STATUS_BREAK);
 }
 
 void SdlMachine::wait_retrace() {

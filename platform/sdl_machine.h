@@ -53,7 +53,8 @@ class SdlMachine : public Machine {
     bool fullscreen() const;
     // While another machine runs the show ahead (core/run_ahead.h): shows `display`, that
     // machine's, in the window with `title` as its title (nullptr: the usual one) and takes the
-    // window's events. This machine's own display stays as it is.
+    // window's events: a key pressed or the window closed ends the program there, as a key
+    // break does. This machine's own display stays as it is.
     void show_elsewhere(const DisplayState& display, const char* title);
     Ticks now() override;
 
@@ -93,6 +94,9 @@ class SdlMachine : public Machine {
     // someone else): the window is forgotten without a call to it, and the program ends as a
     // closed window ends it; before the quit handler is set, with one line. Never returns.
     [[noreturn]] void end_for_lost_display();
+    // The viewer ends the show (a key while running ahead, the window closed): the window goes,
+    // then the quit handler runs. Never returns.
+    [[noreturn]] void end_by_viewer();
 
     // now() reads the counter on the window's thread as well; set_clock moves it on this one.
     mutable std::mutex clock_mutex_;

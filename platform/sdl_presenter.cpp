@@ -118,11 +118,11 @@ bool SdlPresenter::start(Setup setup) {
         setup_ = {};
         return false;
     }
-    // A program that ends by exit (a key break, the end of the show) stops the thread first:
-    // exit frees what the renderer uses while the thread would still draw.
-    static std::once_flag hooked;
-    std::call_once(hooked, [] { std::atexit(stop_at_exit); });
+    // A program that ends early (a key break, a failed load, even while the thread compiles its
+    // first shader) stops the thread first: exit frees what the renderer uses while the thread
+    // would still draw. A return from main stops it with the machine.
     watched_ = this;
+    set_exit_guard(stop_at_exit);
     return true;
 }
 

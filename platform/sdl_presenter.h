@@ -123,7 +123,8 @@ class SdlPresenter {
     void close();  // ... and frees them
     void take_events(bool& redraw);
     void draw(const uint8_t* rgb);
-    // Stops the thread of the window that is open, if any, before exit frees what it uses.
+    // Stops the thread of the window that is open, if any, before exit frees what it uses (the
+    // platform's exit guard).
     static void stop_at_exit();
     // The display's connection broke, in an X call of the window's thread: tells the show's flow
     // and never returns.

@@ -60,7 +60,7 @@ bool VirtualMachine::key_waiting() {
 
 void VirtualMachine::end_program(int status) {
     if (end_handler_) end_handler_(status);
-    std::exit(status);
+    exit_process(status);
 }
 
 }  // namespace platform

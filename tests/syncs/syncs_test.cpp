@@ -579,3 +579,38 @@ TEST_F(Syncs, ChartWritesPngAndSvg) {
 }
 
 }  // namespace
+
+// More labelled values than a strip has room for: the labels that fit stand in it, the rest are
+// left out and counted in the strip, in the SVG as in the PNG (the same drawing), and every
+// line stays in the picture. Before, each label was placed right of the one before it, far
+// outside the picture, and its line was still stepped along a pixel at a time.
+TEST(SyncChart, LabelsThatDoNotFitAreLeftOutAndCounted) {
+    constexpr int VALUES = 3000;
+    SyncChart chart;
+    chart.title = "crowded.xm";
+    chart.length = CHART_STRIP_SECONDS;
+    for (int k = 0; k < VALUES; ++k) {
+        const double seconds = k * CHART_STRIP_SECONDS / VALUES;
+        chart.marks.push_back({seconds, 0, 0, {1}, {sync_value_label(1)}});
+    }
+    const std::string svg = chart_svg(chart);
+    size_t shown = 0;
+    for (size_t at = 0; (at = svg.find(">FLASH</text>", at)) != std::string::npos; ++at) ++shown;
+    const size_t count_at = svg.find(" NOT SHOWN</text>");
+    ASSERT_NE(count_at, std::string::npos);
+    const size_t number_at = svg.rfind('>', count_at) + 1;
+    const int left_out = std::stoi(svg.substr(number_at, count_at - number_at));
+    EXPECT_GT(shown, 50u);
+    EXPECT_GT(left_out, 0);
+    EXPECT_EQ(shown + static_cast<size_t>(left_out), static_cast<size_t>(VALUES));
+    // Every line's ends within the picture's width.
+    for (size_t at = 0; (at = svg.find("<line x1=\"", at)) != std::string::npos; ++at) {
+        int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        ASSERT_EQ(std::sscanf(svg.c_str() + at, "<line x1=\"%d.5\" y1=\"%d\" x2=\"%d.5\" y2=\"%d\"",
+                              &x1, &y1, &x2, &y2),
+                  4);
+        EXPECT_TRUE(x1 >= 0 && x1 < CHART_WIDTH && x2 >= 0 && x2 < CHART_WIDTH)
+            << svg.substr(at, 80);
+    }
+    EXPECT_FALSE(chart_png(chart).empty());
+}

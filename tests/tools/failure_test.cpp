@@ -2,7 +2,8 @@
 // a module written onto itself there, files past the read limit, a module only the player
 // refuses, standard output that cannot be written or must hold hashes only,
 // outputs that cannot be made, an ffmpeg that fails, hangs or is slow, signals at chosen
-// moments, option values past the show, and an object file missing under the recorder. Every
+// moments, option values past the show or holding no picture, songs that never end the show,
+// modules that are no file, and an object file missing under the recorder. Every
 // case states the status, the one line on standard error, and what may remain on disk.
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -158,6 +159,33 @@ void write_long_header_module(const fs::path& to, const Places& p) {
     bytes.insert(SIZE_AT + size, 100, '\0');
     for (int k = 0; k < 4; ++k) bytes[SIZE_AT + k] = static_cast<char>((size + 100) >> (8 * k));
     std::ofstream(to, std::ios::binary) << bytes;
+}
+
+// An earlier file of the name, which a refused run leaves as it was.
+std::function<void(const Places&)> earlier_recording(std::string name) {
+    return [name](const Places& p) { std::ofstream(p.here / name) << "an earlier recording"; };
+}
+std::function<void(const Places&)> kept_recording(std::string name) {
+    return [name](const Places& p) {
+        EXPECT_EQ(read_text(p.here / name), "an earlier recording");
+        nothing_on(p.here, {"a-file", name});
+    };
+}
+
+// {here}/five: the default assets with a song of five positions, which the music kit plays
+// round and round.
+void five_position_show(const Places& p) {
+    fs::copy(p.assets, p.here / "five", fs::copy_options::recursive);
+    std::string bytes = read_text(p.here / "five/vyssa.xm");
+    bytes[64] = 5;  // the song length, a 16-bit field
+    bytes[65] = 0;
+    std::ofstream(p.here / "five/vyssa.xm", std::ios::binary) << bytes;
+}
+std::function<void(const Places&)> without_five(std::function<void(const Places&)> then) {
+    return [then](const Places& p) {
+        fs::remove_all(p.here / "five");
+        then(p);
+    };
 }
 
 // Fake ffmpeg programs: their last argument is the output file.
@@ -518,17 +546,202 @@ const std::vector<FailureCase>& cases() {
          .tool = "greytide-capture",
          .arguments = {"rec", "--from", "1000000", "--dir", "{assets}"},
          .status = 2,
-         .line = "greytide-capture: the show ended before the range began: nothing recorded, "
-                 "{here}/rec "
-                 "not made",
+         .line = "greytide-capture: --from 1000000.000 s is past the show's end \\(it lasts "
+                 "206.816 s\\)",
          .remains = [](const Places& p) { nothing_on(p.here, {"a-file"}); }},
         {.name = "FromPastTheShowIntoAnMkv",
          .tool = "greytide-capture",
          .arguments = {"rec.mkv", "--from", "2000", "--dir", "{assets}"},
          .status = 2,
-         .line = "greytide-capture: the show ended before the range began: nothing recorded, "
-                 "{here}/rec.mkv not made",
+         .line =
+             "greytide-capture: --from 2000.000 s is past the show's end \\(it lasts 206.816 s\\)",
          .remains = [](const Places& p) { nothing_on(p.here, {"a-file"}); }},
+        // The highest --fps into a file: ffmpeg waits for a whole packet of sound (4096 samples)
+        // before it takes a second picture, and the 186 pictures made meanwhile wait for it
+        // (before, 16 could wait, and the two programs waited on each other for 30 s). The
+        // show's frames wholly within 2 s end at 1.9975 s: 1997 pictures of 1 ms.
+        {.name = "ThousandFramesASecondIntoAnMp4",
+         .tool = "greytide-capture",
+         .arguments = {"rec.mp4", "--fps", "1000", "--to", "2", "--dir", "{assets}"},
+         .status = 0,
+         .line = "",
+         .remains =
+             [](const Places& p) {
+                 EXPECT_EQ(probe(p.here / "rec.mp4", "stream=nb_read_frames"), "1997");
+                 fs::remove(p.here / "rec.mp4");
+             }},
+        {.name = "ThousandFramesASecondIntoAnMkv",
+         .tool = "greytide-capture",
+         .arguments = {"rec.mkv", "--fps", "1000", "--to", "2", "--dir", "{assets}"},
+         .status = 0,
+         .line = "",
+         .remains =
+             [](const Places& p) {
+                 EXPECT_EQ(probe(p.here / "rec.mkv", "stream=nb_read_frames"), "1997");
+                 fs::remove(p.here / "rec.mkv");
+             }},
+        {.name = "ThousandFramesASecondOfLargePictures",
+         .tool = "greytide-capture",
+         .arguments = {"rec.mp4", "--fps", "1000", "--scale", "4", "--dir", "{assets}"},
+         .status = 2,
+         .line = "greytide-capture: --fps 1000 with pictures of 1280x800: the 186 pictures made "
+                 "while ffmpeg waits for its sound would hold more than 512 MB \\(choose a lower "
+                 "--fps or --scale\\)",
+         .remains = [](const Places& p) { nothing_on(p.here, {"a-file"}); }},
+        // Output names at the edges: a pipe that nothing reads is refused at once (before, the
+        // open waited for a reader for ever); a name of the longest length is written (before,
+        // the new file beside it was eight bytes too long for the folder).
+        {.name = "RecordingIntoAPipeThatNothingReads",
+         .tool = "greytide-capture",
+         .arguments = {"{here}/pipe.mkv", "--to", "1", "--dir", "{assets}"},
+         .status = 3,
+         .line = "greytide-capture: cannot write {here}/pipe.mkv: a pipe that nothing reads",
+         .remains = [](const Places& p) { fs::remove(p.here / "pipe.mkv"); },
+         .setup =
+             [](const Places& p) { ASSERT_EQ(mkfifo((p.here / "pipe.mkv").c_str(), 0644), 0); }},
+        {.name = "RunnerHashesUnderTheLongestName",
+         .tool = "greytide-virtual",
+         .arguments = {"--hashes", "{here}/" + std::string(255, 'h'), "--to", "1", "--dir",
+                       "{assets}"},
+         .status = 0,
+         .line = "",
+         .remains =
+             [](const Places& p) {
+                 EXPECT_EQ(whole_hash_lines(p.here / std::string(255, 'h')), 70u);
+                 fs::remove(p.here / std::string(255, 'h'));
+             }},
+        // Ranges that hold no picture are refused as a range past the end is, before any work,
+        // and an earlier file of the name stays as it was.
+        {.name = "RangeShorterThanAFrameOverAnOldMkv",
+         .tool = "greytide-capture",
+         .arguments = {"keep.mkv", "--to", "0.001", "--dir", "{assets}"},
+         .status = 2,
+         .line = "greytide-capture: the range from 0.000 s to 0.001 s holds no frame of the show "
+                 "\\(each lasts 1/70.086 s\\)",
+         .remains = kept_recording("keep.mkv"),
+         .setup = earlier_recording("keep.mkv")},
+        {.name = "LastFrameAloneAtSixtyFramesASecond",
+         .tool = "greytide-capture",
+         .arguments = {"keep.mp4", "--fps", "60", "--from", "206.8", "--dir", "{assets}"},
+         .status = 2,
+         .line = "greytide-capture: the range from 206.800 s to 206.816 s holds no picture at "
+                 "this --fps \\(one needs 2 of the show's frames, 1/70.086 s each\\)",
+         .remains = kept_recording("keep.mp4"),
+         .setup = earlier_recording("keep.mp4")},
+        {.name = "HalfASecondAtOneFrameASecond",
+         .tool = "greytide-capture",
+         .arguments = {"keep.mp4", "--fps", "1", "--to", "0.5", "--dir", "{assets}"},
+         .status = 2,
+         .line = "greytide-capture: the range from 0.000 s to 0.500 s holds no picture at this "
+                 "--fps \\(one needs 71 of the show's frames, 1/70.086 s each\\)",
+         .remains = kept_recording("keep.mp4"),
+         .setup = earlier_recording("keep.mp4")},
+        {.name = "RunnerFromPastTheShow",
+         .tool = "greytide-virtual",
+         .arguments = {"--from", "300", "--hashes", "{here}/keep", "--dir", "{assets}"},
+         .status = 2,
+         .line = "greytide-virtual: --from 300.000 s is past the show's end \\(it lasts 206.816 "
+                 "s\\)",
+         .remains = kept_recording("keep"),
+         .setup = earlier_recording("keep")},
+        {.name = "RunnerFromAfterTheLastFrameBegins",
+         .tool = "greytide-virtual",
+         .arguments = {"--from", "206.81", "--hashes", "{here}/keep", "--dir", "{assets}"},
+         .status = 2,
+         .line = "greytide-virtual: --from 206.810 s: the range holds no frame of the show, whose "
+                 "last begins at 206.802 s",
+         .remains = kept_recording("keep"),
+         .setup = earlier_recording("keep")},
+        {.name = "RunnerRangeShorterThanAFrame",
+         .tool = "greytide-virtual",
+         .arguments = {"--from", "10", "--to", "10.01", "--png", "{here}/frames", "--dir",
+                       "{assets}"},
+         .status = 2,
+         .line = "greytide-virtual: the range from 10.000 s to 10.010 s holds no frame of the show "
+                 "\\(each lasts 1/70.086 s\\)",
+         .remains = [](const Places& p) { nothing_on(p.here, {"a-file"}); }},
+        // Runs bounded by what the song says: a song of five positions comes back round for
+        // ever and never carries the show past its window scene.
+        {.name = "RecordingOfASongThatNeverEnds",
+         .tool = "greytide-capture",
+         .arguments = {"rec.mkv", "--dir", "{here}/five"},
+         .status = 2,
+         .line = "greytide-capture: the song never ends the show, which stays in scene 7 "
+                 "\\(window_scene\\) from \\d+\\.\\d{3} s on: give --to",
+         .remains = without_five([](const Places& p) { nothing_on(p.here, {"a-file"}); }),
+         .setup = five_position_show},
+        {.name = "RecordingOfASceneTheSongNeverBegins",
+         .tool = "greytide-capture",
+         .arguments = {"rec", "--scene", "8-9", "--dir", "{here}/five"},
+         .status = 2,
+         .line = "greytide-capture: --scene 8: the song never ends the show, which stays in "
+                 "scene 7 \\(window_scene\\) from \\d+\\.\\d{3} s on",
+         .remains = without_five([](const Places& p) { nothing_on(p.here, {"a-file"}); }),
+         .setup = five_position_show},
+        {.name = "RecordingOfScenesTheSongEnds",
+         .tool = "greytide-capture",
+         .arguments = {"rec", "--scene", "2-3", "--dir", "{here}/five"},
+         .status = 0,
+         .line = "",
+         .remains = without_five([](const Places& p) { expect_whole_frames(p.here / "rec", 70); }),
+         .setup = five_position_show},
+        {.name = "RunnerOfASongThatNeverEnds",
+         .tool = "greytide-virtual",
+         .arguments = {"--hashes", "{here}/keep", "--dir", "{here}/five"},
+         .status = 2,
+         .line = "greytide-virtual: the song never ends the show, which stays in scene 7 "
+                 "\\(window_scene\\) from \\d+\\.\\d{3} s on: give --to",
+         .remains = without_five(kept_recording("keep")),
+         .setup =
+             [](const Places& p) {
+                 five_position_show(p);
+                 earlier_recording("keep")(p);
+             }},
+        {.name = "PlayerSceneTheSongNeverBegins",
+         .tool = "greytide",
+         .arguments = {"--scene", "11", "--dir", "{here}/five"},
+         .status = 2,
+         .line = "greytide: --scene 11: the song never ends the show, which stays in scene 7 "
+                 "\\(window_scene\\) from \\d+\\.\\d{3} s on",
+         .remains = without_five([](const Places& p) { nothing_on(p.here, {"a-file"}); }),
+         .setup = five_position_show},
+        {.name = "PlayerFromFarIntoASongThatNeverEnds",
+         .tool = "greytide",
+         .arguments = {"--from", "999999", "--dir", "{here}/five"},
+         .status = 2,
+         .line = "greytide: --from 999999.000 s: the song never ends the show, which stays in "
+                 "scene 7 \\(window_scene\\) from \\d+\\.\\d{3} s on; choose an earlier time",
+         .remains = without_five([](const Places& p) { nothing_on(p.here, {"a-file"}); }),
+         .setup = five_position_show},
+        // Figures exact where three decimals would contradict, and the module's real fault.
+        {.name = "PlayerFromJustPastTheEnd",
+         .tool = "greytide",
+         .arguments = {"--from", "206.816445", "--dir", "{assets}"},
+         .status = 2,
+         .line = "greytide: --from 206.81645 s is past the show's end \\(it lasts 206.81644 s\\)",
+         .remains = [](const Places& p) { nothing_on(p.here, {"a-file"}); }},
+        {.name = "PlayerModuleIsAFolder",
+         .tool = "greytide",
+         .arguments = {"--dir", "{here}/show"},
+         .status = 2,
+         .line = "greytide: '{here}/show' holds no show: vyssa.xm is a folder",
+         .remains = [](const Places& p) { fs::remove_all(p.here / "show"); },
+         .setup =
+             [](const Places& p) {
+                 fs::create_directories(p.here / "show/data");
+                 fs::create_directory(p.here / "show/vyssa.xm");
+             }},
+        {.name = "PlayerModuleIsAFifo",
+         .tool = "greytide",
+         .arguments = {"--dir", "{here}/show"},
+         .status = 2,
+         .line = "greytide: '{here}/show' holds no show: vyssa.xm is not a regular file",
+         .remains = [](const Places& p) { fs::remove_all(p.here / "show"); },
+         .setup =
+             [](const Places& p) {
+                 fs::create_directories(p.here / "show/data");
+                 ASSERT_EQ(mkfifo((p.here / "show/VYSSA.XM").c_str(), 0644), 0);
+             }},
         {.name = "ModuleCutShortUnderTheRecorder",
          .tool = "greytide-capture",
          .arguments = {"rec.mp4", "--dir", "{here}/show"},

@@ -3,8 +3,10 @@
 // all.
 #include "tools/formats/file_writer.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -113,6 +115,59 @@ TEST(FileWriter, ReplacesTheFileANameMeans) {
     EXPECT_TRUE(fs::is_symlink(folder / "link"));
     EXPECT_EQ(read_text(folder / "real"), "new");
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 3);
+    fs::remove_all(folder);
+}
+
+// Names at the edges of what the system takes: a name of the folder's longest length (whose
+// new file beside it must not be longer), a link that points to no file yet (it is made, and
+// the link stays), a relative link, a loop of links, and a pipe: one that something reads
+// is written in place, one that nothing reads is refused at once instead of waiting for ever.
+TEST(FileWriter, NamesAtTheEdges) {
+    const fs::path folder = new_scratch_folder();
+    const long longest = pathconf(folder.c_str(), _PC_NAME_MAX);
+    ASSERT_GT(longest, 8);
+    const std::string long_name(static_cast<size_t>(longest), 'n');
+    const FileResult long_written = write_whole_file((folder / long_name).string(), {'l'});
+    EXPECT_TRUE(long_written.ok()) << long_written.text();
+    EXPECT_EQ(read_text(folder / long_name), "l");
+    fs::remove(folder / long_name);
+
+    fs::create_symlink(folder / "not-yet", folder / "dangling");
+    const FileResult dangling = write_whole_file((folder / "dangling").string(), {'d'});
+    EXPECT_TRUE(dangling.ok()) << dangling.text();
+    EXPECT_TRUE(fs::is_symlink(folder / "dangling"));
+    EXPECT_EQ(read_text(folder / "not-yet"), "d");
+
+    fs::create_directory(folder / "sub");
+    fs::create_symlink("../not-yet", folder / "sub/relative");
+    ASSERT_TRUE(write_whole_file((folder / "sub/relative").string(), {'r'}).ok());
+    EXPECT_EQ(read_text(folder / "not-yet"), "r");
+
+    fs::create_symlink(folder / "loop-b", folder / "loop-a");
+    fs::create_symlink(folder / "loop-a", folder / "loop-b");
+    EXPECT_EQ(
+        write_whole_file((folder / "loop-a").string(), {'x'}).text(),
+        "cannot write " + (folder / "loop-a").string() + ": Too many levels of symbolic links");
+    fs::remove(folder / "loop-a");
+    fs::remove(folder / "loop-b");
+
+    const fs::path pipe = folder / "pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+    EXPECT_EQ(write_whole_file(pipe.string(), {'p'}).text(),
+              "cannot write " + pipe.string() + ": a pipe that nothing reads");
+    const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const FileResult piped = write_whole_file(pipe.string(), {'p', 'q'});
+    EXPECT_TRUE(piped.ok()) << piped.text();
+    char got[3] = {};
+    EXPECT_EQ(read(reader, got, sizeof got), 2);
+    EXPECT_EQ(std::string(got), "pq");
+    close(reader);
+    // No new file left beside any of them.
+    for (const fs::path& in : {folder, folder / "sub"}) {
+        for (const auto& entry : fs::directory_iterator(in))
+            EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
+    }
     fs::remove_all(folder);
 }
 

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -28,6 +29,35 @@ mode_t new_file_mode() {
     return mode;
 }
 
+// The links a name may pass through before it is taken for a loop (the system's own limit).
+constexpr int MAX_LINKS = 40;
+
+// The file that `path` names once its links are followed, the last one too when it points to
+// nothing yet (that file is made, as a shell's redirection makes it); ELOOP after too many.
+int follow_links(const std::string& path, std::filesystem::path& target) {
+    target = path;
+    for (int hops = 0; hops < MAX_LINKS; ++hops) {
+        struct stat status;
+        if (lstat(target.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return 0;
+        std::error_code code;
+        const std::filesystem::path next = std::filesystem::read_symlink(target, code);
+        if (code) return code.value();
+        target = next.is_absolute() ? next : target.parent_path() / next;
+    }
+    return ELOOP;
+}
+
+// "." + name + ".XXXXXX" beside the target, the name cut so that the whole stays within the
+// folder's longest name (a name of the longest length has no room for the eight more).
+std::string temporary_name(const std::filesystem::path& folder, const std::string& name) {
+    const long longest = pathconf(folder.c_str(), _PC_NAME_MAX);
+    const size_t room = longest > 8 ? static_cast<size_t>(longest) - 8 : name.size();
+    std::string file = ".";  // appended: GCC 12 warns on "." + string (-Wrestrict)
+    file += name.substr(0, std::min(name.size(), room));
+    file += ".XXXXXX";
+    return (folder / file).string();
+}
+
 }  // namespace
 
 FileResult FileReplacement::open(const std::string& path) {
@@ -35,27 +65,36 @@ FileResult FileReplacement::open(const std::string& path) {
     path_ = path;
     new_file_mode();
     // A link is followed: the file it names is the one replaced, and the link stays.
-    std::filesystem::path target = path;
-    struct stat status;
-    if (lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
-        std::error_code code;
-        target = std::filesystem::canonical(path, code);
-        if (code) return cannot_write(path, code.value());
-    }
+    std::filesystem::path target;
+    if (const int error = follow_links(path, target)) return cannot_write(path, error);
     target_ = target.string();
+    struct stat status;
     replacing_ = stat(target_.c_str(), &status) == 0;
     if (replacing_ && !S_ISREG(status.st_mode)) {
         temporary_.clear();
         replacing_ = false;
-        file_ = std::fopen(path.c_str(), "wb");
-        return file_ == nullptr ? cannot_write(path, errno) : FileResult{};
+        if (S_ISDIR(status.st_mode)) return cannot_write(path, EISDIR);
+        // A pipe that nobody reads would hold the open for ever: refused at once instead.
+        const int fd = ::open(target_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            if (errno == ENXIO && S_ISFIFO(status.st_mode)) {
+                return FileResult(FileFault::cannot_write,
+                                  "cannot write " + path + ": a pipe that nothing reads");
+            }
+            return cannot_write(path, errno);
+        }
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        file_ = fdopen(fd, "wb");
+        if (file_ == nullptr) {
+            const int error = errno;
+            close(fd);
+            return cannot_write(path, error);
+        }
+        return {};
     }
     mode_ = replacing_ ? status.st_mode & 07777 : new_file_mode();
     const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
-    std::string name = ".";  // appended: GCC 12 warns on "." + string (-Wrestrict)
-    name += target.filename().string();
-    name += ".XXXXXX";
-    temporary_ = (folder / name).string();
+    temporary_ = temporary_name(folder, target.filename().string());
     const int fd = mkostemp(temporary_.data(), O_CLOEXEC);
     file_ = fd < 0 ? nullptr : fdopen(fd, "wb");
     if (file_ == nullptr) {

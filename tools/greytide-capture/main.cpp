@@ -163,6 +163,7 @@ int run(int argc, char** argv) {
     std::optional<CapturePacer> pacer;
     if (const auto status = capture_target_from_options(options, target, pacer)) return *status;
     target.path = std::filesystem::absolute(target.path).string();
+    const int64_t least_frames = pacer ? pacer->least_show_frames() : 1;
     Recording recording(options.run, target.path, std::move(pacer));
     if (format_needs_ffmpeg(target.format)) {
         target.ffmpeg = find_program(options.ffmpeg);
@@ -176,7 +177,7 @@ int run(int argc, char** argv) {
         // Absolute, as the presentation runs in --dir.
         target.ffmpeg = std::filesystem::absolute(target.ffmpeg).string();
     }
-    if (!enter_run_directory(HeadlessTool::capture, options.run)) return STATUS_USAGE;
+    if (!enter_run_directory(HeadlessTool::capture, options.run, least_frames)) return STATUS_USAGE;
 
     HeadlessRun run(options.run);
     recording.show_progress();

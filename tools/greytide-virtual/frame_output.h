@@ -16,8 +16,8 @@
 
 class FrameOutput : public RunOutput {
   public:
-    // Opens the hash file and makes the PNG folder, by names as given (before --dir is
-    // entered); fails with one line. Hashes to standard output ("-") get
+    // Opens the hash file and makes the PNG folder, by absolute names (the runner makes them
+    // so before it enters --dir); fails with one line. Hashes to standard output ("-") get
     // it to themselves: from here on the process's other standard output (the presentation's
     // lines) goes to standard error.
     [[nodiscard]] Result<> open(const RunnerOptions& options);

@@ -6,6 +6,8 @@
 // outputs are written out up to the last whole frame first); STATUS_TOOL_FAILED when an output
 // (standard output too) cannot be written; STATUS_USAGE on bad options.
 #include <cstdio>
+#include <filesystem>
+#include <string>
 
 #include "frame_output.h"
 #include "tools/command_line/command_line.h"
@@ -20,12 +22,17 @@ constexpr int FAILED = failure_status(Tool::headless);
 int run(int argc, char** argv) {
     RunnerOptions options;
     if (const auto status = parse_runner_options(argc, argv, options)) return *status;
+    // The outputs are named from here; the run is held against the song in --dir first, so
+    // that a run refused there leaves an earlier hash file as it was.
+    for (std::string* name : {&options.hash_file, &options.png_folder}) {
+        if (!name->empty() && *name != "-") *name = std::filesystem::absolute(*name).string();
+    }
+    if (!enter_run_directory(HeadlessTool::runner, options.run)) return STATUS_USAGE;
     FrameOutput output;
     if (const Result<> opened = output.open(options); !opened.ok()) {
         std::fprintf(stderr, "%s: %s\n", NAME, opened.text().c_str());
         return FAILED;
     }
-    if (!enter_run_directory(HeadlessTool::runner, options.run)) return STATUS_USAGE;
     HeadlessRun run(options.run);
     return run.run(output);
 }

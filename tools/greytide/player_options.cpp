@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 #include "common/assets.h"
@@ -50,6 +51,32 @@ bool folder_present(const char* name) {
     return false;
 }
 
+// Why the show's module cannot be opened in the current folder, found as the player finds it
+// (the name as written, else one that matches it ignoring case); empty when it can.
+std::string song_fault() {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::path entry = assets::SONG;
+    if (!fs::exists(fs::symlink_status(entry, error))) {
+        entry.clear();
+        for (const auto& candidate : fs::directory_iterator(".", error)) {
+            const fs::path name = candidate.path().filename();
+            if (strcasecmp(name.c_str(), assets::SONG) == 0 && (entry.empty() || name < entry))
+                entry = name;
+        }
+    }
+    const std::string name = assets::SONG;
+    if (entry.empty()) return "no " + name;
+    const fs::file_status status = fs::status(entry, error);
+    if (error) return "cannot read " + name + ": " + error.message();
+    if (fs::is_directory(status)) return name + " is a folder";
+    if (!fs::is_regular_file(status)) return name + " is not a regular file";
+    std::FILE* song = std::fopen(entry.c_str(), "rb");
+    if (song == nullptr) return "cannot read " + name + ": " + std::strerror(errno);
+    std::fclose(song);
+    return "";
+}
+
 }  // namespace
 
 std::optional<int> parse_player_options(int argc, char** argv, PlayerOptions& options) {
@@ -82,26 +109,39 @@ std::optional<int> enter_player_folder(const PlayerOptions& options) {
                    std::strerror(errno));
     const std::string where =
         options.directory.empty() ? "the current folder" : shown_argument(options.directory);
-    std::FILE* song = platform::open_dos_file(assets::SONG);
-    if (song != nullptr) std::fclose(song);
+    const std::string song = song_fault();
     const bool data = folder_present("data");
-    if (song == nullptr || !data) {
-        return bad(where + " holds no show: " +
-                   (song == nullptr ? std::string("no vyssa.xm") : std::string("")) +
-                   (song == nullptr && !data ? " and " : "") + (data ? "" : "no data folder"));
+    if (!song.empty() || !data) {
+        return bad(where + " holds no show: " + song + (!song.empty() && !data ? " and " : "") +
+                   (data ? "" : "no data folder"));
     }
-    if (options.from) {
-        if (const std::optional<int64_t> end = show_end_sample()) {
-            const platform::Ticks show_end = show_frames(0, *end) * platform::TICKS_PER_RETRACE;
-            if (*options.from >= show_end) {
-                char text[120];
-                std::snprintf(text, sizeof text,
-                              "--from %.3f s is past the show's end (it lasts %.3f s)",
-                              static_cast<double>(*options.from) / platform::TICKS_PER_SECOND,
-                              static_cast<double>(show_end) / platform::TICKS_PER_SECOND);
-                return bad(text);
-            }
+    if (!options.from && options.scene == 0) return std::nullopt;
+    // Where the song takes the show: a start it never reaches would run ahead for ever.
+    const ShowPlan plan = plan_show();
+    if (plan.end == ShowPlan::End::unknown) return std::nullopt;
+    if (options.scene > plan.scenes) {
+        return bad("--scene " + std::to_string(options.scene) + ": " +
+                   (plan.end == ShowPlan::End::never
+                        ? never_ending(plan)
+                        : "the show has " + std::to_string(plan.scenes) + " scenes"));
+    }
+    if (!options.from) return std::nullopt;
+    const platform::Ticks from = *options.from;
+    if (plan.end == ShowPlan::End::at) {
+        const platform::Ticks show_end = show_time(plan.end_sample);
+        if (from >= show_end) {
+            return bad("--from " + seconds_text(from, show_end) +
+                       " s is past the show's end (it lasts " + seconds_text(show_end, from) +
+                       " s)");
         }
+        return std::nullopt;
+    }
+    // The show goes on, but from the settling on it only stays in one scene: no start there
+    // is worth running ahead to for ever.
+    const platform::Ticks settled = show_time(plan.settled_sample);
+    if (from >= settled) {
+        return bad("--from " + seconds_text(from, settled) + " s: " + never_ending(plan) +
+                   "; choose an earlier time");
     }
     return std::nullopt;
 }

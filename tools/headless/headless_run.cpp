@@ -2,10 +2,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <string>
 
 #include "core/lifecycle.h"
 #include "core/run_ahead.h"
@@ -14,16 +17,75 @@
 #include "tools/command_line/command_line.h"
 #include "tools/command_line/option_values.h"
 #include "tools/headless/frame_range.h"
+#include "tools/headless/show_length.h"
 #include "tools/headless/stop_signals.h"
 
 Taken RunOutput::take_song(platform::Ticks, const int16_t*, int) {
     return Taken::more;
 }
 
-bool enter_run_directory(HeadlessTool tool, const RunOptions& options) {
-    if (options.directory.empty() || chdir(options.directory.c_str()) == 0) return true;
-    usage_error(tool_name(tool),
-                "cannot enter " + shown_argument(options.directory) + ": " + std::strerror(errno));
+namespace {
+
+// Why the run the options ask for has no picture or no end, by a scan of the song; "" when it
+// is bounded and holds a picture, or the song cannot tell (the presentation's own message for
+// a module it cannot read follows).
+std::string run_bounds_fault(const RunOptions& options, int64_t least_frames) {
+    const ShowPlan plan = plan_show();
+    if (plan.end == ShowPlan::End::unknown) return "";
+    if (options.first_scene > plan.scenes) {
+        return "--scene " + std::to_string(options.first_scene) + ": " + never_ending(plan);
+    }
+    if (options.first_scene == 0) {
+        const platform::Ticks from = options.from.value_or(0);
+        const int64_t first = first_frame_from(from);
+        std::optional<int64_t> end;
+        if (options.to) end = frame_at(*options.to);
+        if (plan.end == ShowPlan::End::at) {
+            const int64_t show_end = show_frames(0, plan.end_sample);
+            const platform::Ticks show_time = show_end * platform::TICKS_PER_RETRACE;
+            if (from >= show_time) {
+                return "--from " + seconds_text(from, show_time) +
+                       " s is past the show's end (it lasts " + seconds_text(show_time, from) +
+                       " s)";
+            }
+            if (first >= show_end) {
+                const platform::Ticks last = (show_end - 1) * platform::TICKS_PER_RETRACE;
+                return "--from " + seconds_text(from, last) +
+                       " s: the range holds no frame of the show, whose last begins at " +
+                       seconds_text(last, from) + " s";
+            }
+            end = end ? std::min(*end, show_end) : show_end;
+        }
+        if (end && *end - first < least_frames) {
+            const platform::Ticks to =
+                options.to ? *options.to : *end * platform::TICKS_PER_RETRACE;
+            const std::string range = "the range from " + seconds_text(from, to) + " s to " +
+                                      seconds_text(to, from) + " s holds ";
+            if (least_frames == 1) return range + "no frame of the show (each lasts 1/70.086 s)";
+            return range + "no picture at this --fps (one needs " + std::to_string(least_frames) +
+                   " of the show's frames, 1/70.086 s each)";
+        }
+    }
+    // A key breaks the show at a sync value, which a song that comes back round keeps
+    // sounding; without the hi-colour mode it ends at once.
+    const bool ends = options.to || options.time_limit || plan.end == ShowPlan::End::at ||
+                      (options.last_scene != 0 && options.last_scene < plan.scenes) ||
+                      !options.key_presses.empty() || options.hicolor_missing;
+    if (!ends) return never_ending(plan) + ": give --to";
+    return "";
+}
+
+}  // namespace
+
+bool enter_run_directory(HeadlessTool tool, const RunOptions& options, int64_t least_frames) {
+    if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) {
+        usage_error(tool_name(tool), "cannot enter " + shown_argument(options.directory) + ": " +
+                                         std::strerror(errno));
+        return false;
+    }
+    const std::string fault = run_bounds_fault(options, least_frames);
+    if (fault.empty()) return true;
+    std::fprintf(stderr, "%s: %s\n", tool_name(tool), fault.c_str());
     return false;
 }
 
@@ -120,6 +182,6 @@ void HeadlessRun::end_from_inside(RunEnd end) {
     // The presentation is left where it stands: nothing of it runs again, and the process ends
     // as the program's own end would (standard output closed and checked, the other streams
     // flushed, the music kit's device closed).
-    std::exit(exit_status(tool_name(options_.tool), output_->finish(end),
-                          failure_status(Tool::headless)));
+    platform::exit_process(exit_status(tool_name(options_.tool), output_->finish(end),
+                                       failure_status(Tool::headless)));
 }

@@ -106,5 +106,10 @@ class HeadlessRun {
     std::function<void(int scene)> scene_watcher_;
 };
 
-// Enters --dir; false after one line on standard error.
-bool enter_run_directory(HeadlessTool tool, const RunOptions& options);
+// Enters --dir and holds the run the options ask for against what the song there says
+// (tools/headless/show_length.h): a range that begins at or after the show's end or in a scene
+// the song never begins, a range that holds no picture (`least_frames`: the show frames that
+// one picture needs, 1 unless a lower --fps asks for more), and a run that would never end (a
+// song that never ends the show, without --to) are refused before any work. False after one
+// line on standard error: STATUS_USAGE, nothing made.
+bool enter_run_directory(HeadlessTool tool, const RunOptions& options, int64_t least_frames = 1);

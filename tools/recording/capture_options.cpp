@@ -62,6 +62,16 @@ std::optional<int> parse_capture_options(int argc, char** argv, CaptureOptions& 
     return std::nullopt;
 }
 
+namespace {
+
+// "60" or "60000/1001", as --fps was given.
+std::string fps_text(const FrameRate& rate) {
+    const std::string frames = std::to_string(rate.frames);
+    return rate.seconds == 1 ? frames : frames + "/" + std::to_string(rate.seconds);
+}
+
+}  // namespace
+
 std::optional<int> capture_target_from_options(const CaptureOptions& options, CaptureTarget& target,
                                                std::optional<CapturePacer>& pacer) {
     const char* name = tool_name(HeadlessTool::capture);
@@ -88,6 +98,18 @@ std::optional<int> capture_target_from_options(const CaptureOptions& options, Ca
         target.frame_rate =
             std::to_string(options.rate->frames) + "/" + std::to_string(options.rate->seconds);
         pacer.emplace(options.pacing, *options.rate);
+    }
+    const size_t waiting = pictures_for_sound_packets(target);
+    if (options.rate && format_needs_ffmpeg(target.format) &&
+        waiting * static_cast<size_t>(width * height * 3) > MAX_BYTES_WAITING) {
+        // Each value is good alone: one line, as for a range the show does not hold.
+        std::fprintf(stderr,
+                     "%s: --fps %s with pictures of %ldx%ld: the %zu pictures made while ffmpeg "
+                     "waits for its sound would hold more than %zu MB (choose a lower --fps or "
+                     "--scale)\n",
+                     name, fps_text(*options.rate).c_str(), width, height, waiting,
+                     MAX_BYTES_WAITING >> 20);
+        return STATUS_USAGE;
     }
     return std::nullopt;
 }

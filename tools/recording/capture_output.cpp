@@ -14,10 +14,9 @@ namespace {
 
 constexpr int SOUND_CHANNELS = 2;
 constexpr int64_t SILENCE_FRAMES = 4096;
-// Pictures that may wait for ffmpeg: more than the sound of one of its sound packets (4096
-// samples, 6.5 frames), which it reads before a second picture while it starts ...
+// Pictures that may wait for ffmpeg beyond those of its sound packets: 16 at most ...
 constexpr size_t PICTURES_WAITING = 16;
-// ... but large pictures no more than this many bytes of them, so that memory stays bounded.
+// ... and large pictures no more than this many bytes of them.
 constexpr size_t BYTES_WAITING = 128u << 20;
 
 bool ends_with(std::string text, const char* ending) {
@@ -80,6 +79,17 @@ std::optional<CaptureFormat> format_of_path(const std::string& path) {
     return std::nullopt;
 }
 
+size_t pictures_for_sound_packets(const CaptureTarget& target) {
+    long long frames = 0, seconds = 1;
+    if (std::sscanf(target.frame_rate.c_str(), "%lld/%lld", &frames, &seconds) != 2 ||
+        frames <= 0 || seconds <= 0) {
+        return 2;
+    }
+    const long long made =
+        (2 * FFMPEG_SOUND_PACKET * frames + seconds * 44100 - 1) / (seconds * 44100);
+    return static_cast<size_t>(std::max(2LL, made));
+}
+
 bool format_needs_ffmpeg(CaptureFormat format) {
     return format != CaptureFormat::png;
 }
@@ -108,8 +118,8 @@ Result<> CaptureOutput::open(const CaptureTarget& target) {
     CaptureTarget written = target;
     written.path = encoded_.written_path();
     encoder_ = std::make_unique<VideoEncoder>();
-    const size_t waiting =
-        std::max(2 * picture_bytes, std::min(PICTURES_WAITING * picture_bytes, BYTES_WAITING));
+    const size_t waiting = std::max(picture_bytes * pictures_for_sound_packets(target),
+                                    std::min(PICTURES_WAITING * picture_bytes, BYTES_WAITING));
     const Result<> started =
         encoder_->start(target.ffmpeg, ffmpeg_arguments(written, width(), height()), waiting);
     if (!started.ok()) {

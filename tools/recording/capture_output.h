@@ -43,6 +43,17 @@ struct CaptureTarget {
                              std::to_string(platform::PIXEL_CLOCKS_PER_RETRACE);
 };
 
+// ffmpeg reads its sound in packets of this many stereo frames, and while it starts it waits
+// for a whole one before it takes a second picture: the pictures made meanwhile must be able
+// to wait for it, or the recorder and ffmpeg wait on each other.
+constexpr int64_t FFMPEG_SOUND_PACKET = 4096;
+// The pictures made in the time of two such packets at the target's rate (at least 2): 14 at
+// the show's rate, 186 at 1000 a second.
+size_t pictures_for_sound_packets(const CaptureTarget& target);
+// At most this many bytes of pictures wait for ffmpeg: a rate and a picture size that would
+// need more are refused.
+constexpr size_t MAX_BYTES_WAITING = 512u << 20;
+
 class CaptureOutput {
   public:
     // Makes the file or folder (starting ffmpeg for the file formats); fails with one line

@@ -15,6 +15,12 @@ Ticks CapturePacer::frame_start(int64_t k) const {
                                         TICKS_PER_SECOND / rate_.frames);
 }
 
+int64_t CapturePacer::least_show_frames() const {
+    const Ticks length =
+        static_cast<Ticks>(static_cast<__int128>(rate_.seconds) * TICKS_PER_SECOND / rate_.frames);
+    return (length + TICKS_PER_RETRACE - 1) / TICKS_PER_RETRACE;
+}
+
 bool CapturePacer::add(int64_t number, const uint8_t* rgb, const Emit& emit) {
     if (origin_ < 0) origin_ = number * TICKS_PER_RETRACE;
     held_.push_back({number, std::vector<uint8_t>(rgb, rgb + platform::SCREEN_RGB_BYTES)});

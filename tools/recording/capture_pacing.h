@@ -26,6 +26,9 @@ class CapturePacer {
     bool add(int64_t number, const uint8_t* rgb, const Emit& emit);
 
     int64_t frames_made() const { return made_; }
+    // The fewest kept show frames that make a recording frame: those that reach the end of
+    // recording frame 0.
+    int64_t least_show_frames() const;
 
   private:
     // Where recording frame k starts on the machine clock.

@@ -233,6 +233,11 @@ Result<> VideoEncoder::finish() {
     while (!broken_ && pictures_.left() > 0) write_some();
     close_fd(pictures_.fd);
     while (!broken_ && sound_.left() > 0) write_some();
+    // What was left for ffmpeg when it stopped reading tells which input it waited on.
+    const std::string stall = "ffmpeg read nothing for " + std::to_string(STALL_MS / 1000) +
+                              " s while " + std::to_string(pictures_.left()) +
+                              " bytes of pictures and " + std::to_string(sound_.left()) +
+                              " bytes of sound waited for it";
     close_pipes();
     if (stalled_) kill(pid_, SIGKILL);
     int status = 0;
@@ -243,7 +248,7 @@ Result<> VideoEncoder::finish() {
     close_fd(messages_fd_);
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && !broken_) return {};
     if (!messages.empty()) return {FileFault::failed, "ffmpeg failed: " + messages};
-    if (stalled_) return {FileFault::failed, "ffmpeg stopped reading its input"};
+    if (stalled_) return {FileFault::failed, stall};
     if (WIFSIGNALED(status))
         return {FileFault::failed, "ffmpeg ended by signal " + std::to_string(WTERMSIG(status))};
     return {FileFault::failed, "ffmpeg failed with status " + std::to_string(WEXITSTATUS(status))};

@@ -8,7 +8,7 @@
 Result<> play_song(const XmSong& song, double seconds, SongPlay& play, bool loudness) {
     play = SongPlay{};
     const int64_t last_frame = static_cast<int64_t>(seconds * MUSIC_RATE);
-    const auto keep_event = [&](const MusicEvent& e) {
+    const auto keep_event = [&](const MusicEvent& e, int) {
         const double at = static_cast<double>(e.sample) / MUSIC_RATE;
         if (e.sample < last_frame) {
             if (e.kind == MusicEvent::ROW)

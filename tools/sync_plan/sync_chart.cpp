@@ -110,10 +110,31 @@ class RasterPainter : public Painter {
         for (int py = std::max(y, 0); py < std::min(y + h, height_); ++py)
             for (int px = std::max(x, 0); px < std::min(x + w, width_); ++px) set(px, py, c);
     }
+    // Only the part within the picture is stepped along: a pixel a step, so a line's cost is
+    // its length in the picture, however far outside it reaches.
     void line(int x0, int y0, int x1, int y1, Colour c) override {
         const int steps = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
-        for (int k = 0; k <= steps; ++k) {
-            const double t = steps == 0 ? 0 : static_cast<double>(k) / steps;
+        if (steps == 0) {
+            set(x0, y0, c);
+            return;
+        }
+        // The steps k at which both coordinates lie within [-1, size]: one range per axis.
+        int first = 0, last = steps;
+        const auto keep_within = [&](int from, int to, int size) {
+            if (from == to) {
+                if (from < 0 || from >= size) last = -1;
+                return;
+            }
+            // from + k / steps * (to - from) in [-1, size], k rounded outwards.
+            const double a = (-1.0 - from) * steps / (to - from);
+            const double b = (static_cast<double>(size) - from) * steps / (to - from);
+            first = std::max(first, static_cast<int>(std::floor(std::min(a, b))));
+            last = std::min(last, static_cast<int>(std::ceil(std::max(a, b))));
+        };
+        keep_within(x0, x1, width_);
+        keep_within(y0, y1, height_);
+        for (int k = first; k <= last; ++k) {
+            const double t = static_cast<double>(k) / steps;
             set(static_cast<int>(std::lround(x0 + t * (x1 - x0))),
                 static_cast<int>(std::lround(y0 + t * (y1 - y0))), c);
         }
@@ -347,7 +368,9 @@ void draw_chart(const SyncChart& chart, Painter& p) {
     }
     // Marks: a moment of key checks only as a tick under the loudness, every other as a line
     // across it with one label a value standing above; labels that would touch move right,
-    // tied to their line.
+    // tied to their line. A label that no longer fits in its strip is left out, and each strip
+    // says how many it left out.
+    std::vector<int> left_out(static_cast<size_t>(strip_count(chart)), 0);
     int last_label_x = -1000, last_strip = -1;
     for (const ChartMark& mark : chart.marks) {
         const int strip = strip_of(chart, mark.seconds);
@@ -373,10 +396,19 @@ void draw_chart(const SyncChart& chart, Painter& p) {
             const Colour c = kind_colour(value_kind(v));
             const int label_x =
                 std::max(x - GLYPH_HEIGHT * LABEL_SCALE / 2, last_label_x + LABEL_PITCH);
+            if (label_x + GLYPH_HEIGHT * LABEL_SCALE > LEFT + PLOT_WIDTH) {
+                ++left_out[static_cast<size_t>(strip)];
+                continue;
+            }
             last_label_x = label_x;
             p.text(label_x, bottom, sync_value_label(v), LABEL_SCALE, c, true);
             p.line(label_x + GLYPH_HEIGHT * LABEL_SCALE / 2, bottom + 2, x, top + MARK_Y - 1, c);
         }
+    }
+    for (size_t strip = 0; strip < left_out.size(); ++strip) {
+        if (left_out[strip] == 0) continue;
+        p.text(8, strip_top(static_cast<int>(strip)) + LABEL_Y + LABEL_H - 4,
+               std::to_string(left_out[strip]) + " not shown", 1, INK, false);
     }
 }
 

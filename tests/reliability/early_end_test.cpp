@@ -1,0 +1,255 @@
+// The real player ended early at many moments from its launch: under an X server of its own with
+// a window manager (openbox), SDL's dummy sound and the GL driver's shader cache off, so that
+// every launch compiles its shaders afresh on the window's thread while the show may already be
+// ending on the main flow (a user's first run has a cold cache). The end of the show, a failed
+// load, a signal, a key and a closed window each end the program with its status, never with a
+// crash of its own, and a key or a closed window ends a late start while it is still running
+// ahead, not after the take-over.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/sdl/x_server.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr const char* OPENBOX = "/usr/bin/openbox";
+constexpr const char* XDOTOOL = "/usr/bin/xdotool";
+const std::string PROGRAM = std::string(GREYTIDE_BINARY_DIR) + "/greytide";
+
+// How a run is ended: by itself (the show's end, a failed load), or from outside.
+enum class Ending { itself, sigint, sigterm, key, close };
+
+struct EarlyEnd {
+    const char* what;
+    std::vector<std::string> arguments;  // "{broken}": the assets without data/sphere.r3d
+    Ending ending;
+    std::vector<int> statuses;  // the exit statuses it may end with
+    int runs;                   // launches, the ending sent a little later each time
+};
+
+// The moments from the launch at which the ending is sent: the first launch at once, then
+// every 150 ms, across the first second and a half (the window's opening and first shaders).
+constexpr auto MOMENT_STEP = 150ms;
+
+// Where the default song stands at 3:20, the late start's take-over: position 26 begins at
+// 3:18.7 and its rows last 0.118 s.
+constexpr int START_POSITION = 26, START_ROW = 11;
+
+// The song position that the end line names: the title, then the position, the pattern and
+// the row run together ("Zelko -- Grey Tide" and spaces, then "2215": position 2, pattern 2,
+// row 15; the default song plays pattern n at position n), as position * 64 + row. -1 when no
+// reading fits, or two do.
+int end_line_place(const std::string& out) {
+    const std::string title = "Zelko -- Grey Tide" + std::string(51, ' ');
+    const size_t at = out.find(title);
+    if (at == std::string::npos) return -1;
+    const size_t from = at + title.size();
+    const std::string digits = out.substr(from, out.find('\n', from) - from);
+    int found = -1;
+    for (int position = 0; position < 28; ++position) {
+        const std::string both = std::to_string(position) + std::to_string(position);
+        if (digits.rfind(both, 0) != 0 || digits.size() == both.size()) continue;
+        const std::string row = digits.substr(both.size());
+        if (row.size() > 2 || row.find_first_not_of("0123456789") != std::string::npos ||
+            (row.size() == 2 && row[0] == '0') || std::stoi(row) > 63) {
+            continue;
+        }
+        if (found >= 0) return -1;
+        found = position * 64 + std::stoi(row);
+    }
+    return found;
+}
+
+std::string read_text(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string expand(std::string text, const fs::path& broken) {
+    if (text == "{broken}") return broken.string();
+    return text;
+}
+
+bool run_quietly(const std::string& display, const std::string& command) {
+    const std::string line = "DISPLAY=" + display + " timeout 5 " + command + " >/dev/null 2>&1";
+    return std::system(line.c_str()) == 0;
+}
+
+struct Ended {
+    int status = -1;  // the wait status; -1: still running at the limit (then killed)
+    std::string out, err;
+};
+
+Ended run_once(const std::string& display, const EarlyEnd& c, std::chrono::milliseconds moment,
+               const fs::path& broken, const fs::path& scratch) {
+    const pid_t child = fork();
+    if (child == 0) {
+        if (chdir(GREYTIDE_ASSET_DIR) != 0) _exit(126);
+        setenv("DISPLAY", display.c_str(), 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
+        unsetenv("WAYLAND_DISPLAY");
+        unsetenv("SDL_VIDEODRIVER");
+        std::freopen("/dev/null", "r", stdin);
+        std::freopen((scratch / "out").c_str(), "w", stdout);
+        std::freopen((scratch / "err").c_str(), "w", stderr);
+        std::vector<std::string> words{PROGRAM};
+        for (const std::string& a : c.arguments) words.push_back(expand(a, broken));
+        std::vector<char*> argv;
+        for (std::string& w : words) argv.push_back(w.data());
+        argv.push_back(nullptr);
+        execv(PROGRAM.c_str(), argv.data());
+        _exit(127);
+    }
+    Ended ended;
+    if (child < 0) return ended;
+    const auto launch = std::chrono::steady_clock::now();
+    const auto give_up = launch + 30s;
+    bool sent = false;
+    int status = 0;
+    const auto send_to_window = [&](const char* keys) {
+        // Only while the window's title says that the show is running ahead.
+        if (!sent && !run_quietly(display, std::string(XDOTOOL) + " search --name 'running ahead'"))
+            return;
+        sent = true;
+        run_quietly(display, std::string(XDOTOOL) + " key " + keys);
+    };
+    while (std::chrono::steady_clock::now() < give_up) {
+        if (waitpid(child, &status, WNOHANG) == child) {
+            ended.status = status;
+            break;
+        }
+        if (std::chrono::steady_clock::now() >= launch + moment) {
+            // A signal goes once; a key or a close is sent again until a window takes it.
+            switch (c.ending) {
+                case Ending::itself:
+                    break;
+                case Ending::sigint:
+                case Ending::sigterm:
+                    if (!sent) kill(child, c.ending == Ending::sigint ? SIGINT : SIGTERM);
+                    sent = true;
+                    break;
+                case Ending::key:
+                    send_to_window("x");
+                    break;
+                case Ending::close:
+                    // Openbox's own binding: the window is asked to close, as its close button
+                    // asks it.
+                    send_to_window("alt+F4");
+                    break;
+            }
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    if (ended.status == -1) {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+    }
+    ended.out = read_text(scratch / "out");
+    ended.err = read_text(scratch / "err");
+    return ended;
+}
+
+}  // namespace
+
+TEST(EarlyEnd, NoEndAtAnyMomentCrashes) {
+    for (const char* tool : {x_test::XVFB, OPENBOX, XDOTOOL}) {
+        if (access(tool, X_OK) != 0) GTEST_SKIP() << "needs " << tool;
+    }
+    ASSERT_EQ(access(PROGRAM.c_str(), X_OK), 0) << PROGRAM;
+    x_test::XServer server;
+    ASSERT_TRUE(server.start());
+    const pid_t manager = fork();
+    if (manager == 0) {
+        std::freopen("/dev/null", "w", stdout);
+        std::freopen("/dev/null", "w", stderr);
+        setenv("DISPLAY", server.display().c_str(), 1);
+        execl(OPENBOX, OPENBOX, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    const auto manager_ready = [&] {
+        return run_quietly(server.display(),
+                           "sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q \"window id\"'");
+    };
+    const auto wait_until = std::chrono::steady_clock::now() + 20s;
+    while (!manager_ready() && std::chrono::steady_clock::now() < wait_until)
+        std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(manager_ready()) << "openbox did not start";
+
+    char broken_name[] = "/tmp/greytide-early-XXXXXX";
+    ASSERT_NE(mkdtemp(broken_name), nullptr);
+    const fs::path broken = broken_name;
+    fs::create_directory(broken / "data");
+    fs::create_symlink(fs::path(GREYTIDE_ASSET_DIR) / "vyssa.xm", broken / "vyssa.xm");
+    for (const auto& entry : fs::directory_iterator(fs::path(GREYTIDE_ASSET_DIR) / "data")) {
+        if (entry.path().filename() != "sphere.r3d")
+            fs::create_symlink(entry.path(), broken / "data" / entry.path().filename());
+    }
+    const fs::path scratch = broken / "run";
+    fs::create_directory(scratch);
+
+    // 255: a key break (a key, a closed window, SIGINT or SIGTERM once SDL takes them as a
+    // close); 1: an object file that cannot be opened; 0: the show's end.
+    const EarlyEnd cases[] = {
+        {"an object file missing while running ahead",
+         {"--dir", "{broken}", "--from", "60"},
+         Ending::itself,
+         {1},
+         10},
+        {"the show's end soon after the take-over", {"--from", "206.5"}, Ending::itself, {0}, 5},
+        {"SIGINT", {"--from", "60"}, Ending::sigint, {255}, 10},
+        {"SIGTERM", {"--from", "60"}, Ending::sigterm, {255}, 10},
+        {"SIGINT from the show's start", {}, Ending::sigint, {255}, 5},
+        {"a key while running ahead", {"--from", "200"}, Ending::key, {255}, 8},
+        {"the window closed while running ahead", {"--from", "200"}, Ending::close, {255}, 8},
+    };
+    for (const EarlyEnd& c : cases) {
+        for (int run = 0; run < c.runs; ++run) {
+            const std::chrono::milliseconds moment = run * MOMENT_STEP;
+            SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(moment.count()) +
+                         " ms after the launch");
+            const Ended ended = run_once(server.display(), c, moment, broken, scratch);
+            ASSERT_NE(ended.status, -1) << "still running after 30 s\n" << ended.err;
+            if (WIFSIGNALED(ended.status)) {
+                // Only the signal sent, and only before the program takes it (SDL's handlers
+                // are set with its video).
+                const int sig = WTERMSIG(ended.status);
+                const bool sent = (c.ending == Ending::sigint && sig == SIGINT) ||
+                                  (c.ending == Ending::sigterm && sig == SIGTERM);
+                EXPECT_TRUE(sent) << "ended by signal " << sig << " (" << strsignal(sig) << ")\n"
+                                  << ended.err;
+                continue;
+            }
+            const int status = WEXITSTATUS(ended.status);
+            EXPECT_NE(std::find(c.statuses.begin(), c.statuses.end(), status), c.statuses.end())
+                << "status " << status << "\n"
+                << ended.out << ended.err;
+            if (c.ending == Ending::key || c.ending == Ending::close) {
+                // Broken off where it stood while running ahead, not after the take-over at
+                // 3:20: the end line's song position and row tell.
+                EXPECT_TRUE(ended.out.ends_with("\ngrey break deluxe\n")) << ended.out;
+                const int place = end_line_place(ended.out);
+                EXPECT_TRUE(place >= 0 && place < START_POSITION * 64 + START_ROW) << ended.out;
+            }
+        }
+    }
+    kill(manager, SIGTERM);
+    waitpid(manager, nullptr, 0);
+    fs::remove_all(broken);
+}
