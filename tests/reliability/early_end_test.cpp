@@ -94,6 +94,7 @@ bool run_quietly(const std::string& display, const std::string& command) {
 struct Ended {
     int status = -1;  // the wait status; -1: still running at the limit (then killed)
     std::string out, err;
+    bool sent = false;  // the ending from outside was sent (a key or close: while running ahead)
 };
 
 Ended run_once(const std::string& display, const EarlyEnd& c, std::chrono::milliseconds moment,
@@ -163,6 +164,7 @@ Ended run_once(const std::string& display, const EarlyEnd& c, std::chrono::milli
     }
     ended.out = read_text(scratch / "out");
     ended.err = read_text(scratch / "err");
+    ended.sent = sent;
     return ended;
 }
 
@@ -220,6 +222,7 @@ TEST(EarlyEnd, NoEndAtAnyMomentCrashes) {
         {"the window closed while running ahead", {"--from", "200"}, Ending::close, {255}, 8},
     };
     for (const EarlyEnd& c : cases) {
+        int sent_while_ahead = 0;  // runs whose key or close went while running ahead
         for (int run = 0; run < c.runs; ++run) {
             const std::chrono::milliseconds moment = run * MOMENT_STEP;
             SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(moment.count()) +
@@ -237,16 +240,28 @@ TEST(EarlyEnd, NoEndAtAnyMomentCrashes) {
                 continue;
             }
             const int status = WEXITSTATUS(ended.status);
+            const bool from_window = c.ending == Ending::key || c.ending == Ending::close;
+            if (from_window && !ended.sent) {
+                // Running ahead was over before this moment (a fast machine): nothing was
+                // sent, and the show played on to its end.
+                EXPECT_EQ(status, 0) << ended.out << ended.err;
+                continue;
+            }
             EXPECT_NE(std::find(c.statuses.begin(), c.statuses.end(), status), c.statuses.end())
                 << "status " << status << "\n"
                 << ended.out << ended.err;
-            if (c.ending == Ending::key || c.ending == Ending::close) {
+            if (from_window) {
+                ++sent_while_ahead;
                 // Broken off where it stood while running ahead, not after the take-over at
                 // 3:20: the end line's song position and row tell.
                 EXPECT_TRUE(ended.out.ends_with("\ngrey break deluxe\n")) << ended.out;
                 const int place = end_line_place(ended.out);
                 EXPECT_TRUE(place >= 0 && place < START_POSITION * 64 + START_ROW) << ended.out;
             }
+        }
+        // The earliest moments fall within running ahead on any machine.
+        if (c.ending == Ending::key || c.ending == Ending::close) {
+            EXPECT_GT(sent_while_ahead, 0) << c.what << ": never sent while running ahead";
         }
     }
     kill(manager, SIGTERM);
