@@ -414,6 +414,9 @@ TEST_F(Syncs, CommandLine) {
         {"", 2, "greytide-syncs: no command: list, write, strip, check or chart\n"},
         {"vyssa.xm", 2,
          "greytide-syncs: unknown command 'vyssa.xm': list, write, strip, check or chart\n"},
+        // An escape sequence never reaches the terminal.
+        {"\x1b[2Jwipe", 2,
+         "greytide-syncs: unknown command '\\x1b[2Jwipe': list, write, strip, check or chart\n"},
         {"list", 2, "greytide-syncs: list takes one MODULE, 0 given\n"},
         {"write a b", 2, "greytide-syncs: write takes CUES, MODULE and OUT, 2 given\n"},
         {"list a.xm --seconds", 2, "greytide-syncs: --seconds needs a number of seconds\n"},

@@ -107,8 +107,8 @@ int run(int argc, char** argv) {
         if (const int status = wants(2, "MODULE and OUT")) return status;
         return strip_command(operands[1], operands[2]);
     }
-    return usage_error(PROGRAM,
-                       "unknown command '" + command + "': list, write, strip, check or chart");
+    return usage_error(PROGRAM, "unknown command " + shown_argument(command) +
+                                    ": list, write, strip, check or chart");
 }
 
 }  // namespace
