@@ -105,6 +105,11 @@ Ended run_once(const std::string& display, const EarlyEnd& c, std::chrono::milli
         setenv("DISPLAY", display.c_str(), 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
+        // In the sanitizer build, the GL driver's allocations that live to the end come from
+        // libraries unloaded at SDL's quit, whose stacks cannot be told from ours: the leak
+        // checker is off for the player here (every other check of the sanitizers still ends
+        // the run with their report).
+        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
         unsetenv("WAYLAND_DISPLAY");
         unsetenv("SDL_VIDEODRIVER");
         std::freopen("/dev/null", "r", stdin);
