@@ -80,21 +80,20 @@ std::map<std::string, PageEntry> page_options(const std::string& page) {
 std::string differences(Program program, const std::string& page) {
     std::map<std::string, PageEntry> listed = page_options(page);
     std::string faults;
-    for (const OptionSpec& spec : option_table()) {
-        if (!spec.taken_by(program)) continue;
-        const auto entry = listed.find(spec.name);
+    for (const OptionRow& row : option_table()) {
+        if (!row.taken_by(program)) continue;
+        const auto entry = listed.find(row.name);
         if (entry == listed.end()) {
-            faults += std::string(spec.name) + ": not on the page\n";
+            faults += std::string(row.name) + ": not on the page\n";
             continue;
         }
-        if (entry->second.value != spec.value_name) {
-            faults += std::string(spec.name) + ": the page's value is '" + entry->second.value +
-                      "', the table's '" + spec.value_name + "'\n";
+        if (entry->second.value != row.value_name) {
+            faults += std::string(row.name) + ": the page's value is '" + entry->second.value +
+                      "', the table's '" + row.value_name + "'\n";
         }
-        if (spec.old_name != nullptr &&
-            entry->second.text.find(spec.old_name) == std::string::npos) {
-            faults += std::string(spec.name) + ": the page does not name its old spelling " +
-                      spec.old_name + "\n";
+        if (row.old_name != nullptr && entry->second.text.find(row.old_name) == std::string::npos) {
+            faults += std::string(row.name) + ": the page does not name its old spelling " +
+                      row.old_name + "\n";
         }
         listed.erase(entry);
     }

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/timeline.h"
+#include "tools/command_line/command_line.h"
 
 namespace {
 
@@ -13,7 +14,7 @@ constexpr unsigned RECORDER = static_cast<unsigned>(Program::recorder);
 constexpr unsigned ALL = PLAYER | RUNNER | RECORDER;
 constexpr unsigned HEADLESS = RUNNER | RECORDER;
 
-constexpr OptionSpec OPTIONS[] = {
+constexpr OptionRow OPTIONS[] = {
     {"--dir", ValueKind::name, "DIR", ALL,
      "the folder of the show's files (vyssa.xm and data/); default: here", nullptr},
     {"--from", ValueKind::time, "TIME", ALL,
@@ -46,12 +47,12 @@ constexpr OptionSpec OPTIONS[] = {
     {"--version", ValueKind::flag, "", ALL, "the program's name and version", nullptr},
 };
 
-struct KindSpec {
+struct ValueKindRules {
     const char* text;
     bool (*parse)(std::string_view text, OptionValue& value);
 };
 
-KindSpec kind_spec(ValueKind kind) {
+ValueKindRules kind_rules(ValueKind kind) {
     switch (kind) {
         case ValueKind::flag:
             return {"no value", nullptr};
@@ -101,22 +102,22 @@ KindSpec kind_spec(ValueKind kind) {
     return {"", nullptr};
 }
 
-bool spelt(const OptionSpec& spec, std::string_view name) {
-    return name == spec.name || (spec.old_name != nullptr && name == spec.old_name);
+bool spelt(const OptionRow& row, std::string_view name) {
+    return name == row.name || (row.old_name != nullptr && name == row.old_name);
 }
 
 // The row of `name` (or of its old spelling) that `program` takes.
-const OptionSpec* find_option(std::string_view name, Program program) {
-    for (const OptionSpec& spec : OPTIONS) {
-        if (spelt(spec, name) && spec.taken_by(program)) return &spec;
+const OptionRow* find_option(std::string_view name, Program program) {
+    for (const OptionRow& row : OPTIONS) {
+        if (spelt(row, name) && row.taken_by(program)) return &row;
     }
     return nullptr;
 }
 
 // Whether `text` is the name of an option of any program.
 bool names_an_option(std::string_view text) {
-    for (const OptionSpec& spec : OPTIONS) {
-        if (spelt(spec, text)) return true;
+    for (const OptionRow& row : OPTIONS) {
+        if (spelt(row, text)) return true;
     }
     return false;
 }
@@ -139,12 +140,12 @@ const char* program_name(Program program) {
     return "";
 }
 
-std::span<const OptionSpec> option_table() {
+std::span<const OptionRow> option_table() {
     return OPTIONS;
 }
 
 const char* value_kind_text(ValueKind kind) {
-    return kind_spec(kind).text;
+    return kind_rules(kind).text;
 }
 
 std::optional<std::string> read_command_line(Program program, bool takes_operands, int argc,
@@ -155,15 +156,15 @@ std::optional<std::string> read_command_line(Program program, bool takes_operand
             line.operands.emplace_back(argument);
             continue;
         }
-        const OptionSpec* spec = find_option(argument, program);
-        if (spec == nullptr) return "unknown option " + shown_argument(argument);
+        const OptionRow* row = find_option(argument, program);
+        if (row == nullptr) return "unknown option " + shown_argument(argument);
         // Spelt as given in the messages: an old spelling is named as the user wrote it.
         const std::string name(argument);
-        if (spec->kind == ValueKind::flag) {
+        if (row->kind == ValueKind::flag) {
             line.help = line.help || name == "--help";
             line.version = line.version || name == "--version";
             if (line.help || line.version) return std::nullopt;
-            line.options.push_back({spec, {}});
+            line.options.push_back({row, {}});
             continue;
         }
         if (i + 1 == argc) return name + " needs a value";
@@ -172,26 +173,39 @@ std::optional<std::string> read_command_line(Program program, bool takes_operand
         if (names_an_option(text))
             return name + " needs a value, not the option " + std::string(text);
         OptionValue value;
-        if (!kind_spec(spec->kind).parse(text, value)) {
+        if (!kind_rules(row->kind).parse(text, value)) {
             return "bad value for " + name + ": " + shown_argument(text) + " (" +
-                   value_kind_text(spec->kind) + ")";
+                   value_kind_text(row->kind) + ")";
         }
-        line.options.push_back({spec, std::move(value)});
+        line.options.push_back({row, std::move(value)});
     }
     return std::nullopt;
 }
 
 std::string options_help(Program program) {
     std::string text;
-    for (const OptionSpec& spec : OPTIONS) {
-        if (!spec.taken_by(program)) continue;
-        std::string left = spec.name;
-        if (*spec.value_name != '\0') left += std::string(" ") + spec.value_name;
-        char row[200];
-        std::snprintf(row, sizeof row, "  %-18s %s\n", left.c_str(), spec.help);
-        text += row;
+    for (const OptionRow& row : OPTIONS) {
+        if (!row.taken_by(program)) continue;
+        std::string left = row.name;
+        if (*row.value_name != '\0') left += std::string(" ") + row.value_name;
+        char line[200];
+        std::snprintf(line, sizeof line, "  %-18s %s\n", left.c_str(), row.help);
+        text += line;
     }
     return text;
+}
+
+bool answered_help_or_version(const CommandLine& line, Program program, const char* name,
+                              const char* usage_head) {
+    if (line.help) {
+        std::printf("%s%s", usage_head, options_help(program).c_str());
+        return true;
+    }
+    if (line.version) {
+        print_version(name);
+        return true;
+    }
+    return false;
 }
 
 std::optional<std::string> check_show_range(bool scene_given,

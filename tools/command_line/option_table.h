@@ -49,7 +49,7 @@ struct OptionValue {
     std::string text;  // name: as given
 };
 
-struct OptionSpec {
+struct OptionRow {
     const char* name;  // "--from"
     ValueKind kind;
     const char* value_name;  // the value as --help and the manual page write it; "" for a flag
@@ -64,16 +64,16 @@ struct OptionSpec {
 
 // Every option of the three programs, in the order --help lists them. A name has one row per
 // meaning: the player's --scene is where it starts, the tools' a range of frames.
-std::span<const OptionSpec> option_table();
+std::span<const OptionRow> option_table();
 
 // What a value of `kind` is, as a message says it: "seconds (107.5) or m:ss.sss (1:47.5) ...".
 const char* value_kind_text(ValueKind kind);
 
 // An option as given on the command line, its value read.
 struct GivenOption {
-    const OptionSpec* spec;
+    const OptionRow* row;
     OptionValue value;
-    bool is(const char* name) const { return std::string_view(spec->name) == name; }
+    bool is(const char* name) const { return std::string_view(row->name) == name; }
 };
 
 struct CommandLine {
@@ -91,6 +91,11 @@ std::optional<std::string> read_command_line(Program program, bool takes_operand
 
 // The lines of --help that list the options of `program`, from the table.
 std::string options_help(Program program);
+
+// Answers what the command line asked for, if it asked: --help (`usage_head`, then the lines
+// of options_help) or --version (`name` and the version). Whether it did.
+bool answered_help_or_version(const CommandLine& line, Program program, const char* name,
+                              const char* usage_head);
 
 // A start or range of the show: a scene (or scenes) and a time range exclude each other, and a
 // range ends after it starts. Nothing when they hold; else the reason.

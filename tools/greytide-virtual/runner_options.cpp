@@ -20,14 +20,9 @@ std::optional<int> parse_runner_options(int argc, char** argv, RunnerOptions& op
     if (const auto status =
             read_run_command_line(HeadlessTool::runner, argc, argv, line, options.run))
         return status;
-    if (line.help) {
-        std::printf("%s%s", USAGE_HEAD, options_help(Program::runner).c_str());
+    if (answered_help_or_version(line, Program::runner, tool_name(HeadlessTool::runner),
+                                 USAGE_HEAD))
         return 0;
-    }
-    if (line.version) {
-        print_version(tool_name(HeadlessTool::runner));
-        return 0;
-    }
     for (const GivenOption& given : line.options) {
         if (given.is("--hashes")) options.hash_file = given.value.text;
         if (given.is("--png")) options.png_folder = given.value.text;

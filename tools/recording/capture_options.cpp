@@ -32,14 +32,7 @@ std::optional<int> parse_capture_options(int argc, char** argv, CaptureOptions& 
     if (const auto status =
             read_run_command_line(HeadlessTool::capture, argc, argv, line, options.run))
         return status;
-    if (line.help) {
-        std::printf("%s%s", USAGE_HEAD, options_help(Program::recorder).c_str());
-        return 0;
-    }
-    if (line.version) {
-        print_version(name);
-        return 0;
-    }
+    if (answered_help_or_version(line, Program::recorder, name, USAGE_HEAD)) return 0;
     if (line.operands.size() > 1)
         return usage_error(name, "more than one output: " + shown_argument(line.operands[1]));
     if (!line.operands.empty()) options.output = line.operands[0];
