@@ -18,12 +18,11 @@
 // CHECK: the names in `checks` below (all by default).
 // Prints one line per check and "N passed, N failed"; exit status 1 when a check failed.
 import { createHash } from 'node:crypto';
-import { readFileSync, readdirSync } from 'node:fs';
 import { resolve } from 'node:path';
 import { engine as makeEngine, serveSite } from './engines.mjs';
 import {
-  canvasRgb, decodePng, decodePngSize, nativePictures, sceneFrames, sha1Hex,
-  titleFrames,
+  canvasRgb, childTreesCpuSeconds, decodePng, decodePngSize, nativePictures, sceneFrames,
+  sha1Hex, titleFrames,
 } from './page.mjs';
 
 const [engineNames, ...paths] = process.argv.slice(2);
@@ -363,25 +362,6 @@ Object.assign(checks, {
 // The figures of docs/figures.md, asked for by name only (not a check): Play to the first
 // picture, the sound's latency, the gaps with the page's thread held busy 150 ms once a second
 // for 10 s, and the CPU time of the browser's processes (all below this one) over 10 s of show.
-function descendantsCpuSeconds() {
-  const parents = new Map(), cpu = new Map();
-  for (const name of readdirSync('/proc')) {
-    if (!/^\d+$/.test(name)) continue;
-    let stat;
-    try { stat = readFileSync(`/proc/${name}/stat`, 'utf8'); } catch { continue; }
-    const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-    parents.set(Number(name), Number(fields[1]));
-    cpu.set(Number(name), (Number(fields[11]) + Number(fields[12])) / 100);
-  }
-  let total = 0;
-  for (const [pid, seconds] of cpu) {
-    for (let p = parents.get(pid); p > 1; p = parents.get(p)) {
-      if (p === process.pid) { total += seconds; break; }
-    }
-  }
-  return total;
-}
-
 async function figures(url) {
   const page = await engine.open(1);
   await page.goto(url);
@@ -397,9 +377,9 @@ async function figures(url) {
   await sleep(10000);
   await page.run(() => clearInterval(window.busyTimer));
   const after = await sound(page);
-  const cpuBefore = descendantsCpuSeconds(), wallBefore = Date.now();
+  const cpuBefore = childTreesCpuSeconds(), wallBefore = Date.now();
   await sleep(10000);
-  const cpu = descendantsCpuSeconds() - cpuBefore, wall = (Date.now() - wallBefore) / 1000;
+  const cpu = childTreesCpuSeconds() - cpuBefore, wall = (Date.now() - wallBefore) / 1000;
   console.log(`FIGURES ${engine.name} ${engine.version}: Play to the first picture of the title ` +
               `${first === null ? 'never' : `${first.toFixed(1)} s`}; latency ${latency.toFixed(1)} ms; ` +
               `busy thread: ${after.short - before.short} quanta short, ` +

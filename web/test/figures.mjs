@@ -9,45 +9,19 @@
 //     skipped;
 //   - the CPU time of all of Chromium's processes while the show plays, over SECONDS.
 //   node figures.mjs SITE ASSETS [SECONDS]
-import { readFileSync, readdirSync, statSync } from 'node:fs';
+import { statSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import {
-  launch, paintedPicturesAndTimes, precalculatingPicture, recordPaintedPictures, serve,
+  childTreesCpuSeconds, launch, paintedPicturesAndTimes, precalculatingPicture, recordPaintedPictures, serve,
 } from './page.mjs';
 
 const args = process.argv.slice(2);
 const [site, assets] = args.slice(0, 2).map((p) => resolve(p));
 const seconds = Number(args[2] || 30);
-const CLOCK_TICKS = 100;  // USER_HZ: /proc's unit of CPU time
 const BUSY_MS = 150;
 const VISIT_FILES = ['index.html', 'page.js', 'page.css', 'greytide.js', 'greytide.wasm',
                      'greytide.data', 'mixer-worklet.js', 'greytide-mixer.wasm', 'sw.js',
                      'manifest.webmanifest', 'greytide.png'];
-
-// CPU seconds (user + system) of Chromium's processes: the one this program started, and every
-// process below it.
-function chromiumCpuSeconds() {
-  const parents = new Map(), cpu = new Map(), names = new Map();
-  for (const name of readdirSync('/proc')) {
-    if (!/^\d+$/.test(name)) continue;
-    let stat;
-    try { stat = readFileSync(`/proc/${name}/stat`, 'utf8'); } catch { continue; }
-    const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-    parents.set(Number(name), Number(fields[1]));
-    names.set(Number(name), stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')')));
-    cpu.set(Number(name), (Number(fields[11]) + Number(fields[12])) / CLOCK_TICKS);
-  }
-  const root = [...parents].find(([pid, parent]) => parent === process.pid &&
-                                                    names.get(pid).startsWith('chrom'))[0];
-  let total = 0;
-  for (const [pid, seconds] of cpu) {
-    for (let p = pid; p > 1; p = parents.get(p)) {
-      if (p === root) { total += seconds; break; }
-      if (!parents.has(p)) break;
-    }
-  }
-  return total;
-}
 
 const size = (name) => statSync(join(site, name)).size;
 const plain = VISIT_FILES.reduce((sum, name) => sum + size(name), 0);
@@ -103,7 +77,7 @@ try {
     return { ...audio.gaps(), mixed: audio.mixedFrames() };
   });
   const before = await gaps();
-  const cpuBefore = chromiumCpuSeconds(), wallBefore = Date.now();
+  const cpuBefore = childTreesCpuSeconds((name) => name.startsWith('chrom')), wallBefore = Date.now();
   await page.evaluate((ms) => {
     window.busyTimer = setInterval(() => {
       for (const end = performance.now() + ms; performance.now() < end;);
@@ -111,7 +85,7 @@ try {
   }, BUSY_MS);
   await page.waitForTimeout(seconds * 1000);
   await page.evaluate(() => clearInterval(window.busyTimer));
-  const cpu = chromiumCpuSeconds() - cpuBefore, wall = (Date.now() - wallBefore) / 1000;
+  const cpu = childTreesCpuSeconds((name) => name.startsWith('chrom')) - cpuBefore, wall = (Date.now() - wallBefore) / 1000;
   const after = await gaps();
   console.log(`page thread busy ${BUSY_MS} ms once a second for ${wall.toFixed(1)} s: ` +
               `${after.short - before.short} quanta without mixed sound, ` +
@@ -119,9 +93,9 @@ try {
               `${((after.mixed - before.mixed) / 44100).toFixed(1)} s mixed`);
   console.log(`Chromium CPU while playing (busy page included): ${cpu.toFixed(1)} s in ` +
               `${wall.toFixed(1)} s (${(100 * cpu / wall).toFixed(0)} % of a core)`);
-  const idleBefore = chromiumCpuSeconds(), idleWall = Date.now();
+  const idleBefore = childTreesCpuSeconds((name) => name.startsWith('chrom')), idleWall = Date.now();
   await page.waitForTimeout(seconds * 1000);
-  const idleCpu = chromiumCpuSeconds() - idleBefore, idleSeconds = (Date.now() - idleWall) / 1000;
+  const idleCpu = childTreesCpuSeconds((name) => name.startsWith('chrom')) - idleBefore, idleSeconds = (Date.now() - idleWall) / 1000;
   console.log(`Chromium CPU while playing: ${idleCpu.toFixed(1)} s in ` +
               `${idleSeconds.toFixed(1)} s ` +
               `(${(100 * idleCpu / idleSeconds).toFixed(0)} % of a core)`);

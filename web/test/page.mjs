@@ -11,6 +11,30 @@ import { chromium } from 'playwright-core';
 
 export const RETRACES_PER_SECOND = 25175000 / 359200;  // 70.086 Hz
 
+const CLOCK_TICKS = 100;  // USER_HZ: /proc's unit of CPU time
+
+// CPU seconds (user + system) of the processes this one started that `pick` takes by their
+// name (a browser, its driver), and of every process below those.
+export function childTreesCpuSeconds(pick = () => true) {
+  const parents = new Map(), cpu = new Map(), names = new Map();
+  for (const name of readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    let stat;
+    try { stat = readFileSync(`/proc/${name}/stat`, 'utf8'); } catch { continue; }
+    const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+    parents.set(Number(name), Number(fields[1]));
+    names.set(Number(name), stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')')));
+    cpu.set(Number(name), (Number(fields[11]) + Number(fields[12])) / CLOCK_TICKS);
+  }
+  let total = 0;
+  for (const [pid, seconds] of cpu) {
+    let p = pid;  // up to the child of this process that it stands below, if any
+    while (p > 1 && parents.has(p) && parents.get(p) !== process.pid) p = parents.get(p);
+    if (parents.get(p) === process.pid && pick(names.get(p))) total += seconds;
+  }
+  return total;
+}
+
 // Serves `folder` with Python's http.server on 127.0.0.1 and a free port; resolves to
 // { url, stop }.
 export function serve(folder) {
