@@ -114,7 +114,7 @@ test)
 web)
     install_packages "${packages[@]}" "${web_packages[@]}"
     enable_source_packages
-    build_targets build -DBUILD_TESTING=OFF assets
+    build_targets build -DBUILD_TESTING=OFF assets greytide-syncs
     web/build.sh build/assets
     echo "The page is in build-web/site: serve it with (cd build-web/site && python3 -m http.server)"
     ;;

@@ -5,9 +5,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/exit_status.h"
+
 // The browser side, in platform/web_machine.js (Module.webMachine).
 EM_JS(void, page_attach, (), { Module.webMachine.attach(); });
 EM_JS(int, page_key_waiting, (), { return Module.webMachine.keyWaiting() ? 1 : 0; });
+EM_JS(int, page_stop_asked, (), { return Module.webMachine.stopAsked() ? 1 : 0; });
 
 namespace platform {
 
@@ -18,18 +21,21 @@ WebMachine* page_machine = nullptr;  // the machine whose display the animation 
 // A busy-wait turn gives the page back for this long (ms). Browsers stretch short timers to
 // about 4 ms once they follow one another; that is still well within a retrace period.
 constexpr double IDLE_SLEEP_MS = 1.0;
+// While paused, a wait gives the page back this long at a time: the clock stands still, and
+// only the page's word (play, a step) moves it.
+constexpr double PAUSED_SLEEP_MS = 10.0;
 // What pump gives the page so that it paints at least once: three frames of a 60 Hz screen.
 constexpr double PAINT_SLEEP_MS = 50.0;
 constexpr double MS_PER_SECOND = 1000.0;
 
-// Gives the page back to the browser for at least `ms` milliseconds: the program's stack is
-// unwound meanwhile. (emscripten_sleep runs the rest of the program as a browser callback, in
-// which an exit is taken for what it is.)
-void page_sleep(double ms) {
-    emscripten_sleep(static_cast<unsigned>(std::ceil(ms)));
-}
-
 }  // namespace
+
+void give_page_back(double ms) {
+    // emscripten_sleep runs the rest of the program as a browser callback, in which an exit is
+    // taken for what it is.
+    emscripten_sleep(static_cast<unsigned>(std::ceil(ms)));
+    if (page_stop_asked() != 0) exit_process(STATUS_BREAK);
+}
 
 WebMachine::WebMachine()
     : start_ms_(emscripten_get_now()),
@@ -40,6 +46,7 @@ WebMachine::WebMachine()
 }
 
 Ticks WebMachine::now() {
+    if (held_) return *held_;
     // performance.now() in ms, with microseconds or better: well within a double's 53 bits.
     const double ms = emscripten_get_now() - start_ms_;
     return clock_at_start_ +
@@ -49,6 +56,8 @@ Ticks WebMachine::now() {
 void WebMachine::set_clock(Ticks ticks) {
     start_ms_ = emscripten_get_now();
     clock_at_start_ = ticks;
+    // Paused while running ahead: the show stands at the start point once taken over.
+    if (held_) held_ = ticks;
 }
 
 void WebMachine::set_mode(int mode) {
@@ -78,8 +87,9 @@ const uint8_t* WebMachine::refresh(Pacing way, double start_ms, double end_ms) {
                static_cast<Ticks>((ms - start_ms_) *
                                   (static_cast<double>(TICKS_PER_SECOND) / MS_PER_SECOND));
     };
-    const Ticks start = ticks(start_ms);
-    const Ticks end = std::max(ticks(end_ms), start + 1);
+    // Paused: the picture of the moment the clock stands at, whatever the refresh.
+    const Ticks start = held_ ? *held_ : ticks(start_ms);
+    const Ticks end = held_ ? start + 1 : std::max(ticks(end_ms), start + 1);
     std::vector<PacedPictures::Part> parts = pictures_.refresh(way, start, end);
     if (parts.empty() || parts == refreshed_) return nullptr;
     PacedPictures::mix(parts, rgb_.data());
@@ -93,6 +103,24 @@ const uint8_t* WebMachine::refresh(Pacing way, double start_ms, double end_ms) {
     return rgba_.data();
 }
 
+void WebMachine::pause() {
+    if (!held_) held_ = now();
+}
+
+int WebMachine::step() {
+    if (!held_) return 0;
+    const Ticks from = *held_;
+    *held_ += TICKS_PER_RETRACE;
+    return static_cast<int>(*held_ / TICKS_PER_SAMPLE - from / TICKS_PER_SAMPLE);
+}
+
+void WebMachine::play() {
+    if (!held_) return;
+    const Ticks from = *held_;
+    held_.reset();
+    set_clock(from);
+}
+
 void WebMachine::show_if_waiting() {
     // As on the desktop: a program that presents frames is shown by its retrace waits, one that
     // has not waited for two periods is busy-waiting and is shown at each retrace.
@@ -104,7 +132,8 @@ void WebMachine::wait_retrace() {
     run_interrupt_hook();
     const Ticks start = (now() / TICKS_PER_RETRACE + 1) * TICKS_PER_RETRACE;
     for (Ticks left = start - now(); left > 0; left = start - now()) {
-        page_sleep(static_cast<double>(left) * MS_PER_SECOND / TICKS_PER_SECOND);
+        give_page_back(held_ ? PAUSED_SLEEP_MS
+                             : static_cast<double>(left) * MS_PER_SECOND / TICKS_PER_SECOND);
     }
     waited_retrace_ = now() / TICKS_PER_RETRACE;
     if (!written_shown_) show_display();
@@ -112,7 +141,7 @@ void WebMachine::wait_retrace() {
 }
 
 void WebMachine::idle() {
-    page_sleep(IDLE_SLEEP_MS);
+    give_page_back(held_ ? PAUSED_SLEEP_MS : IDLE_SLEEP_MS);
     show_if_waiting();
     run_interrupt_hook();
 }
@@ -124,7 +153,7 @@ void WebMachine::display_written() {
 
 void WebMachine::pump() {
     show_display();
-    page_sleep(PAINT_SLEEP_MS);
+    give_page_back(PAINT_SLEEP_MS);
     run_interrupt_hook();
 }
 
@@ -139,6 +168,27 @@ extern "C" EMSCRIPTEN_KEEPALIVE const uint8_t* greytide_web_refresh(int way, dou
     if (platform::page_machine == nullptr) return nullptr;
     const Pacing ways[] = {Pacing::exact, Pacing::nearest, Pacing::blend};
     return platform::page_machine->refresh(ways[std::clamp(way, 0, 2)], start_ms, end_ms);
+}
+
+// The page's transport (platform/web_machine.js): pause, a step of one retrace period while
+// paused (the song's samples it moved over, for the sound), play; and the retrace period the
+// clock is in.
+extern "C" EMSCRIPTEN_KEEPALIVE void greytide_web_pause() {
+    if (platform::page_machine != nullptr) platform::page_machine->pause();
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE int greytide_web_step() {
+    return platform::page_machine == nullptr ? 0 : platform::page_machine->step();
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void greytide_web_play() {
+    if (platform::page_machine != nullptr) platform::page_machine->play();
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE double greytide_web_retrace() {
+    return platform::page_machine == nullptr
+               ? -1
+               : static_cast<double>(platform::page_machine->now() / platform::TICKS_PER_RETRACE);
 }
 
 // The pacing "auto" stands for on a screen that refreshes `hz` times a second: 0, 1 or 2 for

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "platform/machine.h"
@@ -53,6 +54,17 @@ class WebMachine : public Machine {
     // The pictures mixed into what the canvas shows, with their shares (for the page's tests).
     const std::vector<PacedPictures::Part>& refreshed() const { return refreshed_; }
 
+    // The page's transport. While paused the clock stands still (the program waits on, in
+    // retrace waits that never end) and every refresh shows the picture of the moment it stands
+    // at; a step moves that moment on by one retrace period; play lets the clock run on from
+    // there.
+    void pause();
+    // The samples of the song that the step moved over (TICKS_PER_RETRACE in samples, 629 or
+    // 630 as the step falls); 0 when not paused.
+    int step();
+    void play();
+    bool paused() const { return held_.has_value(); }
+
   protected:
     void set_clock(Ticks ticks) override;
     // Shows the display taken over from the next refresh on.
@@ -64,6 +76,7 @@ class WebMachine : public Machine {
     void show_if_waiting();
 
     double start_ms_;             // the page's clock at the start, in ms
+    std::optional<Ticks> held_;   // while paused: what now() reads
     Ticks clock_at_start_ = 0;    // what now() reads at start_ms_
     Ticks shown_retrace_ = -1;    // the retrace period whose start the canvas last showed
     Ticks waited_retrace_ = -2;   // the retrace period that the last retrace wait ended in
@@ -73,5 +86,10 @@ class WebMachine : public Machine {
     PacedPictures pictures_;      // the pictures the display held lately
     std::vector<PacedPictures::Part> refreshed_;  // what the canvas shows
 };
+
+// Gives the page back to the browser for at least `ms` milliseconds (the program's stack is
+// unwound meanwhile), then ends the program at once if the page has asked it to stop (the
+// transport's seek starts a fresh instance of the program in its place).
+void give_page_back(double ms);
 
 }  // namespace platform

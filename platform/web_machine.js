@@ -4,8 +4,9 @@
 // canvas and input, detach gives them back when the program ends.
 //
 // The page hands its elements over as Module.pageElements before the program starts: `stage`
-// (the box that goes fullscreen), `screen` (the canvas inside it), `fullscreen` (a button) and
-// `pacing` (a <select> of auto, blend, nearest, exact). At each animation
+// (the box that goes fullscreen), `screen` (the canvas inside it), `fullscreen` (a button),
+// `pacing` (a <select> of auto, blend, nearest, exact) and `transport` (the box of the page's
+// own controls: keys used on them are the page's, see onKeyDown). At each animation
 // frame the machine asks the program for the picture of the screen's refresh that has just
 // ended, [the last frame's timestamp, this one's), paced by the pacing rule (platform/pacing.h),
 // puts it on an offscreen 320x200 canvas and copies that to the visible canvas, whose backing
@@ -42,6 +43,10 @@ Module.webMachine = (function () {
   var lastStamp = null;     // the last animation frame's timestamp
   var animating = false;
   var drawn = null;         // the refresh whose picture the canvas shows, { start, end } in ms
+  var transport = null;     // the box of the transport's controls
+  var stopAsked = false;    // the page asked the program to end at its next wait
+  var keepPicture = false;  // ... and to leave the canvas as it is then (a seek: the next show's
+                            // first picture replaces it)
 
   function measureRefresh(gap) {
     gaps.push(gap);
@@ -79,6 +84,11 @@ Module.webMachine = (function () {
   // keyboard buffer holds nothing for them either).
   var MODIFIERS = ['Alt', 'AltGraph', 'Control', 'Shift', 'Meta', 'CapsLock', 'NumLock',
                    'ScrollLock', 'OS', 'Fn'];
+  // Keys that move between the page's controls, and the keys that work a control of the
+  // transport that has the focus (a button, the seek bar): the page's too.
+  var MOVING_KEYS = ['Tab'];
+  var CONTROL_KEYS = [' ', 'Enter', 'ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown', 'Home',
+                      'End', 'PageUp', 'PageDown'];
 
   function fullscreenElement() {
     return document.fullscreenElement || document.webkitFullscreenElement || null;
@@ -149,24 +159,33 @@ Module.webMachine = (function () {
   }
 
   function onKeyDown(event) {
-    // Keys that work the pacing choice are the page's.
-    if (event.target === pacingChoice) return;
+    // Keys that work the pacing choice are the page's; so are those that move between the
+    // controls, and those that work the transport's controls.
+    if (event.target === pacingChoice || MOVING_KEYS.indexOf(event.key) >= 0) return;
+    if (transport && transport.contains(event.target) && CONTROL_KEYS.indexOf(event.key) >= 0) {
+      return;
+    }
     if (event.key === 'F11' || (event.altKey && event.key === 'Enter')) {
       event.preventDefault();
       toggleFullscreen();
       return;
     }
     if (MODIFIERS.indexOf(event.key) >= 0 || event.repeat) return;
-    keyWaiting = true;
+    pressed();
     // Keys taken by the show do not scroll the page; the browser keeps its own shortcuts.
     if (!event.ctrlKey && !event.metaKey) event.preventDefault();
   }
 
   // A tap or click on the picture is a key press; the page's own controls are not.
   function onPointerDown(event) {
-    if (event.button === 0 && (event.target === screen || event.target === stage)) {
-      keyWaiting = true;
-    }
+    if (event.button === 0 && (event.target === screen || event.target === stage)) pressed();
+  }
+
+  // A key for the show: it notices it at its next sync value. The page hears of it too
+  // (Module.onShowKey): a paused show plays on, to notice it.
+  function pressed() {
+    keyWaiting = true;
+    if (Module.onShowKey) Module.onShowKey();
   }
 
   function onFullscreenClick(event) {
@@ -181,6 +200,7 @@ Module.webMachine = (function () {
       screen = elements.screen;
       fullscreenButton = elements.fullscreen;
       pacingChoice = elements.pacing;
+      transport = elements.transport || null;
       screenContext = screen.getContext('2d');
       picture = document.createElement('canvas');
       picture.width = WIDTH;
@@ -208,11 +228,14 @@ Module.webMachine = (function () {
     },
     detach: function () {
       // The program has ended, in text mode (its text is in the page's text panel): the canvas
-      // goes black at once, as the display did, rather than keep the last refresh drawn.
+      // goes black at once, as the display did, rather than keep the last refresh drawn; unless
+      // the page stopped it to start another show in its place.
       animating = false;
-      pictureContext.fillStyle = '#000';
-      pictureContext.fillRect(0, 0, WIDTH, HEIGHT);
-      draw();
+      if (!keepPicture) {
+        pictureContext.fillStyle = '#000';
+        pictureContext.fillRect(0, 0, WIDTH, HEIGHT);
+        draw();
+      }
       document.removeEventListener('keydown', onKeyDown);
       if (stage) stage.removeEventListener('pointerdown', onPointerDown);
       if (fullscreenButton) fullscreenButton.removeEventListener('click', onFullscreenClick);
@@ -221,6 +244,28 @@ Module.webMachine = (function () {
       observer = null;
     },
     keyWaiting: function () { return keyWaiting; },
+    // The transport (the program's clock, platform::WebMachine): pause, a step of one retrace
+    // period while paused (the song's samples it moved over), play. After play the refresh that
+    // spans the pause is not drawn: the next one is the first after it.
+    pause: function () { Module._greytide_web_pause(); },
+    step: function () { return Module._greytide_web_step(); },
+    play: function () {
+      Module._greytide_web_play();
+      lastStamp = null;
+    },
+    // The song's time the show stands at, in seconds (-1 while running ahead), and the retrace
+    // period of the page's clock.
+    songSeconds: function () { return Module._greytide_web_song_seconds(); },
+    retrace: function () { return Module._greytide_web_retrace(); },
+    // Asks the program to end at its next wait, which comes within a few milliseconds (a quarter
+    // of a second while it runs ahead), with the canvas left as it is: the page starts another
+    // show in its place. The animation frames stop drawing at once.
+    stop: function () {
+      stopAsked = true;
+      keepPicture = true;
+      animating = false;
+    },
+    stopAsked: function () { return stopAsked; },
     // The refresh whose picture the canvas shows (for the page's tests), or null.
     drawnRefresh: function () { return drawn; },
     // The pictures the canvas mixes (for the page's tests): [{ share (0.16 fixed point), rgb
@@ -249,6 +294,11 @@ Module.webMachine = (function () {
 // has mixed (no frame is heard before it is mixed, nor more than MAX_LATENCY_MS after), never
 // goes back, and advances at the context's rate against the page's clock: WebKit's output
 // timestamps are on a clock of their own that runs about twice as fast as the page's.
+//
+// The transport pauses the song with the show: the worklet plays silence and the song stands
+// (its `first` moves on with each quantum paused), the frame heard is held where it stood, a
+// step moves it on by the step's samples (the worklet mixes them muted, their events sent), and
+// after play it is read from the clocks again once the worklet says it plays again.
 //
 // An output that does not run never holds the show up: one not heard within START_MS of its
 // start, one whose context stops running (suspended, closed, or Safari's "interrupted": a call,
@@ -294,6 +344,9 @@ Module.webAudio = (function () {
   var lastMessage = 0;      // performance.now() of the worklet's last message, or of the start
   var lastWatch = 0;
   var watchdog = null;
+  var held = null;          // while paused, and after play until the worklet plays again: the
+                            // output's frame heard, held
+  var playAsked = false;    // play was asked for while held
 
   function context() { return Module.audioContext || null; }
   function node() { return Module.audioNode || null; }
@@ -333,7 +386,11 @@ Module.webAudio = (function () {
       return;
     }
     lastReport = { frame: message.frame, ms: lastMessage };
-    if (first === null && message.first >= 0) first = message.first;
+    if (message.first >= 0) first = message.first;
+    if (playAsked && !message.paused) {
+      held = null;
+      playAsked = false;
+    }
     for (var i = 0; i < message.events.length; ++i) events.push(message.events[i]);
     mixed = message.mixed;
     report = { short: message.short, skips: message.skips };
@@ -434,8 +491,27 @@ Module.webAudio = (function () {
     },
     // Frames mixed from the output's start on.
     mixedFrames: function () { return mixed; },
+    // The transport: the song stands (the frame heard held where it is), moves on by `samples`
+    // (a step while paused), goes on.
+    pause: function () {
+      if (node() === null) return;
+      if (held === null) held = Math.max(this.heardFrame(), -1);
+      playAsked = false;
+      node().port.postMessage({ pause: true });
+    },
+    step: function (samples) {
+      if (node() === null || held === null || samples <= 0) return;
+      held += samples;
+      node().port.postMessage({ step: samples });
+    },
+    play: function () {
+      if (node() === null || held === null) return;
+      playAsked = true;
+      node().port.postMessage({ resume: true });
+    },
     // The output's frame being heard now (its frame 0 is the song's startFrame); -1 before.
     heardFrame: function () {
+      if (held !== null) return held;
       var c = context();
       if (first === null || c === null || lastReport === null) return -1;
       var now = performance.now();
@@ -471,7 +547,8 @@ Module.webAudio = (function () {
         n.onprocessorerror = null;
         n.disconnect();
       }
-      if (c && c.state !== 'closed') {
+      // A seek keeps the context for the next show's worklet node.
+      if (c && c.state !== 'closed' && !Module.keepAudioContext) {
         var closed = c.close();
         if (closed && closed.catch) closed.catch(function () {});
       }

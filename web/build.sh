@@ -5,12 +5,15 @@
 #   2. the page (build-web/site: serve it with `python3 -m http.server` in that folder) and the
 #      headless runner for Node (build-web/greytide-virtual.js), from the project's sources.
 # Needs emscripten, dpkg-dev and a deb-src entry for the source packages (./setup.sh web sets
-# them up) and the default assets and icon made by the native greytide-assets (its `assets`
-# target): web/build.sh [ASSET_DIR [ICON]], by default build/assets and build/greytide.png.
+# them up), the default assets and icon made by the native greytide-assets (its `assets`
+# target) and the native greytide-syncs, which tells where the scenes start (the page's seek
+# bar): web/build.sh [ASSET_DIR [ICON [SYNC_TOOL]]], by default build/assets, build/greytide.png
+# and build/greytide-syncs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 assets=$(realpath "${1:-build/assets}")
 icon=$(realpath "${2:-build/greytide.png}")
+syncs=$(realpath "${3:-build/greytide-syncs}")
 out=$PWD/build-web
 deps=$out/deps
 # Node.js as installed here does not look in Debian's module folder, where emscripten's
@@ -49,5 +52,6 @@ if [ ! -f "$deps/lib/libz.a" ]; then
 fi
 
 emcmake cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=Release -DGREYTIDE_WEB_DEPS="$deps" \
-    -DGREYTIDE_WEB_ASSETS="$assets" -DGREYTIDE_WEB_ICON="$icon" >/dev/null
+    -DGREYTIDE_WEB_ASSETS="$assets" -DGREYTIDE_WEB_ICON="$icon" -DGREYTIDE_WEB_SYNCS="$syncs" \
+    >/dev/null
 cmake --build "$out" -j "$(nproc)"

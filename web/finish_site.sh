@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$1"
 files=(index.html page.js page.css greytide.js greytide.wasm greytide.data mixer-worklet.js
-       greytide-mixer.wasm manifest.webmanifest greytide.png libxmp-COPYING.LIB)
+       greytide-mixer.wasm manifest.webmanifest greytide.png libxmp-COPYING.LIB scenes.json)
 version=$(cat "${files[@]}" | sha256sum | cut -c 1-16)
 sed -i "s/@VERSION@/$version/" sw.js
 for file in "${files[@]}" sw.js; do

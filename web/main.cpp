@@ -19,6 +19,13 @@ EM_JS(void, show_note, (const char* text), { Module.showNote(UTF8ToString(text))
 
 namespace {
 
+// The page's machine, whether the show runs on it yet (at once, or once it has taken over from
+// running ahead), and whether the show started late: the song then started on the virtual
+// machine, at its clock's 0 or later.
+platform::WebMachine* page_machine = nullptr;
+bool on_page_machine = false;
+bool started_late = false;
+
 // Running ahead holds the page's one thread: a few times a second the page is given back for a
 // moment, so that it paints the note with the show's time.
 void report_run_ahead(const RunAheadProgress& progress) {
@@ -26,15 +33,27 @@ void report_run_ahead(const RunAheadProgress& progress) {
     static double given_back = 0;
     if (progress.done) {
         show_note("");
+        on_page_machine = true;
         return;
     }
     if (emscripten_get_now() - given_back < PAINT_PACE_MS) return;
     show_note(("Greytide: " + run_ahead_text(progress)).c_str());
-    emscripten_sleep(0);
+    platform::give_page_back(0);
     given_back = emscripten_get_now();
 }
 
 }  // namespace
+
+// Where the show stands on the song, in seconds (the page's seek bar): the page's clock since
+// the song started. It stands still while the show is paused; 0 before the song starts, -1
+// while running ahead.
+extern "C" EMSCRIPTEN_KEEPALIVE double greytide_web_song_seconds() {
+    if (!on_page_machine) return -1;
+    const platform::Ticks start = music_start_ticks();
+    if (start == 0 && !started_late) return 0;
+    return static_cast<double>(page_machine->now() - start) /
+           static_cast<double>(platform::TICKS_PER_SECOND);
+}
 
 int main(int argc, char** argv) {
     PlayerOptions options;
@@ -46,14 +65,17 @@ int main(int argc, char** argv) {
     // Static: the program ends from inside the machine (std::exit), and the machine must
     // outlive everything that still talks to it then.
     static platform::WebMachine machine;
+    page_machine = &machine;
     // With a late start the worklet mixes the song muted up to the start's sample, and is heard
     // from there (platform::audio_start_song_at).
     const bool sound = !platform::list_audio_outputs().driver.empty();
     select_music_device(
         {sound ? MusicDevice::web_audio : MusicDevice::no_sound, "", nullptr, nullptr});
     if (!options.starts_late()) {
+        on_page_machine = true;
         platform::set_machine(&machine);
         return run_presentation();
     }
+    started_late = true;
     return run_presentation_from({options.from, options.scene}, machine, report_run_ahead);
 }

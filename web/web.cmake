@@ -4,7 +4,9 @@
 #                     assets), the sound worklet and its mixer (mixer-worklet.js,
 #                     greytide-mixer.wasm), the manifest, icon and service worker for offline
 #                     visits, the licences of the libraries inside, and a .gz copy of each file
-#                     for servers that send them precompressed. Any static web server.
+#                     for servers that send them precompressed, and scenes.json, where each
+#                     scene starts (the seek bar's marks, from the native sync tool's reading of
+#                     the default module). Any static web server.
 #   greytide-virtual  the headless runner (tools/greytide-virtual) for Node.js: the presentation
 #                     on the virtual machine, reading and writing the real file system; run
 #                     greytide-virtual.js, its launcher, which runs greytide-virtual-worker.js.
@@ -14,6 +16,7 @@
 set(GREYTIDE_WEB_DEPS "" CACHE PATH "Prefix with include/ and lib/ of libxmp and zlib built for the web")
 set(GREYTIDE_WEB_ASSETS "" CACHE PATH "Folder of the default assets (vyssa.xm, data/) packed into the page")
 set(GREYTIDE_WEB_ICON "" CACHE FILEPATH "The 128x128 PNG icon that greytide-assets --icon draws, for the page")
+set(GREYTIDE_WEB_SYNCS "" CACHE FILEPATH "The native greytide-syncs, which tells where the scenes start")
 foreach(lib xmp z)
   if(NOT EXISTS ${GREYTIDE_WEB_DEPS}/lib/lib${lib}.a)
     message(FATAL_ERROR "No ${GREYTIDE_WEB_DEPS}/lib/lib${lib}.a: web/build.sh builds it")
@@ -100,6 +103,13 @@ target_link_libraries(greytide-mixer PRIVATE web_xmp)
 target_link_options(greytide-mixer PRIVATE -sSTANDALONE_WASM --no-entry -sALLOW_MEMORY_GROWTH=1)
 set_target_properties(greytide-mixer PROPERTIES SUFFIX .wasm RUNTIME_OUTPUT_DIRECTORY ${SITE})
 
+# Where each scene starts and the show ends, for the seek bar (web/scene_list.sh).
+add_custom_command(OUTPUT ${SITE}/scenes.json
+  COMMAND ${CMAKE_SOURCE_DIR}/web/scene_list.sh ${GREYTIDE_WEB_SYNCS}
+    ${GREYTIDE_WEB_ASSETS}/vyssa.xm ${SITE}/scenes.json
+  DEPENDS ${CMAKE_SOURCE_DIR}/web/scene_list.sh ${GREYTIDE_WEB_SYNCS}
+    ${GREYTIDE_WEB_ASSETS}/vyssa.xm)
+
 # The site's other files, whenever one of them or a program changes: the page's files, the
 # licence and the icon, then the service worker's stamp and the .gz copies (web/finish_site.sh).
 file(GLOB PAGE_FILES CONFIGURE_DEPENDS web/page/*)
@@ -109,5 +119,5 @@ add_custom_command(OUTPUT ${SITE}/sw.js.gz
   COMMAND ${CMAKE_COMMAND} -E copy ${GREYTIDE_WEB_ICON} ${SITE}/greytide.png
   COMMAND ${CMAKE_SOURCE_DIR}/web/finish_site.sh ${SITE}
   DEPENDS ${PAGE_FILES} ${GREYTIDE_WEB_ICON} ${CMAKE_SOURCE_DIR}/web/finish_site.sh
-    greytide greytide-mixer)
+    ${SITE}/scenes.json greytide greytide-mixer)
 add_custom_target(web-site ALL DEPENDS ${SITE}/sw.js.gz)

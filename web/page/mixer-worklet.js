@@ -5,15 +5,22 @@
 // Messages from the page (node.port): { module } the compiled mixer, { file } the module file's
 // bytes, { start: true, at } play from the next quantum on, from the song's frame `at` (a late
 // start: the song is first mixed muted up to there, SEEK_FRAMES a quantum, while the output
-// stays silent); and, for the page's tests, { test: 'throw' } the processor fails at its next
-// quantum (the node's processorerror), { test: 'stop' } it stops there without a word. To the page: { error } once, when the mixer cannot play (it then stops), or
-// { frame, mixed, events, first, short, skips }: the context frame up to which the output has
-// been filled (the end of this quantum), the frames mixed so far from `at` on (every event up
-// to the frame before it is in this or an earlier message), the new events (6 numbers each: the
-// song's frame, kind, value, position, pattern, row), the context frame at which the song's
-// frame `at` was played (-1 until then), the quanta in which the mixer ran out of mixed sound
-// (silence played) and the quanta the audio thread skipped. It posts after each quantum with
-// events, and at least every REPORT_QUANTA quanta, also while it seeks.
+// stays silent); the transport's { pause: true } (the output goes silent from the next quantum
+// on and the song stands still), { resume: true } (the song goes on from where it stood) and
+// { step: frames } (the song moves on by `frames`, mixed muted, its events sent as usual);
+// and, for the page's tests, { test: 'throw' } the processor fails at its next quantum (the
+// node's processorerror), { test: 'stop' } it stops there without a word. To the page: { error }
+// once, when the mixer cannot play (it then stops), or
+// { frame, mixed, events, first, paused, short, skips }: the context frame up to which the
+// output has been filled (the end of this quantum), the frames mixed so far from `at` on (every
+// event up to the frame before it is in this or an earlier message), the new events (6 numbers
+// each: the song's frame, kind, value, position, pattern, row), the context frame at which the
+// song's frame `at` was played or would have been (-1 until the first quantum heard; a pause
+// moves it on by the quanta paused, a step back by the frames stepped, so that the frame heard
+// is always the context frame heard less `first`), whether the song stands paused, the quanta
+// in which the mixer ran out of mixed sound (silence played) and the quanta the audio thread
+// skipped. It posts after each quantum with events, after each pause, resume and step, and at
+// least every REPORT_QUANTA quanta, also while it seeks or stands paused.
 const REPORT_QUANTA = 8;  // 23 ms
 const QUANTUM = 128;      // frames of a render quantum
 const EVENT_FIELDS = 6;
@@ -44,6 +51,8 @@ class MixerProcessor extends AudioWorkletProcessor {
     this.at = 0;           // the song's frame first heard
     this.test = null;      // a failure asked for by the page's tests
     this.seeking = false;
+    this.paused = false;
+    this.stepping = 0;     // frames to move on by, muted, before the next quantum
     this.first = -1;       // context frame of the song's frame 0
     this.lastFrame = -1;   // context frame of the last quantum
     this.short = 0;
@@ -60,6 +69,12 @@ class MixerProcessor extends AudioWorkletProcessor {
       }
       if (message.file) this.file = message.file;
       if (message.start) this.start(message.at || 0);
+      if (message.pause) this.paused = true;
+      if (message.resume) {
+        this.paused = false;
+        this.sinceReport = REPORT_QUANTA;  // the page waits for word that it plays again
+      }
+      if (message.step) this.stepping += message.step;
       if (message.test) this.test = message.test;
     } catch (error) {
       this.fail(`the mixer cannot start (${error.message})`);
@@ -100,7 +115,16 @@ class MixerProcessor extends AudioWorkletProcessor {
       return true;  // the output stays silent
     }
     const frames = output[0].length;
-    if (this.first < 0) this.first = currentFrame;
+    if (this.stepping > 0) this.step();
+    if (this.paused) {
+      // Silence, and the song stands: it is heard one quantum later than it would have been.
+      if (this.first >= 0) this.first += frames;
+      this.lastFrame = currentFrame;
+      if (++this.sinceReport >= REPORT_QUANTA) this.report(0);
+      return true;
+    }
+    // The song's frame `at` is heard at `first`, the frames stepped over never.
+    if (this.first < 0) this.first = currentFrame - (this.mixer.mixer_frames() - this.at);
     else if (currentFrame !== this.lastFrame + frames) ++this.skips;
     this.lastFrame = currentFrame;
 
@@ -118,12 +142,31 @@ class MixerProcessor extends AudioWorkletProcessor {
     return true;
   }
 
-  report(count) {
-    const events = new Float64Array(this.mixer.memory.buffer, this.mixer.mixer_event_data(),
-                                    count * EVENT_FIELDS).slice();
+  // A frame step of the transport: the song moves on by `stepping` frames, mixed and not heard,
+  // its events sent at once.
+  step() {
+    const events = [];
+    for (let left = this.stepping; left > 0;) {
+      const frames = Math.min(left, QUANTUM);
+      this.mixer.mixer_render(frames);
+      const count = this.mixer.mixer_take_events();
+      events.push(...new Float64Array(this.mixer.memory.buffer, this.mixer.mixer_event_data(),
+                                      count * EVENT_FIELDS));
+      left -= frames;
+    }
+    if (this.first >= 0) this.first -= this.stepping;
+    this.stepping = 0;
+    this.report(0, events);
+  }
+
+  // Sends the `count` events the mixer holds, after `before` (events already taken).
+  report(count, before = []) {
+    const taken = new Float64Array(this.mixer.memory.buffer, this.mixer.mixer_event_data(),
+                                   count * EVENT_FIELDS);
+    const events = before.length > 0 ? Float64Array.from([...before, ...taken]) : taken.slice();
     const mixed = this.seeking ? 0 : this.mixer.mixer_frames() - this.at;
     this.port.postMessage({ frame: currentFrame + QUANTUM, mixed, events, first: this.first,
-                            short: this.short, skips: this.skips });
+                            paused: this.paused, short: this.short, skips: this.skips });
     this.sinceReport = 0;
   }
 }

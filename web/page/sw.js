@@ -7,7 +7,7 @@ const CACHE = `greytide-${VERSION}`;
 const FILES = [
   './', 'index.html', 'page.js', 'page.css', 'greytide.js', 'greytide.wasm', 'greytide.data',
   'mixer-worklet.js', 'greytide-mixer.wasm', 'manifest.webmanifest', 'greytide.png',
-  'libxmp-COPYING.LIB',
+  'libxmp-COPYING.LIB', 'scenes.json',
 ];
 
 self.addEventListener('install', (event) => {
