@@ -107,11 +107,14 @@ void WebMachine::pause() {
     if (!held_) held_ = now();
 }
 
-int WebMachine::step() {
+int WebMachine::step_samples() const {
     if (!held_) return 0;
-    const Ticks from = *held_;
-    *held_ += TICKS_PER_RETRACE;
-    return static_cast<int>(*held_ / TICKS_PER_SAMPLE - from / TICKS_PER_SAMPLE);
+    return static_cast<int>((*held_ + TICKS_PER_RETRACE) / TICKS_PER_SAMPLE -
+                            *held_ / TICKS_PER_SAMPLE);
+}
+
+void WebMachine::step() {
+    if (held_) *held_ += TICKS_PER_RETRACE;
 }
 
 void WebMachine::play() {
@@ -171,14 +174,18 @@ extern "C" EMSCRIPTEN_KEEPALIVE const uint8_t* greytide_web_refresh(int way, dou
 }
 
 // The page's transport (platform/web_machine.js): pause, a step of one retrace period while
-// paused (the song's samples it moved over, for the sound), play; and the retrace period the
-// clock is in.
+// paused (and the song's samples it moves over, for the sound), play; and the retrace period
+// the clock is in.
 extern "C" EMSCRIPTEN_KEEPALIVE void greytide_web_pause() {
     if (platform::page_machine != nullptr) platform::page_machine->pause();
 }
 
-extern "C" EMSCRIPTEN_KEEPALIVE int greytide_web_step() {
-    return platform::page_machine == nullptr ? 0 : platform::page_machine->step();
+extern "C" EMSCRIPTEN_KEEPALIVE int greytide_web_step_samples() {
+    return platform::page_machine == nullptr ? 0 : platform::page_machine->step_samples();
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void greytide_web_step() {
+    if (platform::page_machine != nullptr) platform::page_machine->step();
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE void greytide_web_play() {

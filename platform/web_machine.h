@@ -59,9 +59,10 @@ class WebMachine : public Machine {
     // at; a step moves that moment on by one retrace period; play lets the clock run on from
     // there.
     void pause();
-    // The samples of the song that the step moved over (TICKS_PER_RETRACE in samples, 629 or
-    // 630 as the step falls); 0 when not paused.
-    int step();
+    // The samples of the song that the next step moves over (TICKS_PER_RETRACE in samples, 629
+    // or 630 as the step falls); 0 when not paused.
+    int step_samples() const;
+    void step();
     void play();
     bool paused() const { return held_.has_value(); }
 

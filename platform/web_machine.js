@@ -245,10 +245,12 @@ Module.webMachine = (function () {
     },
     keyWaiting: function () { return keyWaiting; },
     // The transport (the program's clock, platform::WebMachine): pause, a step of one retrace
-    // period while paused (the song's samples it moved over), play. After play the refresh that
-    // spans the pause is not drawn: the next one is the first after it.
+    // period while paused (stepSamples: the song's samples the next one moves over), play.
+    // After play the refresh that spans the pause is not drawn: the next one is the first
+    // after it.
     pause: function () { Module._greytide_web_pause(); },
-    step: function () { return Module._greytide_web_step(); },
+    stepSamples: function () { return Module._greytide_web_step_samples(); },
+    step: function () { Module._greytide_web_step(); },
     play: function () {
       Module._greytide_web_play();
       lastStamp = null;
@@ -347,6 +349,8 @@ Module.webAudio = (function () {
   var held = null;          // while paused, and after play until the worklet plays again: the
                             // output's frame heard, held
   var playAsked = false;    // play was asked for while held
+  var stepsAsked = 0;       // steps posted to the worklet
+  var stepsDone = [];       // per step not yet taken by the worklet: what to call when it is
 
   function context() { return Module.audioContext || null; }
   function node() { return Module.audioNode || null; }
@@ -354,6 +358,8 @@ Module.webAudio = (function () {
   function lose(reason) {
     if (lostReason !== null) return;
     lostReason = reason;
+    // Steps under way go on without the worklet.
+    stepsDone.splice(0).forEach(function (done) { done(); });
     Module.printErr('Sound stopped (' + reason + '): the show goes on without sound.');
   }
 
@@ -363,7 +369,8 @@ Module.webAudio = (function () {
     if (lostReason !== null || c === null || watchdog === null) return;
     if (c.state === 'running') ran = true;
     else if (ran) lose('the sound output is ' + c.state);
-    if (!heardOnce && now - startMs > START_MS) {
+    // Time paused before the output was first heard does not count.
+    if (!heardOnce && held === null && now - startMs > START_MS) {
       lose('the sound output did not start within ' + START_MS / 1000 + ' s');
     }
   }
@@ -390,6 +397,9 @@ Module.webAudio = (function () {
     if (playAsked && !message.paused) {
       held = null;
       playAsked = false;
+    }
+    while (stepsDone.length > 0 && message.steps > stepsAsked - stepsDone.length) {
+      stepsDone.shift()();
     }
     for (var i = 0; i < message.events.length; ++i) events.push(message.events[i]);
     mixed = message.mixed;
@@ -499,13 +509,22 @@ Module.webAudio = (function () {
       playAsked = false;
       node().port.postMessage({ pause: true });
     },
-    step: function (samples) {
-      if (node() === null || held === null || samples <= 0) return;
+    // `done` is called once the worklet has mixed the step's samples and sent their events (at
+    // once without sound): the show's clock may then move on, every song event of the step in
+    // hand.
+    step: function (samples, done) {
+      if (node() === null || held === null || lostReason !== null) {
+        done();
+        return;
+      }
       held += samples;
+      ++stepsAsked;
+      stepsDone.push(done);
       node().port.postMessage({ step: samples });
     },
     play: function () {
       if (node() === null || held === null) return;
+      if (!heardOnce) startMs = performance.now();
       playAsked = true;
       node().port.postMessage({ resume: true });
     },
@@ -527,6 +546,12 @@ Module.webAudio = (function () {
       var heard = Math.floor(frame - first);
       if (heard >= 0) heardOnce = true;
       return heard;
+    },
+    // The song's frame being heard (the output's frame heard from startFrame on), -1 before
+    // (for the page's tests: the sound against the show's clock).
+    songFrameHeard: function () {
+      var heard = this.heardFrame();
+      return heard < 0 ? -1 : startFrame + heard;
     },
     // The clock the last reading came from (for the page's tests).
     clock: function () { return clockUsed < 0 ? null : CLOCKS[clockUsed]; },

@@ -11,13 +11,14 @@
 // and, for the page's tests, { test: 'throw' } the processor fails at its next quantum (the
 // node's processorerror), { test: 'stop' } it stops there without a word. To the page: { error }
 // once, when the mixer cannot play (it then stops), or
-// { frame, mixed, events, first, paused, short, skips }: the context frame up to which the
+// { frame, mixed, events, first, paused, steps, short, skips }: the context frame up to which the
 // output has been filled (the end of this quantum), the frames mixed so far from `at` on (every
 // event up to the frame before it is in this or an earlier message), the new events (6 numbers
 // each: the song's frame, kind, value, position, pattern, row), the context frame at which the
 // song's frame `at` was played or would have been (-1 until the first quantum heard; a pause
 // moves it on by the quanta paused, a step back by the frames stepped, so that the frame heard
-// is always the context frame heard less `first`), whether the song stands paused, the quanta
+// is always the context frame heard less `first`), whether the song stands paused, the steps
+// taken so far (each step's events are in the message that first counts it), the quanta
 // in which the mixer ran out of mixed sound (silence played) and the quanta the audio thread
 // skipped. It posts after each quantum with events, after each pause, resume and step, and at
 // least every REPORT_QUANTA quanta, also while it seeks or stands paused.
@@ -53,6 +54,8 @@ class MixerProcessor extends AudioWorkletProcessor {
     this.seeking = false;
     this.paused = false;
     this.stepping = 0;     // frames to move on by, muted, before the next quantum
+    this.steps = 0;        // steps asked for
+    this.stepsDone = 0;    // steps taken
     this.first = -1;       // context frame of the song's frame 0
     this.lastFrame = -1;   // context frame of the last quantum
     this.short = 0;
@@ -74,7 +77,10 @@ class MixerProcessor extends AudioWorkletProcessor {
         this.paused = false;
         this.sinceReport = REPORT_QUANTA;  // the page waits for word that it plays again
       }
-      if (message.step) this.stepping += message.step;
+      if (message.step) {
+        this.stepping += message.step;
+        ++this.steps;
+      }
       if (message.test) this.test = message.test;
     } catch (error) {
       this.fail(`the mixer cannot start (${error.message})`);
@@ -156,6 +162,7 @@ class MixerProcessor extends AudioWorkletProcessor {
     }
     if (this.first >= 0) this.first -= this.stepping;
     this.stepping = 0;
+    this.stepsDone = this.steps;
     this.report(0, events);
   }
 
@@ -166,7 +173,8 @@ class MixerProcessor extends AudioWorkletProcessor {
     const events = before.length > 0 ? Float64Array.from([...before, ...taken]) : taken.slice();
     const mixed = this.seeking ? 0 : this.mixer.mixer_frames() - this.at;
     this.port.postMessage({ frame: currentFrame + QUANTUM, mixed, events, first: this.first,
-                            paused: this.paused, short: this.short, skips: this.skips });
+                            paused: this.paused, steps: this.stepsDone, short: this.short,
+                            skips: this.skips });
     this.sinceReport = 0;
   }
 }

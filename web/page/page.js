@@ -183,6 +183,7 @@
     }
     running = instance;
     window.greytide.running = instance;
+    stepping = false;
     instance.callMain(args);
     // The machine exists from the program's first wait on: a paused run stays paused, and the
     // show stands at its start point once running ahead is done.
@@ -198,9 +199,9 @@
     if (program === null) return;
     setButtons(false);
     text.textContent = '';
+    setPaused(false);
     (withSound ? makeSound() : Promise.resolve(null)).then(function (output) {
       sound = output;
-      paused = false;
       start.hidden = true;
       document.body.dataset.state = 'playing';
       delete document.body.dataset.status;
@@ -224,6 +225,7 @@
     var old = running;
     if (old !== null) {
       running = null;
+      window.greytide.running = null;
       old.replaced = true;
       old.keepAudioContext = true;
       old.webMachine.stop();
@@ -279,10 +281,18 @@
     showTransport();
   }
 
+  // The song moves first: the clock moves on once the worklet has mixed the step and sent its
+  // events. A press while a step is under way is let go.
+  var stepping = false;
   function stepFrame() {
-    if (!paused || running === null || running.webMachine.songSeconds() < 0) return;
-    running.webAudio.step(running.webMachine.step());
-    showTransport();
+    var show = running;
+    if (!paused || show === null || stepping || show.webMachine.songSeconds() < 0) return;
+    stepping = true;
+    show.webAudio.step(show.webMachine.stepSamples(), function () {
+      stepping = false;
+      if (show === running && paused) show.webMachine.step();
+      showTransport();
+    });
   }
 
   // m:ss.cc
@@ -335,11 +345,19 @@
     seekSoon(['--from', seconds.toFixed(3)], clock(seconds));
   }
 
-  function seekToScene(number) {
+  // At once from a mark; a moment after the last change from the scene choice.
+  function seekToScene(number, soon) {
     var scene = scenes.scenes[number - 1];
+    var args = ['--scene', String(number)];
+    var label = 'scene ' + number + ' (' + sceneName(scene) + ')';
     seekBar.value = String(scene.start);
     dragging = true;
-    seekSoon(['--scene', String(number)], 'scene ' + number + ' (' + sceneName(scene) + ')');
+    if (soon) {
+      seekSoon(args, label);
+    } else {
+      clearTimeout(seekTimer);
+      seek(args, label);
+    }
   }
 
   // The scenes from scenes.json (the build's reading of the song): the bar's length, a mark
@@ -357,7 +375,7 @@
       mark.tabIndex = -1;  // the scene choice is the way by keyboard
       // Over the thumb's centre at that time: the thumb (16 px) travels the bar less its width.
       mark.style.left = 'calc(8px + (100% - 16px) * ' + scene.start / list.end + ')';
-      mark.addEventListener('click', function () { seekToScene(scene.number); });
+      mark.addEventListener('click', function () { seekToScene(scene.number, false); });
       marks.appendChild(mark);
       var option = document.createElement('option');
       option.value = String(scene.number);
@@ -373,7 +391,9 @@
     timeText.value = clock(Number(seekBar.value));
   });
   seekBar.addEventListener('change', seekToBar);
-  sceneChoice.addEventListener('change', function () { seekToScene(Number(sceneChoice.value)); });
+  sceneChoice.addEventListener('change', function () {
+    seekToScene(Number(sceneChoice.value), true);
+  });
   fetch('scenes.json')
     .then(function (response) {
       if (!response.ok) throw new Error('scenes.json: ' + response.status);

@@ -123,6 +123,12 @@ export function recordPaintedPictures(page) {
   return page.addInitScript({ content: `${canvasRgb}\n(${recordPainted})();` });
 }
 
+// Starts keeping the pictures painted afresh, in a page that has loaded (the pictures kept so
+// far are dropped).
+export function recordPaintedAgain(page) {
+  return page.evaluate(`window.paintedStop = true; ${canvasRgb}\n(${recordPainted})();`);
+}
+
 // Stops the recording; the SHA-1s of the pictures painted so far, in order.
 export async function paintedPictures(page) {
   return (await paintedPicturesAndTimes(page)).sums;
@@ -207,16 +213,26 @@ export function nativePictures(runner, assets, range) {
     new Set(names.map((name) => createHash('sha1').update(read(name)).digest('hex'))));
 }
 
+// The same, in frame order, one for each frame (pictures that repeat are there each time).
+export function nativePictureList(runner, assets, range) {
+  return nativeRun(runner, assets, range, (names, read) =>
+    names.sort().map((name) => createHash('sha1').update(read(name)).digest('hex')));
+}
+
 // The native runner's PNGs of `count` frames from `first` on: `take(names, read)`, where
 // read(name) decodes one.
 function nativeRun(runner, assets, { first, count }, take) {
   const folder = mkdtempSync(join(tmpdir(), 'greytide-frames-'));
   try {
-    // Frame n starts at n / 70.086 s: the times rounded down to the microsecond, never past a
-    // frame's start (rounded up, the range would lose its first frame).
-    const seconds = (frame) => (Math.floor(frame / RETRACES_PER_SECOND * 1e6) / 1e6).toFixed(6);
-    const from = seconds(first);
-    const to = seconds(first + count);
+    // Frame n starts at n / 70.086 s; the runner shows the frame in whose period --from falls,
+    // and none from the one in whose period --to falls on. The start rounded down to the
+    // microsecond, never past its frame's start (rounded up, the range would lose its first
+    // frame); the end rounded up, never before its frame's start (rounded down, it would lose
+    // its last).
+    const seconds = (frame, round) =>
+      (round(frame / RETRACES_PER_SECOND * 1e6) / 1e6).toFixed(6);
+    const from = seconds(first, Math.floor);
+    const to = seconds(first + count, Math.ceil);
     const run = spawnSync(runner, ['--from', from, '--to', to, '--png', folder], { cwd: assets });
     if (run.status !== 0) {
       throw new Error(`${runner}: ${run.error || `status ${run.status}`} ${run.stderr || ''}`);

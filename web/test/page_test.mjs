@@ -30,7 +30,8 @@ import { listedCues } from './cues.mjs';
 import {
   RETRACES_PER_SECOND, canvasDrawn, canvasPicture, decodePng, decodePngSize, launch,
   nativePictures,
-  paintedPictures, precalculatingPicture, recordPaintedPictures, sceneFrames, serve, titleFrames,
+  nativePictureList, paintedPictures, paintedPicturesAndTimes, precalculatingPicture,
+  recordPaintedAgain, recordPaintedPictures, sceneFrames, serve, titleFrames,
 } from './page.mjs';
 
 const [site, runner, assets, golden] = process.argv.slice(2).map((p) => resolve(p));
@@ -273,33 +274,41 @@ async function lateStart(browser, url, name, fragment, first) {
         ranAhead ? `${painted.length} pictures painted; the first ${firstShown.has(painted[0]) ?
           'is' : 'is not'} the native runner's at frame ${first} to ${first + FIRST_SHOWN_FRAMES - 1}`
           : 'still running ahead');
-  // The cues of a whole run from the start on. The song goes on from the sample at which the
-  // page's machine took over, within the start frame: cues inside that frame may or may not be
-  // heard, every later one must be.
+  const cues = wholeRunCues(state.heard, first, LATE_SECONDS);
+  check(`late-start-${name}-sound`,
+        state.text.startsWith('Using Web Audio\n') && state.short === 0 &&
+        state.mixed > (LATE_SECONDS - 2) * 44100 && cues.ok,
+        `${(state.mixed / 44100).toFixed(1)} s mixed, ${state.short} quanta short; ${cues.detail}`);
+  check(`late-start-${name}-no-console-errors`, errors.length === 0, errors.join(' | '));
+  await context.close();
+}
+
+// Whether the sync values `heard` ({ ms, value, position, row }, as the worklet sent them, the
+// song's time) are the module's cues of a whole run from frame `first` on, in order, each at its
+// time (to the millisecond), at least five of them in the `seconds` watched. The song goes on
+// from the sample at which the page's machine took over, within the start frame: cues inside
+// that frame may or may not be heard, every later one must be.
+function wholeRunCues(heard, first, seconds) {
   const startMs = first * 1000 / RETRACES_PER_SECOND;
   const sureMs = (first + 1) * 1000 / RETRACES_PER_SECOND + 1;
   const list = spawnSync(join(dirname(runner), 'greytide-syncs'),
                          ['list', join(assets, 'vyssa.xm'), '--seconds',
-                          String(Math.ceil(startMs / 1000 + LATE_SECONDS + 10))],
+                          String(Math.ceil(startMs / 1000 + seconds + 10))],
                          { encoding: 'utf8' });
   const cues = listedCues(list.stdout).filter((c) => c.ms >= startMs - 1)
     .sort((a, b) => a.ms - b.ms);
-  const heard = state.heard;
   const same = (cue, sync) => cue && sync && cue.position === sync.position &&
     cue.row === sync.row && cue.value === sync.value && Math.abs(cue.ms - sync.ms) <= 1;
   const skipped = heard.length > 0 ? cues.findIndex((c) => same(c, heard[0])) : -1;
   const inOrder = skipped >= 0 && cues.slice(0, skipped).every((c) => c.ms < sureMs) &&
     heard.every((sync, i) => same(cues[skipped + i], sync));
-  check(`late-start-${name}-sound`,
-        state.text.startsWith('Using Web Audio\n') && state.short === 0 &&
-        state.mixed > (LATE_SECONDS - 2) * 44100 && heard.length >= 5 && inOrder,
-        `${(state.mixed / 44100).toFixed(1)} s mixed, ${state.short} quanta short; ` +
-        `${heard.length} sync values heard from ${heard.length ? heard[0].ms.toFixed(1) : '-'} ms` +
-        ` (start ${startMs.toFixed(1)} ms), ${inOrder ? 'the cues of a whole run' :
-          `not the cues of a whole run (first cues ${JSON.stringify(cues.slice(0, 3))}, ` +
-          `heard ${JSON.stringify(heard.slice(0, 3))})`}`);
-  check(`late-start-${name}-no-console-errors`, errors.length === 0, errors.join(' | '));
-  await context.close();
+  return {
+    ok: heard.length >= 5 && inOrder,
+    detail: `${heard.length} sync values heard from ` +
+      `${heard.length ? heard[0].ms.toFixed(1) : '-'} ms (start ${startMs.toFixed(1)} ms), ` +
+      `${inOrder ? 'the cues of a whole run' : 'not the cues of a whole run ' +
+        `(first cues ${JSON.stringify(cues.slice(0, 3))}, heard ${JSON.stringify(heard.slice(0, 3))})`}`,
+  };
 }
 
 // The Pacing choice beside Fullscreen, on the first sphere scene (a turning object: a new
@@ -377,6 +386,213 @@ async function pacingChoice(browser, url) {
   const kept = await page.$eval('#pacing', (select) => select.value);
   check('pacing-remembered', kept === 'nearest', `after a reload the choice is ${kept}`);
   check('pacing-no-console-errors', errors.length === 0, errors.join(' | '));
+  await context.close();
+}
+
+// The transport, with sound, from a link to 0:20 (the page's clock then is the virtual one: the
+// retrace period it is in is the show's frame number):
+//   - pause holds the picture (one of the native runner's, at the frame the clock stands in or
+//     one or two before it on a page too busy for every frame), the clock and the frame heard,
+//     and the worklet mixes nothing; play goes on with the sound as far behind the show's clock
+//     as before the pause (within 10 ms), and the sync values heard through it all are a whole
+//     run's, each at its time;
+//   - a seek while paused (the bar moved to 1:50) stands at the start point: its picture is
+//     exactly the native runner's at that frame; each step moves the clock one frame on, to the
+//     native runner's next picture, and the song by the step's samples; play goes on from there
+//     with a whole run's sync values;
+//   - a scene's mark on the bar starts that scene: its first picture is the native runner's;
+//   - keys that work the transport (Space on Pause, Tab, an arrow on the bar) do not end the
+//     show; any other key does, paused or not.
+// The seconds from each seek to the picture at its start point are printed (docs/figures.md).
+const SEEK_TO_S = 110;
+const STEPS = 3;
+async function transport(browser, url) {
+  const { context, page, errors } = await openPage(browser, {}, 'exact');
+  // Every sync value any worklet node of the page sends, from the moment the node exists.
+  const listen = () => page.waitForFunction(() => {
+    const node = window.greytide.running && window.greytide.running.audioNode;
+    if (!node || node.listened) return !!node;
+    node.listened = true;
+    window.heardSyncs = [];
+    node.port.addEventListener('message', (event) => {
+      const events = event.data.events || [];
+      for (let i = 0; i < events.length; i += 6) {
+        if (events[i + 1] === 1) {
+          window.heardSyncs.push({ ms: events[i] * 1000 / 44100, value: events[i + 2],
+                                   position: events[i + 3], row: events[i + 5] });
+        }
+      }
+    });
+    return true;
+  }, null, { timeout: 60000, polling: 20 });
+  // The page's clock now; the show running now is marked as the one before (onPage waits for
+  // another).
+  const now = () => page.evaluate(() => {
+    window.showBefore = window.greytide.running;
+    return performance.now();
+  });
+  // Seconds from `from` to when a show other than the one marked stands on the page's machine.
+  const onPage = async (from) => {
+    const at = await page.waitForFunction(() => {
+      const running = window.greytide.running;
+      return running && running !== window.showBefore &&
+        running.webMachine.songSeconds() >= 0 && document.getElementById('note').hidden &&
+        performance.now();
+    }, null, { timeout: 180000, polling: 10 }).then((h) => h.jsonValue(), () => null);
+    return at === null ? null : (at - from) / 1000;
+  };
+  const state = () => page.evaluate(() => {
+    const running = window.greytide.running;
+    if (!running) return { state: document.body.dataset.state, time: '' };
+    const audio = running.webAudio;
+    return { retrace: running.webMachine.retrace(), seconds: running.webMachine.songSeconds(),
+             heard: audio.heardFrame(), songHeard: audio.songFrameHeard(),
+             mixed: audio.mixedFrames(), short: audio.gaps().short,
+             time: document.getElementById('time').value, state: document.body.dataset.state };
+  });
+  // How far the sound heard is behind the show's clock, in ms: the median of five readings.
+  const lag = async () => {
+    const lags = [];
+    for (let i = 0; i < 5; ++i) {
+      const now = await state();
+      lags.push(now.seconds * 1000 - now.songHeard * 1000 / 44100);
+      await page.waitForTimeout(50);
+    }
+    return lags.sort((a, b) => a - b)[2];
+  };
+  const press = (id) => page.click(`#${id}`);
+
+  await page.goto(`${url}#t=0:20`);
+  const playMs = await now();
+  await click(page, 'play');
+  await listen();
+  const zeroTwenty = Math.floor(20 * RETRACES_PER_SECOND);
+  await onPage(playMs);
+  await page.waitForTimeout(2000);
+  const lagBefore = await lag();
+  await press('pause');
+  await page.waitForTimeout(300);
+  const held = await state();
+  const heldPicture = await canvasPicture(page);
+  await page.waitForTimeout(1500);
+  const later = await state();
+  const laterPicture = await canvasPicture(page);
+  check('transport-pause-holds',
+        heldPicture === laterPicture && held.retrace === later.retrace &&
+        held.seconds === later.seconds && held.heard === later.heard &&
+        held.mixed === later.mixed && / \(paused\)$/.test(later.time),
+        `frame ${held.retrace} to ${later.retrace}, ${held.seconds} s to ${later.seconds} s, ` +
+        `heard ${held.heard} to ${later.heard}, mixed ${held.mixed} to ${later.mixed}; ` +
+        `the picture ${heldPicture === laterPicture ? 'held' : 'changed'}; the time reads ` +
+        `"${later.time}"`);
+  await press('pause');
+  await page.waitForTimeout(1500);
+  const lagAfter = await lag();
+  const played = await state();
+  const firstSyncs = await page.evaluate(() => window.heardSyncs);
+  const firstCues = wholeRunCues(firstSyncs, zeroTwenty, 3);
+  check('transport-play-goes-on-in-step',
+        played.retrace > later.retrace + 70 && played.short === 0 &&
+        Math.abs(lagAfter - lagBefore) <= 10 && firstCues.ok,
+        `frame ${later.retrace} to ${played.retrace} in 1.5 s; the sound ` +
+        `${lagBefore.toFixed(1)} ms behind the clock before the pause, ${lagAfter.toFixed(1)} ms ` +
+        `after; ${played.short} quanta short; ${firstCues.detail}`);
+
+  // A seek while paused: the bar moved to 1:50, as a drag ends.
+  await press('pause');
+  const seekFrame = Math.floor(SEEK_TO_S * RETRACES_PER_SECOND);
+  const seekMs = await now();
+  await page.evaluate((seconds) => {
+    const bar = document.getElementById('seek');
+    bar.value = String(seconds);
+    bar.dispatchEvent(new Event('input'));
+    bar.dispatchEvent(new Event('change'));
+  }, SEEK_TO_S);
+  const seekSeconds = await onPage(seekMs);
+  await listen();
+  await page.waitForTimeout(300);
+  const atSeek = await state();
+  const seekPicture = await canvasPicture(page);
+  const expected = nativePictureList(runner, assets, { first: seekFrame, count: STEPS + 1 });
+  check('transport-seek-while-paused',
+        atSeek.retrace === seekFrame && seekPicture === expected[0] &&
+        / \(paused\)$/.test(atSeek.time),
+        `${seekSeconds === null ? 'never on the page\'s machine' :
+          `${seekSeconds.toFixed(2)} s to the start point`}; frame ${atSeek.retrace} ` +
+        `(${seekFrame} asked for), the picture ${seekPicture === expected[0] ? 'is' : 'is not'} ` +
+        `the native runner's there; the time reads "${atSeek.time}"`);
+  // Each step: the picture once the program has drawn the step's frame (within five seconds
+  // on a loaded machine: until then the canvas may still show the frame before).
+  const steps = [];
+  for (let i = 0; i < STEPS; ++i) {
+    await press('step');
+    let picture = null;
+    for (const end = Date.now() + 5000; Date.now() < end && picture !== expected[i + 1];) {
+      await page.waitForTimeout(50);
+      picture = await canvasPicture(page);
+    }
+    steps.push({ ...(await state()), picture });
+  }
+  const stepsOk = steps.every((step, i) => step.retrace === seekFrame + i + 1 &&
+    step.picture === expected[i + 1] &&
+    Math.abs(step.heard - (i === 0 ? atSeek.heard : steps[i - 1].heard) - 629.2) <= 1);
+  check('transport-steps', stepsOk,
+        steps.map((step, i) => `frame ${step.retrace}, ` +
+          `${step.picture === expected[i + 1] ? '' : 'not '}the native runner's, heard ` +
+          `${step.heard}`).join('; '));
+  await press('pause');
+  await page.waitForTimeout(3000);
+  const afterSeek = await state();
+  const seekSyncs = await page.evaluate(() => window.heardSyncs);
+  const seekCues = wholeRunCues(seekSyncs, seekFrame, 3);
+  check('transport-seek-plays-on',
+        afterSeek.retrace > seekFrame + 150 && afterSeek.short === 0 && seekCues.ok,
+        `frame ${afterSeek.retrace} 3 s after play, ${afterSeek.short} quanta short; ` +
+        `${seekCues.detail}`);
+
+  // A scene's mark while playing: the first picture painted after the click (the show before
+  // it stops drawing there) is the scene's first.
+  const scene = sceneFrames(golden, 'asteroid_scene');
+  await recordPaintedAgain(page);
+  const markMs = await now();
+  await page.click('#marks button:nth-child(8)');
+  const clickedMs = await page.evaluate(() => performance.now());
+  const markSeconds = await onPage(markMs);
+  await page.waitForTimeout(1000);
+  const painted = await paintedPicturesAndTimes(page);
+  const shown = painted.sums.find((p, i) => p !== BLACK && painted.times[i] > clickedMs);
+  const sceneFirst = nativePictures(runner, assets,
+                                    { first: scene.first, count: FIRST_SHOWN_FRAMES });
+  check('transport-scene-mark', sceneFirst.has(shown),
+        `${markSeconds === null ? 'never on the page\'s machine' :
+          `${markSeconds.toFixed(2)} s to the scene's start`}; its first picture ` +
+        `${sceneFirst.has(shown) ? 'is' : 'is not'} the native runner's at frame ${scene.first} ` +
+        `to ${scene.first + FIRST_SHOWN_FRAMES - 1}`);
+  console.log(`FIGURES transport: seek to ${SEEK_TO_S} s while paused ` +
+              `${seekSeconds === null ? 'never' : `${seekSeconds.toFixed(2)} s`}, the asteroid ` +
+              `scene's mark while playing ${markSeconds === null ? 'never' : `${markSeconds.toFixed(2)} s`}` +
+              ` (from the change to the start point on the page's machine)`);
+
+  // Keys: those of the transport's controls are the page's.
+  await page.focus('#pause');
+  await page.keyboard.press(' ');
+  await page.keyboard.press('Tab');
+  await page.waitForTimeout(500);
+  const afterSpace = await state();
+  await now();
+  await page.focus('#seek');
+  await page.keyboard.press('ArrowRight');
+  await page.waitForTimeout(1000);
+  const afterArrow = await state();
+  check('transport-keys-are-the-pages',
+        afterSpace.state === 'playing' && / \(paused\)$/.test(afterSpace.time) &&
+        afterArrow.state === 'playing',
+        `after Space on Pause and Tab: ${afterSpace.state}, "${afterSpace.time}"; after an ` +
+        `arrow on the bar: ${afterArrow.state}`);
+  await onPage(0);
+  await endsWithBreak('transport-key-ends-paused-show', page, 'Web Audio',
+                      () => page.keyboard.press('x'));
+  check('transport-no-console-errors', errors.length === 0, errors.join(' | '));
   await context.close();
 }
 
@@ -514,6 +730,7 @@ const groups = {
     await badFragment(browser, url, '#scene=12');
   },
   pacing: (url) => pacingChoice(browser, url),
+  transport: (url) => transport(browser, url),
   sharp: async (url) => {
     await sharp(browser, url, '1.25', { viewport: { width: 1000, height: 900 },
                                         deviceScaleFactor: 1.25 }, false);
