@@ -20,6 +20,7 @@ import { fileURLToPath } from 'node:url';
 const TYPES = {
   '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm',
   '.png': 'image/png', '.webmanifest': 'application/manifest+json', '.data': 'application/octet-stream',
+  '.json': 'application/json',
 };
 const FAULTS = readFileSync(fileURLToPath(new URL('faults.js', import.meta.url)), 'utf8');
 

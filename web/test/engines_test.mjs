@@ -7,6 +7,10 @@
 //   - ratio-2: at a device pixel ratio of 2, the canvas as the browser shows it (a screenshot)
 //     holds every show pixel as a uniform block of 2x2 device pixels or more;
 //   - offline: a second visit with the server stopped plays from what the service worker kept;
+//   - transport: Pause holds the picture, the show's clock and the frame heard; each Step moves
+//     the clock one frame on and shows the native runner's next picture; Play goes on with
+//     pictures that move and the sound running; the second scene's mark on the seek bar starts
+//     that scene (its pictures within a few seconds), and a click still ends the show;
 //   - the faults, made on purpose (web/test/faults.js): an output clock running wrong, both
 //     clocks of the context running wrong, an output that never starts, the worklet failing
 //     mid-show, the page hidden (its sound suspended, as Safari does) and shown again. In each
@@ -249,6 +253,68 @@ const checks = {
           `ratio ${shape.ratio}, backing store ${shape.store.join('x')}, shown at ` +
           `${shape.device.map((v) => v.toFixed(2)).join(', ')}; ${blocks}`);
     await noErrors(page, 'ratio-2');
+    await page.close();
+  },
+
+  async transport(url) {
+    const page = await engine.open(1);
+    await page.goto(url);
+    await ready(page);
+    const first = await playUntil(page, 'play', titlePictures);
+    await sleep(1000);
+    const show = () => page.run(() => {
+      const running = window.greytide.running;
+      return { retrace: running.webMachine.retrace(), heard: running.webAudio.heardFrame(),
+               time: document.getElementById('time').value };
+    });
+    await page.click('#pause');
+    await sleep(300);
+    const held = { ...(await show()), picture: await page.run(pictureNow) };
+    await sleep(1500);
+    const later = { ...(await show()), picture: await page.run(pictureNow) };
+    check('transport-pause-holds', first !== null && held.picture === later.picture &&
+          held.retrace === later.retrace && held.heard === later.heard &&
+          / \(paused\)$/.test(later.time),
+          `${first === null ? 'no picture of the title; ' : ''}frame ${held.retrace} to ` +
+          `${later.retrace}, heard ${held.heard} to ${later.heard}, the picture ` +
+          `${held.picture === later.picture ? 'held' : 'changed'}, the time reads "${later.time}"`);
+    // Three steps, each waited for (its frame drawn): the clock three frames on, each picture
+    // one of the native runner's.
+    const stepped = [];
+    for (let i = 0; i < 3; ++i) {
+      const before = await page.run(pictureNow);
+      await page.click('#step');
+      let picture = before;
+      for (const end = Date.now() + 5000; Date.now() < end && picture === before; await sleep(50)) {
+        picture = await page.run(pictureNow);
+      }
+      stepped.push(picture);
+    }
+    const afterSteps = await show();
+    check('transport-steps', afterSteps.retrace === later.retrace + 3 &&
+          stepped.every((p) => opening.has(p) && !black.has(p)),
+          `frame ${later.retrace} to ${afterSteps.retrace}; ` +
+          `${stepped.filter((p) => opening.has(p)).length} of 3 pictures the native runner's`);
+    await page.click('#pause');
+    const before = await sound(page);
+    const moving = await pictures(page, opening, 2000);
+    const after = await sound(page);
+    const heard = withOutput ? running(before, after, 2) : { ok: true, detail: 'no sound output' };
+    check('transport-play-goes-on', moving.moves && heard.ok, `${moving.detail}; ${heard.detail}`);
+    // The second scene's mark.
+    sphere.has('');
+    const marked = Date.now();
+    await page.click('#marks button:nth-child(2)');
+    let sphereAfter = null;
+    for (const end = marked + 20000; Date.now() < end && sphereAfter === null; await sleep(50)) {
+      if (sphere.has(await page.run(pictureNow))) sphereAfter = (Date.now() - marked) / 1000;
+    }
+    check('transport-scene-mark', sphereAfter !== null,
+          sphereAfter === null ? 'no picture of the sphere scene' :
+            `the sphere scene ${sphereAfter.toFixed(1)} s after the click`);
+    const ended = await clickEnds(page, withOutput ? null : STOPPED);
+    check('transport-click-ends', ended.ok, ended.detail);
+    await noErrors(page, 'transport');
     await page.close();
   },
 

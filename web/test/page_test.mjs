@@ -15,6 +15,8 @@
 //     and the show goes on without sound, a key still ending it;
 //   - a link to a moment (#t=0:40.5, #scene=4) starts there with sound: the first picture is the
 //     native runner's at that moment, and the sync values heard are a whole run's from there; a fragment that names no moment plays the whole show;
+//   - the transport (below): pause, play, a seek while paused to the native runner's frame,
+//     steps to its next frames, a scene's mark, the keys of the transport's controls;
 //   - the Pacing choice: blend shows blends of the native runner's frames (each one the mix of
 //     the frames a refresh covers), nearest chosen in mid-show only the native runner's
 //     pictures, auto measures the screen's rate, and the choice is remembered;
@@ -391,9 +393,9 @@ async function pacingChoice(browser, url) {
 
 // The transport, with sound, from a link to 0:20 (the page's clock then is the virtual one: the
 // retrace period it is in is the show's frame number):
-//   - pause holds the picture (one of the native runner's, at the frame the clock stands in or
-//     one or two before it on a page too busy for every frame), the clock and the frame heard,
-//     and the worklet mixes nothing; play goes on with the sound as far behind the show's clock
+//   - pause holds the picture, the clock and the frame heard, and the worklet mixes nothing (the
+//     picture is not held against the native runner's here: a page too busy for every frame
+//     draws pictures of its own in a turning scene); play goes on with the sound as far behind the show's clock
 //     as before the pause (within 10 ms), and the sync values heard through it all are a whole
 //     run's, each at its time;
 //   - a seek while paused (the bar moved to 1:50) stands at the start point: its picture is
