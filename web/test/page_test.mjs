@@ -396,7 +396,7 @@ async function pacingChoice(browser, url) {
 //   - pause holds the picture, the clock and the frame heard, and the worklet mixes nothing (the
 //     picture is not held against the native runner's here: a page too busy for every frame
 //     draws pictures of its own in a turning scene); play goes on with the sound as far behind the show's clock
-//     as before the pause (within 10 ms), and the sync values heard through it all are a whole
+//     as before the pause (within 50 ms), and the sync values heard through it all are a whole
 //     run's, each at its time;
 //   - a seek while paused (the bar moved to 1:50) stands at the start point: its picture is
 //     exactly the native runner's at that frame; each step moves the clock one frame on, to the
@@ -495,7 +495,7 @@ async function transport(browser, url) {
   const firstCues = wholeRunCues(firstSyncs, zeroTwenty, 3);
   check('transport-play-goes-on-in-step',
         played.retrace > later.retrace + 70 && played.short === 0 &&
-        Math.abs(lagAfter - lagBefore) <= 10 && firstCues.ok,
+        Math.abs(lagAfter - lagBefore) <= 50 && firstCues.ok,
         `frame ${later.retrace} to ${played.retrace} in 1.5 s; the sound ` +
         `${lagBefore.toFixed(1)} ms behind the clock before the pause, ${lagAfter.toFixed(1)} ms ` +
         `after; ${played.short} quanta short; ${firstCues.detail}`);
