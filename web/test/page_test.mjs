@@ -395,9 +395,10 @@ async function pacingChoice(browser, url) {
 // retrace period it is in is the show's frame number):
 //   - pause holds the picture, the clock and the frame heard, and the worklet mixes nothing (the
 //     picture is not held against the native runner's here: a page too busy for every frame
-//     draws pictures of its own in a turning scene); play goes on with the sound as far behind the show's clock
-//     as before the pause (within 50 ms), and the sync values heard through it all are a whole
-//     run's, each at its time;
+//     draws pictures of its own in a turning scene); play goes on with the sound as far behind
+//     the show's clock as before the pause (within 50 ms: the worklet takes the pause and the
+//     play between the audio thread's bursts of quanta), and the sync values heard through it
+//     all are a whole run's, each at its time;
 //   - a seek while paused (the bar moved to 1:50) stands at the start point: its picture is
 //     exactly the native runner's at that frame; each step moves the clock one frame on, to the
 //     native runner's next picture, and the song by the step's samples; play goes on from there
