@@ -260,8 +260,10 @@ const checks = {
     const page = await engine.open(1);
     await page.goto(url);
     await ready(page);
+    // Paused within the title and played on there: the pictures after play are the title's
+    // (on a page too busy for every frame, the turning sphere after it has pictures of its own).
     const first = await playUntil(page, 'play', titlePictures);
-    await sleep(3000);
+    await sleep(1000);
     // How far the sound heard is behind the show's clock (ms): the median of ten readings, and
     // the clock the page read the frame heard from.
     const lag = () => page.run(async () => {
@@ -320,7 +322,7 @@ const checks = {
     // slow under load, its sound falling behind the clock pause or not.
     await page.click('#pause');
     const before = await sound(page);
-    const moving = await pictures(page, opening, 3000);
+    const moving = await pictures(page, titlePictures, 3000);
     const after = await sound(page);
     let heard = { ok: true, detail: 'no sound output' };
     if (withOutput) {
