@@ -94,15 +94,16 @@ async function playUntil(page, button, set, ms = 20000) {
 }
 const black = new Set();
 
-// The pictures on the canvas every 100 ms for `ms`: those of `set`, and the others.
-async function pictures(page, set, ms = 3000) {
+// The pictures on the canvas every 100 ms for `ms`: those of `set`, and the others; they move
+// when at least `least` differ and none is another's.
+async function pictures(page, set, ms = 3000, least = 3) {
   const distinct = new Set(), strangers = new Set();
   for (const end = Date.now() + ms; Date.now() < end; await sleep(100)) {
     const picture = await page.run(pictureNow);
     if (black.has(picture)) continue;
     (set.has(picture) ? distinct : strangers).add(picture);
   }
-  return { moves: distinct.size >= 3 && strangers.size === 0,
+  return { moves: distinct.size >= least && strangers.size === 0,
            detail: `${distinct.size} different pictures of the native runner's, ` +
                    `${strangers.size} others` };
 }
@@ -322,7 +323,14 @@ const checks = {
     // slow under load, its sound falling behind the clock pause or not.
     await page.click('#pause');
     const before = await sound(page);
-    const moving = await pictures(page, titlePictures, 3000);
+    // The clock runs on (two seconds at least in three) and the pictures are the title's: one
+    // at least, since the title changes a row at a time and a loaded Firefox reads the canvas
+    // back a few times a second only.
+    const playedFrom = await show();
+    const moving = await pictures(page, titlePictures, 3000, 1);
+    const playedTo = await show();
+    moving.moves = moving.moves && playedTo.retrace - playedFrom.retrace >= 2 * 70;
+    moving.detail = `frame ${playedFrom.retrace} to ${playedTo.retrace} in 3 s, ${moving.detail}`;
     const after = await sound(page);
     let heard = { ok: true, detail: 'no sound output' };
     if (withOutput) {
