@@ -5,7 +5,9 @@
 // Messages from the page (node.port): { module } the compiled mixer, { file } the module file's
 // bytes, { start: true, at } play from the next quantum on, from the song's frame `at` (a late
 // start: the song is first mixed muted up to there, SEEK_FRAMES a quantum, while the output
-// stays silent); the transport's { pause: true } (the output goes silent from the next quantum
+// stays silent); { ahead: frame } while the show runs ahead to a late start: the song may be
+// mixed muted up to that frame already, which lies before the start's (so the start's own seek
+// is short); the transport's { pause: true } (the output goes silent from the next quantum
 // on and the song stands still), { resume: true } (the song goes on from where it stood) and
 // { step: frames } (the song moves on by `frames`, mixed muted, its events sent as usual);
 // and, for the page's tests, { test: 'throw' } the processor fails at its next quantum (the
@@ -52,6 +54,8 @@ class MixerProcessor extends AudioWorkletProcessor {
     this.at = 0;           // the song's frame first heard
     this.test = null;      // a failure asked for by the page's tests
     this.seeking = false;
+    this.ahead = 0;        // the frame the song may be mixed muted to before the start
+    this.started = false;  // the mixer has the module file and plays it
     this.paused = false;
     this.stepping = 0;     // frames to move on by, muted, before the next quantum
     this.steps = 0;        // steps asked for
@@ -71,6 +75,7 @@ class MixerProcessor extends AudioWorkletProcessor {
         if (this.mixer._initialize) this.mixer._initialize();
       }
       if (message.file) this.file = message.file;
+      if (message.ahead) this.ahead = message.ahead;
       if (message.start) this.start(message.at || 0);
       if (message.pause) this.paused = true;
       if (message.resume) {
@@ -87,19 +92,27 @@ class MixerProcessor extends AudioWorkletProcessor {
     }
   }
 
-  // Starts the song; it is heard from its frame `at` on.
-  start(at) {
+  // Reads the module file into the mixer and starts its song; false after saying why not.
+  begin() {
+    if (this.started) return true;
     if (!this.mixer || !this.file) {
       this.fail('the mixer or the module file is missing');
-      return;
+      return false;
     }
     const place = this.mixer.mixer_file(this.file.length);
     new Uint8Array(this.mixer.memory.buffer, place, this.file.length).set(this.file);
     this.file = null;
     if (this.mixer.mixer_start() !== 0) {
       this.fail('the mixer cannot play the module');
-      return;
+      return false;
     }
+    this.started = true;
+    return true;
+  }
+
+  // Starts the song; it is heard from its frame `at` on.
+  start(at) {
+    if (!this.begin()) return;
     this.at = at;
     this.seeking = at > 0;
     this.playing = true;
@@ -114,7 +127,14 @@ class MixerProcessor extends AudioWorkletProcessor {
     const output = outputs[0];
     if (this.test === 'throw') throw new Error('the processor fails on purpose');
     if (this.test === 'stop') return false;
-    if (!this.playing) return !this.failed;
+    if (!this.playing) {
+      // Running ahead: the song mixed muted towards the frame it may reach before the start.
+      if (this.ahead > 0 && !this.failed && this.mixer && (this.started || this.file) &&
+          this.begin()) {
+        this.mixer.mixer_seek(this.ahead, SEEK_FRAMES);
+      }
+      return !this.failed;
+    }
     if (this.seeking) {
       this.seeking = this.mixer.mixer_seek(this.at, SEEK_FRAMES) < this.at;
       if (++this.sinceReport >= REPORT_QUANTA) this.report(0);

@@ -175,11 +175,28 @@
   // seek or Play again then takes it at once.
   var PRELOAD_DELAY_MS = 3000;
 
+  // The song's frame that a late start at `args` certainly lies past, or 0: a second before the
+  // time (or the scene's start by the build's reading of the song). The worklet mixes the song
+  // muted up to there while the show runs ahead, so that the sound starts soon after the
+  // picture.
+  var AHEAD_MARGIN_S = 1;
+  function songAhead(args) {
+    var seconds = 0;
+    if (args[0] === '--from') {
+      // 107.5 or 1:47.5
+      seconds = args[1].split(':').reduce(function (sum, part) { return sum * 60 + Number(part); }, 0);
+    }
+    if (args[0] === '--scene' && scenes !== null) seconds = scenes.scenes[Number(args[1]) - 1].start;
+    return seconds > AHEAD_MARGIN_S ? Math.floor((seconds - AHEAD_MARGIN_S) * RATE) : 0;
+  }
+
   // Starts the show on `instance` with the program's arguments `args`, on this run's sound.
   function startShow(instance, args) {
     if (sound) {
       instance.audioContext = sound.context;
       instance.audioNode = makeNode(sound);
+      var ahead = songAhead(args);
+      if (ahead > 0) instance.audioNode.port.postMessage({ ahead: ahead });
     }
     running = instance;
     window.greytide.running = instance;
