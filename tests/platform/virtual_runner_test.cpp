@@ -7,10 +7,14 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "common/hash.h"
+#include "scenes/song_marks.h"
 #include "tests/support/files.h"
 #include "tests/support/run.h"
 
@@ -45,7 +49,82 @@ std::vector<long> frame_numbers(const std::string& hashes) {
     return numbers;
 }
 
+// The hash lines of `hashes` ("number hash"), by frame number; the text lines are passed over.
+std::map<long, uint64_t> hash_lines(const std::string& hashes) {
+    std::map<long, uint64_t> lines;
+    std::istringstream in(hashes);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream fields(line);
+        long number;
+        std::string hash;
+        if (fields >> number >> hash) lines[number] = std::stoull(hash, nullptr, 16);
+    }
+    return lines;
+}
+
 }  // namespace
+
+// A long run takes both cores: a second process runs the later part of the show from a late
+// start and this one appends its frames and its text. The whole show then has every frame of
+// the golden list (one hash over each scene's frame hashes), and prints what a run in one part
+// prints: the start-up lines once, and the end line that only the later part reaches.
+TEST(VirtualRunner, TheWholeShowInTwoPartsHasTheGoldenFrames) {
+    const RunResult run = run_runner("--hashes -");
+    ASSERT_EQ(run.status, 0);
+    const std::map<long, uint64_t> lines = hash_lines(run.out);
+    std::vector<uint64_t> hashes;
+    for (const auto& [number, hash] : lines) {
+        ASSERT_EQ(number, static_cast<long>(hashes.size())) << "frame numbers not in a row";
+        hashes.push_back(hash);
+    }
+    std::ifstream golden(std::string(GREYTIDE_SOURCE_DIR) + "/tests/e2e/golden_scene_frames.txt");
+    ASSERT_TRUE(golden) << "no golden list";
+    int scenes = 0;
+    for (std::string line; std::getline(golden, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream fields(line);
+        std::string name, hash;
+        size_t first = 0, count = 0;
+        ASSERT_TRUE(fields >> name >> first >> count >> hash) << line;
+        SCOPED_TRACE(name);
+        ASSERT_LE(first + count, hashes.size());
+        EXPECT_EQ(hash64(hashes.data() + first, count * sizeof(uint64_t)),
+                  std::stoull(hash, nullptr, 16));
+        ++scenes;
+    }
+    EXPECT_EQ(scenes, SCENE_COUNT);
+
+    const CommandRun text =
+        run_command(std::string(GREYTIDE_BINARY_DIR) + "/greytide-virtual --dir " +
+                    GREYTIDE_ASSET_DIR + " --hashes /dev/null 2>&1 </dev/null");
+    EXPECT_EQ(text.status, 0);
+    EXPECT_EQ(
+        text.out,
+        "Using Virtual audio\nNo output, using port 0, IRQ -1 and DMA -1\nZelko -- Grey Tide" +
+            std::string(51, ' ') + "27270\n");
+}
+
+// The split keeps a run's other ranges and steps: each takes the frames a whole run takes
+// there, every one of them.
+TEST(VirtualRunner, LongRangesInTwoPartsTakeTheWholeRunsFrames) {
+    const std::map<long, uint64_t> whole = hash_lines(run_runner("--hashes -").out);
+    ASSERT_FALSE(whole.empty());
+    struct Case {
+        const char* range;
+        long first, end, every;
+    };
+    // 30 s start in frame 2103 (30 * 70.086 rounded up); 150 s end in frame 10512.
+    for (const Case& c : {Case{"--every 7", 0, static_cast<long>(whole.size()), 7},
+                          Case{"--from 30 --to 150", 2103, 10512, 1},
+                          Case{"--from 30 --every 3", 2103, static_cast<long>(whole.size()), 3}}) {
+        SCOPED_TRACE(c.range);
+        const RunResult run = run_runner(std::string(c.range) + " --hashes -");
+        ASSERT_EQ(run.status, 0);
+        std::map<long, uint64_t> expected;
+        for (long n = c.first; n < c.end; n += c.every) expected[n] = whole.at(n);
+        EXPECT_EQ(hash_lines(run.out), expected);
+    }
+}
 
 TEST(VirtualRunner, MissingHicolorModeGivesTheStartUpLineAndStatus255) {
     const RunResult run = run_runner("--no-hicolor");

@@ -29,9 +29,13 @@ Result<> standard_output_failure(int error) {
 
 }  // namespace
 
-Result<> FrameOutput::open(const RunnerOptions& options) {
+Result<> FrameOutput::open(const RunnerOptions& options, LaterPart* later) {
     options_ = options;
-    if (options.hash_file == "-") {
+    if (later != nullptr && later->started()) later_ = later;
+    if (later_ != nullptr && later_->in_child()) {
+        hash_path_ = "-";
+        if (!options.hash_file.empty()) hashes_ = later_->hashes();
+    } else if (options.hash_file == "-") {
         hash_path_ = options.hash_file;  // "-", copied: GCC 12 warns on = "-" (-Wrestrict)
         hashes_ = stdout;
 #ifndef __EMSCRIPTEN__
@@ -78,6 +82,7 @@ Result<> FrameOutput::hash_failed() {
 }
 
 Taken FrameOutput::take_frame(const platform::Frame& frame) {
+    if (later_ != nullptr) later_->at_frame(frame.number);
     next_frame_ = frame.number + 1;
     if (range_.contains(frame.number) && in_range_++ % options_.every == 0) {
         const Result<> taken =
@@ -124,9 +129,40 @@ Result<> FrameOutput::write_frame(int64_t number, const platform::DisplayState& 
     return {};
 }
 
-int FrameOutput::finish(const RunEnd& end) {
+Result<> FrameOutput::join_later_part(RunEnd& end) {
+    const Result<LaterPart::Joined> joined = later_->join();
+    if (!joined.ok()) return {joined.fault(), joined.text()};
+    if (joined->stopped_by != 0) {
+        end = {RunEndCause::signal, signal_status(joined->stopped_by), joined->stopped_by,
+               end.frame, true};
+        return {};
+    }
+    if (hashes_ != nullptr && !later_->copy_hashes(hashes_)) return hash_failed();
+    later_->copy_text();
+    end = {RunEndCause::program, joined->status, 0, later_->split() - 1, true};
+    return {};
+}
+
+int FrameOutput::finish(const RunEnd& run_end) {
+    RunEnd end = run_end;
     // A frame that failed leaves the hash lines of those before it to be put in place.
     const bool drained = drain().ok();
+    Result<> joined;
+    if (later_ != nullptr && !later_->in_child()) {
+        const bool at_split = end.cause == RunEndCause::output && end.status == STATUS_DONE &&
+                              end.frame + 1 == later_->split();
+        if (drained && at_split) {
+            joined = join_later_part(end);
+        } else {
+            later_->stop();
+        }
+    }
+    if (!joined.ok()) {
+        say(joined.text());
+        if (hashes_ != nullptr && hash_path_ != "-") static_cast<void>(hash_file_.finish(EIO));
+        hashes_ = nullptr;
+        return failure_status(Tool::headless);
+    }
     const Result<> written = write_out();
     if (!written.ok()) {
         say(written.text());

@@ -13,6 +13,7 @@
 #include "tools/headless/frame_queue.h"
 #include "tools/headless/frame_range.h"
 #include "tools/headless/headless_run.h"
+#include "tools/headless/later_part.h"
 
 class FrameOutput : public RunOutput {
   public:
@@ -20,7 +21,9 @@ class FrameOutput : public RunOutput {
     // so before it enters --dir); fails with one line. Hashes to standard output ("-") get
     // it to themselves: from here on the process's other standard output (the presentation's
     // lines) goes to standard error.
-    [[nodiscard]] Result<> open(const RunnerOptions& options);
+    // With a split run (tools/headless/later_part.h), in the child: the hash lines go to the
+    // part's memory file; in the parent: the part is joined at finish.
+    [[nodiscard]] Result<> open(const RunnerOptions& options, LaterPart* later = nullptr);
     ~FrameOutput();
 
     void set_first_frame(int64_t first) override { range_.set_first(first, next_frame_); }
@@ -35,7 +38,9 @@ class FrameOutput : public RunOutput {
     // taken.
     Taken take_frame(const platform::Frame& frame) override;
     // Writes out what is buffered and puts the hash file in place (a failure as take_frame's),
-    // and after a stop signal says up to which frame the output is complete.
+    // and after a stop signal says up to which frame the output is complete. A part that ended
+    // at the split is followed by the later part's hashes and text, and its status is the
+    // later part's.
     int finish(const RunEnd& end) override;
 
   private:
@@ -47,6 +52,9 @@ class FrameOutput : public RunOutput {
     Result<> hash_failed();
     // Writes out what is buffered; safe to call more than once. Fails as take_frame().
     Result<> write_out();
+    // At the split: waits for the later part and takes its output; `end` becomes the whole
+    // run's end. Fails as take_frame().
+    Result<> join_later_part(RunEnd& end);
 
     RunnerOptions options_;
     std::string hash_path_;   // absolute, or "-"
@@ -61,4 +69,5 @@ class FrameOutput : public RunOutput {
     // (the outputs, rgb_) are its thread's until it has finished.
     std::unique_ptr<FrameQueue> queue_;
     bool failure_said_ = false;
+    LaterPart* later_ = nullptr;
 };

@@ -7,12 +7,14 @@
 // (standard output too) cannot be written; STATUS_USAGE on bad options.
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "frame_output.h"
 #include "tools/command_line/command_line.h"
 #include "tools/greytide-virtual/runner_options.h"
 #include "tools/headless/headless_run.h"
+#include "tools/headless/later_part.h"
 
 namespace {
 
@@ -27,9 +29,24 @@ int run(int argc, char** argv) {
     for (std::string* name : {&options.hash_file, &options.png_folder}) {
         if (!name->empty() && *name != "-") *name = std::filesystem::absolute(*name).string();
     }
-    if (!enter_run_directory(HeadlessTool::runner, options.run)) return STATUS_USAGE;
+    ShowPlan plan;
+    if (!enter_run_directory(HeadlessTool::runner, options.run, 1, &plan)) return STATUS_USAGE;
+    // A long run without pictures takes both cores: a child runs the later part.
+    LaterPart later;
+    if (options.png_folder.empty()) {
+        const std::optional<int64_t> split =
+            LaterPart::split_frame(options.run, plan, options.every);
+        if (split && later.start(*split)) {
+            const platform::Ticks at = *split * platform::TICKS_PER_RETRACE;
+            if (later.in_child()) {
+                options.run.from = at;
+            } else {
+                options.run.to = at;
+            }
+        }
+    }
     FrameOutput output;
-    if (const Result<> opened = output.open(options); !opened.ok()) {
+    if (const Result<> opened = output.open(options, &later); !opened.ok()) {
         std::fprintf(stderr, "%s: %s\n", NAME, opened.text().c_str());
         return FAILED;
     }
