@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#if defined(__linux__)
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
@@ -21,7 +21,7 @@
 
 std::optional<int64_t> LaterPart::split_frame(const RunOptions& options, const ShowPlan& plan,
                                               long every) {
-#if defined(__linux__)
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
     if (!options.key_presses.empty() || options.hicolor_missing || options.time_limit ||
         options.first_scene != 0 || every < 1) {
         return std::nullopt;
@@ -44,7 +44,7 @@ std::optional<int64_t> LaterPart::split_frame(const RunOptions& options, const S
 #endif
 }
 
-#if defined(__linux__)
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
 
 namespace {
 

@@ -75,9 +75,11 @@ class LaterPart {
     int64_t split_ = 0;
     pid_t child_ = 0;
     bool in_child_ = false;
+    std::FILE* hashes_ = nullptr;  // in the child: over hash_fd_
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
     bool text_dropped_ = false;
     int hash_fd_ = -1;  // the memory files: hash lines, standard output, standard error
     int out_fd_ = -1;
     int err_fd_ = -1;
-    std::FILE* hashes_ = nullptr;  // in the child: over hash_fd_
+#endif
 };
