@@ -7,6 +7,7 @@
 #include <vector>
 
 #if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <sched.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
@@ -24,6 +25,12 @@ std::optional<int64_t> LaterPart::split_frame(const RunOptions& options, const S
 #if defined(__linux__) && !defined(__EMSCRIPTEN__)
     if (!options.key_presses.empty() || options.hicolor_missing || options.time_limit ||
         options.first_scene != 0 || every < 1) {
+        return std::nullopt;
+    }
+    // On one processor the second part would only add its run ahead.
+    cpu_set_t processors;
+    CPU_ZERO(&processors);
+    if (sched_getaffinity(0, sizeof processors, &processors) != 0 || CPU_COUNT(&processors) < 2) {
         return std::nullopt;
     }
     if (plan.end != ShowPlan::End::at) return std::nullopt;

@@ -7,9 +7,9 @@
 // part has ended, and exits with the child's status, which is the whole run's. The split lies
 // where both parts take about as long: the run ahead costs SKIP_COST of what drawing costs.
 //
-// Only Linux (memory files, the child ended with its parent); elsewhere, and when a run has
-// key presses, a time limit, no hi-colour mode, a scene range, or no known end, the run is one
-// part.
+// Only Linux (memory files, the child ended with its parent) with two processors or more to
+// run on; elsewhere, and when a run has key presses, a time limit, no hi-colour mode, a scene
+// range, or no known end, the run is one part.
 #pragma once
 
 #include <sys/types.h>
