@@ -24,8 +24,9 @@
 
 class LaterPart {
   public:
-    // What the run ahead costs a frame, as a share of what running a frame costs (measured
-    // over the whole show: 0.62 s ahead of 180 s against 1.6 s drawing them).
+    // What the run ahead costs a frame, as a share of what drawing one costs, taken as even
+    // over the show (measured: drawing the default show's first 132 s costs the CPU time of
+    // running ahead to 132 s and drawing the remaining 75 s, 1.18 s and 1.16 s).
     static constexpr double SKIP_COST = 0.4;
     // Shorter ranges are run in one part: the child's start costs more than it saves.
     static constexpr int64_t LEAST_FRAMES = 2100;
