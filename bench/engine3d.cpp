@@ -1,6 +1,6 @@
 // The 3D engine's cost: one whole object frame for spheres of 500, 2000 and 8000 faces, the
-// depth sort of their visible faces, the triangle filler's throughput in pixels per second, and
-// lines whose ends lie far outside.
+// depth sort of their visible faces (whole, and its nearest eighth alone), the triangle filler's
+// throughput in pixels per second, and lines whose ends lie far outside.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -70,6 +70,25 @@ void BM_SortFaces(benchmark::State& state) {
     state.SetItemsProcessed(sorted);  // items: faces sorted
 }
 BENCHMARK(BM_SortFaces)->Arg(2000)->Arg(8000)->Unit(benchmark::kMicrosecond);
+
+// The same lists, of which only the nearest eighth is read in depth order (as running ahead
+// reads the order until the rows in reach are settled).
+void BM_NearestEighthInDepthOrder(benchmark::State& state) {
+    load_sphere(static_cast<int>(state.range(0)));
+    viewer_distance = 1300;
+    rotate_object(7, 3, 11);
+    project_object();
+    cull_faces();
+    const int32_t read = visible_count / 8;
+    int64_t faces = 0;
+    for (auto _ : state) {
+        begin_depth_order();
+        for (int32_t k = 0; k < read; ++k) faces += face_in_depth_order(k);
+        benchmark::DoNotOptimize(faces);
+    }
+    state.SetItemsProcessed(state.iterations() * visible_count);  // items: faces ordered
+}
+BENCHMARK(BM_NearestEighthInDepthOrder)->Arg(2000)->Arg(8000)->Unit(benchmark::kMicrosecond);
 
 void BM_FillEnvTriangle(benchmark::State& state) {
     engine_test::Target target;
