@@ -15,6 +15,7 @@
 #include "music/xm_reader.h"
 #include "platform/virtual_machine.h"
 #include "tests/assets/asset_dir.h"
+#include "tests/support/run.h"
 #include "tools/formats/sync_cues.h"
 
 namespace {
@@ -72,12 +73,9 @@ struct Listed {
 std::vector<Listed> run_sync_lister() {
     const std::string command = std::string(GREYTIDE_BINARY_DIR) + "/greytide-syncs list " +
                                 GREYTIDE_ASSET_DIR + "/vyssa.xm --seconds 210";
-    std::string text;
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return {};
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) text += buffer;
-    EXPECT_EQ(pclose(pipe), 0);
+    const CommandRun listed = run_command(command);
+    EXPECT_EQ(listed.status, 0);
+    const std::string& text = listed.out;
     std::vector<SyncCue> cues;
     EXPECT_TRUE(parse_cues(text, cues).ok());
     std::vector<Listed> out;

@@ -142,44 +142,10 @@ std::string make_asset_folder(const XmModule& module) {
     return folder.string();
 }
 
-ProgramRun run_virtual(const std::string& folder, const std::string& options) {
-    const fs::path out = fs::path(folder) / "run.out";
-    const fs::path err = fs::path(folder) / "run.err";
-    const std::string command = std::string(GREYTIDE_BINARY_DIR) + "/greytide-virtual --dir " +
-                                folder + " " + options + " >" + out.string() + " 2>" +
-                                err.string() + " </dev/null";
-    const int status = std::system(command.c_str());
-    ProgramRun run;
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = read_text(out);
-    run.err = read_text(err);
-    return run;
-}
-
-ProgramRun run_in_child(const std::function<void()>& body) {
-    char out_name[] = "/tmp/greytide-core-out-XXXXXX";
-    char err_name[] = "/tmp/greytide-core-err-XXXXXX";
-    const int out_fd = mkstemp(out_name);
-    const int err_fd = mkstemp(err_name);
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    if (child == 0) {
-        dup2(out_fd, STDOUT_FILENO);
-        dup2(err_fd, STDERR_FILENO);
-        body();
-        std::exit(0);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    close(out_fd);
-    close(err_fd);
-    ProgramRun run;
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = read_text(out_name);
-    run.err = read_text(err_name);
-    unlink(out_name);
-    unlink(err_name);
-    return run;
+ToolRun run_virtual(const std::string& folder, const std::string& options) {
+    std::vector<std::string> arguments = {"--dir", folder};
+    for (const std::string& word : words_of(options)) arguments.push_back(word);
+    return run_tool("greytide-virtual", arguments, {});
 }
 
 std::string end_line(int position, int pattern, int row) {

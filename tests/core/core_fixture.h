@@ -2,11 +2,11 @@
 // program of its own) or in a child process of the test.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "common/types.h"
+#include "tests/support/run.h"
 #include "tools/formats/xm_writer.h"
 
 // A silent module of `pattern_count` empty 64-row patterns played in `order`, with the sync
@@ -33,18 +33,8 @@ std::string make_empty_folder();
 // are missing, which the presentation tolerates.
 std::string make_asset_folder(const XmModule& module);
 
-struct ProgramRun {
-    int status = -1;  // exit status, -1 when the program did not exit normally
-    std::string out;  // standard output
-    std::string err;  // standard error
-};
-
-// greytide-virtual with `options`, in `folder`, without standard input.
-ProgramRun run_virtual(const std::string& folder, const std::string& options);
-
-// `body` in a child process with its standard output and error captured; the status is the
-// child's exit status (0 when `body` returns).
-ProgramRun run_in_child(const std::function<void()>& body);
+// greytide-virtual with `options`, on the folder `folder`, without standard input.
+ToolRun run_virtual(const std::string& folder, const std::string& options);
 
 // The end line for a song standing at `position`, `pattern`, `row`.
 std::string end_line(int position, int pattern, int row);

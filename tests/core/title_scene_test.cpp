@@ -31,7 +31,7 @@ constexpr int OTHER = -3;     // neither black nor a blur level
 // the pattern the level the screen showed last during that row, then whether overlay_image
 // holds the logo.
 std::string run_title_scene(const std::string& folder) {
-    const ProgramRun run = run_in_child([&] {
+    const ToolRun run = run_in_child([&] {
         if (chdir(folder.c_str()) != 0) std::exit(3);
         static platform::VirtualMachine machine;
         platform::set_machine(&machine);

@@ -13,6 +13,7 @@
 
 #include "image/pcx.h"
 #include "tests/support/files.h"
+#include "tests/support/run.h"
 #include "tools/formats/pcx_writer.h"
 #include "tools/formats/png_writer.h"
 
@@ -42,7 +43,7 @@ class ImageMagick : public ::testing::Test {
 };
 
 bool convert(const std::string& arguments) {
-    return std::system((std::string(CONVERT) + " " + arguments).c_str()) == 0;
+    return run_command(std::string(CONVERT) + " " + arguments).status == 0;
 }
 
 constexpr int W = 320, H = 200;

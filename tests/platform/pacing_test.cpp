@@ -13,6 +13,7 @@
 
 #include "platform/paced_pictures.h"
 #include "platform/screen.h"
+#include "tests/support/files.h"
 
 using namespace platform;
 
@@ -214,8 +215,7 @@ TEST(Pacing, AutomaticChoiceByTheScreensRate) {
 TEST(Pacing, BlendMovesMoreEvenlyThanNearestAndTheFiguresPageSaysSo) {
     const double show_hz = static_cast<double>(TICKS_PER_SECOND) / T;
     EXPECT_LT(motion_error(Pacing::exact, show_hz).worst, 1e-6);
-    std::ifstream figures(std::string(GREYTIDE_SOURCE_DIR) + "/docs/figures.md");
-    const std::string text((std::istreambuf_iterator<char>(figures)), {});
+    const std::string text = read_text(std::string(GREYTIDE_SOURCE_DIR) + "/docs/figures.md");
     ASSERT_FALSE(text.empty()) << "docs/figures.md cannot be read";
     for (int hz : {60, 75, 120, 144, 165}) {
         const MotionError nearest = motion_error(Pacing::nearest, hz);

@@ -7,10 +7,11 @@
 // down the window manager it was waiting for, as openbox connected: openbox ended with "Failed
 // to open the display" about one start in fifteen when two window tests ran side by side
 // (tests/sdl/openbox_start_race.sh shows it).
+//
+// A window manager (openbox) on such a server, and the server's screen read back as RGB bytes.
 #pragma once
 
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -20,10 +21,16 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include "tests/support/run.h"
 
 namespace x_test {
 
 constexpr const char* XVFB = "/usr/bin/Xvfb";
+constexpr const char* OPENBOX = "/usr/bin/openbox";
+constexpr const char* IMPORT = "/usr/bin/import";  // ImageMagick's screen grabber
+constexpr const char* XDOTOOL = "/usr/bin/xdotool";
 constexpr int SCREEN_W = 1280, SCREEN_H = 1024;
 
 inline std::string lock_file(int number) {
@@ -61,24 +68,19 @@ class XServer {
             if (display_taken(number)) continue;
             std::string name = ":";  // appended: GCC 12 warns on ":" + string (-Wrestrict)
             name += std::to_string(number);
-            pid_ = fork();
-            if (pid_ == 0) {
-                std::freopen("/dev/null", "w", stdout);
-                std::freopen("/dev/null", "w", stderr);
-                const std::string screen =
-                    std::to_string(SCREEN_W) + "x" + std::to_string(SCREEN_H) + "x24";
-                execl(XVFB, XVFB, name.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-                      "-br", "-noreset", static_cast<char*>(nullptr));
-                _exit(127);
+            const std::string screen =
+                std::to_string(SCREEN_W) + "x" + std::to_string(SCREEN_H) + "x24";
+            if (!server_.start({.argv = {XVFB, name, "-screen", "0", screen, "-nolisten", "tcp",
+                                         "-br", "-noreset"}})) {
+                return false;
             }
             for (int tries = 0; tries < 100; ++tries) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
-                if (waitpid(pid_, nullptr, WNOHANG) == pid_) {  // display taken: next one
-                    pid_ = -1;
-                    break;
-                }
+                int status = 0;
+                if (server_.ended(status)) break;  // display taken: next one
                 // Ours once the lock names our server and its socket is there.
-                if (lock_owner(number) == pid_ && std::filesystem::exists(socket_file(number))) {
+                if (lock_owner(number) == server_.pid() &&
+                    std::filesystem::exists(socket_file(number))) {
                     display_ = name;
                     return true;
                 }
@@ -88,19 +90,29 @@ class XServer {
         return false;
     }
     // SIGTERM, not SIGKILL: the server then removes its lock file and socket.
-    void stop() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-        pid_ = -1;
-    }
+    void stop() { server_.stop(SIGTERM); }
     ~XServer() { stop(); }
     const std::string& display() const { return display_; }
 
   private:
-    pid_t pid_ = -1;
+    Background server_;
     std::string display_;
 };
+
+// openbox on `display`. start() returns once the manager has announced itself on the root
+// window (20 s at most): a window shown while the manager is still starting can have its map
+// request lost. Stopped with SIGTERM when it goes.
+class WindowManager {
+  public:
+    bool start(const std::string& display);
+    ~WindowManager() { manager_.stop(); }
+
+  private:
+    Background manager_;
+};
+
+// The whole screen of `display` (SCREEN_W x SCREEN_H), 3 bytes a pixel; false when it cannot be
+// taken.
+bool grab_screen(const std::string& display, std::vector<uint8_t>& rgb);
 
 }  // namespace x_test
