@@ -10,6 +10,7 @@
 #include <random>
 #include <sstream>
 
+#include "music/devices.h"
 #include "tests/support/files.h"
 #include "tools/formats/pcx_writer.h"
 #include "tools/formats/r3d_writer.h"
@@ -146,6 +147,14 @@ ToolRun run_virtual(const std::string& folder, const std::string& options) {
     std::vector<std::string> arguments = {"--dir", folder};
     for (const std::string& word : words_of(options)) arguments.push_back(word);
     return run_tool("greytide-virtual", arguments, {});
+}
+
+platform::VirtualMachine& machine_in(const std::string& folder) {
+    if (chdir(folder.c_str()) != 0) std::exit(3);
+    static platform::VirtualMachine machine;
+    platform::set_machine(&machine);
+    select_music_device({MusicDevice::virtual_audio, "", nullptr, nullptr});
+    return machine;
 }
 
 std::string end_line(int position, int pattern, int row) {

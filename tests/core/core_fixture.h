@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/types.h"
+#include "platform/virtual_machine.h"
 #include "tests/support/run.h"
 #include "tools/formats/xm_writer.h"
 
@@ -35,6 +36,11 @@ std::string make_asset_folder(const XmModule& module);
 
 // greytide-virtual with `options`, on the folder `folder`, without standard input.
 ToolRun run_virtual(const std::string& folder, const std::string& options);
+
+// Inside a child of the test program: `folder` as the current folder and a virtual machine of
+// the child's own, with the virtual sound device; the child ends with status 3 when the folder
+// cannot be entered.
+platform::VirtualMachine& machine_in(const std::string& folder);
 
 // The end line for a song standing at `position`, `pattern`, `row`.
 std::string end_line(int position, int pattern, int row);

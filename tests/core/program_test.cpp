@@ -91,10 +91,7 @@ TEST(EndScreen, EndLineFollowsTheTitleAtOnce) {
     const Case cases[] = {{0, 0, "000\n"}, {27, 63, "274063\n"}};
     for (const Case& c : cases) {
         const ToolRun run = run_in_child([&] {
-            if (chdir(folder.c_str()) != 0) std::exit(3);
-            static platform::VirtualMachine machine;
-            platform::set_machine(&machine);
-            select_music_device({MusicDevice::virtual_audio, "", nullptr, nullptr});
+            machine_in(folder);
             setup_music();
             load_music("vyssa.xm");
             start_music();
@@ -117,10 +114,7 @@ TEST(StartUp, ShowsThePrecalculatingPictureInItsOwnColours) {
     const std::string folder = make_asset_folder(make_test_module(6, 125, {0}, 1, {}));
     write_picture(folder + "/data/precatxt.pcx", test_logo_picture(), test_logo_palette());
     const ToolRun run = run_in_child([&] {
-        if (chdir(folder.c_str()) != 0) std::exit(3);
-        static platform::VirtualMachine machine;
-        platform::set_machine(&machine);
-        select_music_device({MusicDevice::virtual_audio, "", nullptr, nullptr});
+        platform::VirtualMachine& machine = machine_in(folder);
         start_up();
         const platform::DisplayState display = machine.display();
         const bool picture =

@@ -32,10 +32,7 @@ constexpr int OTHER = -3;     // neither black nor a blur level
 // holds the logo.
 std::string run_title_scene(const std::string& folder) {
     const ToolRun run = run_in_child([&] {
-        if (chdir(folder.c_str()) != 0) std::exit(3);
-        static platform::VirtualMachine machine;
-        platform::set_machine(&machine);
-        select_music_device({MusicDevice::virtual_audio, "", nullptr, nullptr});
+        platform::VirtualMachine& machine = machine_in(folder);
         setup_music();
         load_music("vyssa.xm");
         staging_image = new IndexFrame();
