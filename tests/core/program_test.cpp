@@ -8,10 +8,10 @@
 #include <filesystem>
 
 #include "core/lifecycle.h"
-#include "core_fixture.h"
 #include "music/devices.h"
 #include "music/music.h"
 #include "platform/virtual_machine.h"
+#include "tests/support/asset_folders.h"
 #include "tests/support/terminal.h"
 
 namespace {

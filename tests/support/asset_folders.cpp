@@ -1,4 +1,4 @@
-#include "core_fixture.h"
+#include "tests/support/asset_folders.h"
 
 #include <sys/wait.h>
 #include <unistd.h>

@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
-#include "tests/music/music_fixture.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -23,7 +25,9 @@ struct WholeFileCase {
 };
 
 TEST(WholeFile, TheLimitHoldsForFilesAndPipesAndTheFirstBytesStay) {
-    enter_scratch_directory();
+    const std::filesystem::path scratch = new_scratch_folder();
+    ASSERT_FALSE(scratch.empty());
+    const std::string file = (scratch / "whole.bin").string();
     const WholeFileCase cases[] = {
         {"a file at the limit", LIMIT - 4, false, true},
         {"a file one byte over", LIMIT - 3, false, false},
@@ -35,8 +39,11 @@ TEST(WholeFile, TheLimitHoldsForFilesAndPipesAndTheFirstBytesStay) {
         SCOPED_TRACE(c.name);
         std::vector<uint8_t> content(4 + c.length);
         for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<uint8_t>(i * 7);
-        write_bytes(content, "whole.bin");
-        std::FILE* f = c.pipe ? popen("cat whole.bin", "r") : std::fopen("whole.bin", "rb");
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(content.data()),
+                   static_cast<std::streamsize>(content.size()));
+        std::FILE* f =
+            c.pipe ? popen(("cat " + file).c_str(), "r") : std::fopen(file.c_str(), "rb");
         ASSERT_NE(f, nullptr);
         std::vector<uint8_t> bytes(4);
         ASSERT_EQ(std::fread(bytes.data(), 1, 4, f), 4u);
@@ -55,6 +62,7 @@ TEST(WholeFile, TheLimitHoldsForFilesAndPipesAndTheFirstBytesStay) {
             EXPECT_TRUE(bytes.empty());
         }
     }
+    std::filesystem::remove_all(scratch);
 }
 
 }  // namespace

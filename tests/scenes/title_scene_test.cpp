@@ -14,12 +14,12 @@
 #include "common/buffers.h"
 #include "core/sync.h"
 #include "core/timeline.h"
-#include "core_fixture.h"
 #include "display/display.h"
 #include "display/palette.h"
 #include "music/devices.h"
 #include "music/music.h"
 #include "platform/virtual_machine.h"
+#include "tests/support/asset_folders.h"
 
 namespace {
 
