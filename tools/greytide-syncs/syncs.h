@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "common/exit_status.h"
 #include "music/xm_reader.h"
+#include "tools/command_line/command_line.h"
 #include "tools/sync_plan/show_follow.h"
 #include "tools/sync_plan/song_play.h"
 

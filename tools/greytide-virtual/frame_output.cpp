@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "platform/screen.h"
+#include "tools/command_line/command_line.h"
 #include "tools/formats/frame_folder.h"
 #include "tools/formats/png_writer.h"
 #include "tools/headless/frame_hash.h"
