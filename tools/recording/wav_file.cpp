@@ -1,4 +1,4 @@
-#include "music/wav_file.h"
+#include "tools/recording/wav_file.h"
 
 #include <stdio_ext.h>
 #include <sys/stat.h>
