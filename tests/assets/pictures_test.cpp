@@ -1,6 +1,6 @@
 // Every picture the show reads: present, of the size its reader asks for, and drawn for the
 // way it is used.
-#include "tools/greytide-assets/pictures.h"
+#include "programs/greytide-assets/pictures.h"
 
 #include <gtest/gtest.h>
 

@@ -26,7 +26,7 @@ using Song = AssetFolder;
 const std::vector<SyncCue>& plan() {
     static const std::vector<SyncCue> cues = [] {
         const std::vector<uint8_t> text =
-            file_bytes(std::string(GREYTIDE_SOURCE_DIR) + "/tools/greytide-assets/vyssa.cues");
+            file_bytes(std::string(GREYTIDE_SOURCE_DIR) + "/content/vyssa.cues");
         std::vector<SyncCue> parsed;
         EXPECT_TRUE(parse_cues(std::string(text.begin(), text.end()), parsed).ok());
         return parsed;

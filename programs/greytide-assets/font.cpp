@@ -1,4 +1,4 @@
-#include "tools/greytide-assets/font.h"
+#include "programs/greytide-assets/font.h"
 
 int text_width(const std::string& text, int scale) {
     if (text.empty()) return 0;

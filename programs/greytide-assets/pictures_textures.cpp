@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "common/assets.h"
-#include "tools/greytide-assets/font.h"
-#include "tools/greytide-assets/pictures.h"
-#include "tools/greytide-assets/random.h"
+#include "programs/greytide-assets/font.h"
+#include "programs/greytide-assets/pictures.h"
+#include "programs/greytide-assets/random.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "frame_output.h"
+#include "programs/greytide-virtual/runner_options.h"
 #include "tools/command_line/command_line.h"
-#include "tools/greytide-virtual/runner_options.h"
 #include "tools/headless/headless_run.h"
 
 namespace {

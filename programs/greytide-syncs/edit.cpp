@@ -10,9 +10,9 @@
 
 #include "music/xm_format.h"
 #include "music/xm_reader.h"
+#include "programs/greytide-syncs/syncs.h"
 #include "tools/formats/sync_cues.h"
 #include "tools/formats/xm_edit.h"
-#include "tools/greytide-syncs/syncs.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tools/greytide-assets/objects.h"
+#include "programs/greytide-assets/objects.h"
 
 #include <algorithm>
 #include <array>
@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "common/assets.h"
-#include "tools/greytide-assets/random.h"
+#include "programs/greytide-assets/random.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "programs/greytide-assets/canvas.h"
 #include "tools/formats/glyphs.h"
-#include "tools/greytide-assets/canvas.h"
 
 // Width in pixels of `text` at `scale`, without the space after the last glyph.
 int text_width(const std::string& text, int scale);

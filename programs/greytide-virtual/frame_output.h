@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/virtual_machine.h"
+#include "programs/greytide-virtual/runner_options.h"
 #include "tools/formats/file_writer.h"
-#include "tools/greytide-virtual/runner_options.h"
 #include "tools/headless/frame_queue.h"
 #include "tools/headless/frame_range.h"
 #include "tools/headless/headless_run.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "programs/greytide-syncs/syncs.h"
 #include "tools/command_line/command_line.h"
 #include "tools/command_line/option_values.h"
-#include "tools/greytide-syncs/syncs.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // output's name.
 #include <cstdio>
 
-#include "tools/greytide-syncs/syncs.h"
+#include "programs/greytide-syncs/syncs.h"
 #include "tools/sync_plan/show_follow.h"
 #include "tools/sync_plan/sync_chart.h"
 

@@ -1,4 +1,4 @@
-#include "tools/greytide-virtual/runner_options.h"
+#include "programs/greytide-virtual/runner_options.h"
 
 #include <cstdio>
 

@@ -6,9 +6,9 @@
 #include <numbers>
 #include <string>
 
-#include "tools/greytide-assets/font.h"
-#include "tools/greytide-assets/pictures.h"
-#include "tools/greytide-assets/random.h"
+#include "programs/greytide-assets/font.h"
+#include "programs/greytide-assets/pictures.h"
+#include "programs/greytide-assets/random.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // inside a riveted steel frame, in the show's own ramps.
 #include <cmath>
 
-#include "tools/greytide-assets/font.h"
-#include "tools/greytide-assets/pictures.h"
+#include "programs/greytide-assets/font.h"
+#include "programs/greytide-assets/pictures.h"
 
 namespace {
 

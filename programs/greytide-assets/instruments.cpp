@@ -7,8 +7,8 @@
 #include <numbers>
 #include <vector>
 
-#include "tools/greytide-assets/random.h"
-#include "tools/greytide-assets/song.h"
+#include "programs/greytide-assets/random.h"
+#include "programs/greytide-assets/song.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tools/greytide/player_options.h"
+#include "programs/greytide/player_options.h"
 
 #include <unistd.h>
 

@@ -6,8 +6,8 @@
 #include "common/whole_file.h"
 #include "music/xm_player.h"
 #include "music/xm_reader.h"
+#include "programs/greytide-syncs/syncs.h"
 #include "tools/formats/file_writer.h"
-#include "tools/greytide-syncs/syncs.h"
 
 int fail(const std::string& where, const std::string& what) {
     std::fprintf(stderr, "%s: %s: %s\n", PROGRAM, where.c_str(), what.c_str());

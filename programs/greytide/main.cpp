@@ -14,9 +14,9 @@
 #include "core/run_ahead.h"
 #include "platform/pacing.h"
 #include "platform/sdl_machine.h"
+#include "programs/greytide/player_options.h"
 #include "tools/command_line/command_line.h"
 #include "tools/command_line/option_values.h"
-#include "tools/greytide/player_options.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "music/xm_reader.h"
+#include "programs/greytide-syncs/syncs.h"
 #include "tools/command_line/option_values.h"
 #include "tools/formats/sync_cues.h"
-#include "tools/greytide-syncs/syncs.h"
 #include "tools/sync_plan/show_follow.h"
 #include "tools/sync_plan/song_play.h"
 

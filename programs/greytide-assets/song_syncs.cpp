@@ -1,8 +1,8 @@
-#include "tools/greytide-assets/sync_plan.h"
+#include "programs/greytide-assets/song_syncs.h"
 
 #include <string>
 
-#include "tools/greytide-assets/default_cues.h"
+#include "programs/greytide-assets/default_cues.h"
 
 const Result<std::vector<SyncCue>>& sync_plan() {
     static const Result<std::vector<SyncCue>> plan = []() -> Result<std::vector<SyncCue>> {

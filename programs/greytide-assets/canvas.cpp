@@ -1,4 +1,4 @@
-#include "tools/greytide-assets/canvas.h"
+#include "programs/greytide-assets/canvas.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "common/assets.h"
-#include "tools/greytide-assets/font.h"
-#include "tools/greytide-assets/pictures.h"
-#include "tools/greytide-assets/random.h"
+#include "programs/greytide-assets/font.h"
+#include "programs/greytide-assets/pictures.h"
+#include "programs/greytide-assets/random.h"
 
 // clang-format off
 const Ramp RAMP_STEEL = {{0.0, 0, 0, 0}, {0.35, 8, 13, 19}, {0.7, 30, 37, 45}, {1.0, 58, 61, 63}};

@@ -12,15 +12,15 @@
 
 #include "common/assets.h"
 #include "common/exit_status.h"
+#include "programs/greytide-assets/objects.h"
+#include "programs/greytide-assets/pictures.h"
+#include "programs/greytide-assets/song.h"
 #include "tools/command_line/command_line.h"
 #include "tools/command_line/option_values.h"
 #include "tools/formats/pcx_writer.h"
 #include "tools/formats/png_writer.h"
 #include "tools/formats/r3d_writer.h"
 #include "tools/formats/xm_writer.h"
-#include "tools/greytide-assets/objects.h"
-#include "tools/greytide-assets/pictures.h"
-#include "tools/greytide-assets/song.h"
 
 namespace {
 

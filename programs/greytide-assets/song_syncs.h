@@ -1,4 +1,4 @@
-// The sync plan of the default song: the cue file tools/greytide-assets/vyssa.cues (its format
+// The sync plan of the default song: the cue file content/vyssa.cues (its format
 // in tools/formats/sync_cues.h), which the build puts into this program as text.
 #pragma once
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/assets.h"
-#include "tools/greytide-assets/canvas.h"
+#include "programs/greytide-assets/canvas.h"
 
 // The shared colour ramps of the show: a grey, cold sea-and-steel look.
 extern const Ramp RAMP_STEEL;  // blue-grey plates and frames

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "common/sync_commands.h"
-#include "tools/greytide-assets/song.h"
-#include "tools/greytide-assets/sync_plan.h"
+#include "programs/greytide-assets/song.h"
+#include "programs/greytide-assets/song_syncs.h"
 
 namespace {
 
