@@ -15,6 +15,7 @@
 #include "music/xm_reader.h"
 #include "platform/virtual_machine.h"
 #include "tests/assets/asset_dir.h"
+#include "tests/support/files.h"
 #include "tests/support/run.h"
 #include "tools/formats/sync_cues.h"
 
@@ -26,7 +27,7 @@ using Song = AssetFolder;
 const std::vector<SyncCue>& plan() {
     static const std::vector<SyncCue> cues = [] {
         const std::vector<uint8_t> text =
-            file_bytes(std::string(GREYTIDE_SOURCE_DIR) + "/content/vyssa.cues");
+            read_bytes(std::string(GREYTIDE_SOURCE_DIR) + "/content/vyssa.cues");
         std::vector<SyncCue> parsed;
         EXPECT_TRUE(parse_cues(std::string(text.begin(), text.end()), parsed).ok());
         return parsed;
@@ -35,7 +36,7 @@ const std::vector<SyncCue>& plan() {
 }
 
 XmSong read_song() {
-    const std::vector<uint8_t> bytes = file_bytes("vyssa.xm");
+    const std::vector<uint8_t> bytes = read_bytes("vyssa.xm");
     XmSong song;
     EXPECT_TRUE(read_xm(bytes.data(), bytes.size(), song).ok());
     return song;

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "tests/support/files.h"
+
 namespace {
 
 TEST(R3dWriter, LaysOutCountsVerticesAndFacesLittleEndian) {
@@ -28,11 +30,7 @@ TEST(R3dWriter, WritesTheEncodedBytes) {
     const std::vector<R3dVertex> vertices = {{5, 6, 7, 1, 2}, {8, 9, 10, 3, 4}};
     const std::vector<R3dFace> faces = {{{0, 1, 1}}};
     ASSERT_TRUE(write_r3d(path, vertices, faces).ok());
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    ASSERT_NE(file, nullptr);
-    std::vector<uint8_t> bytes(100);
-    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
-    std::fclose(file);
+    const std::vector<uint8_t> bytes = read_bytes(path);
     std::remove(path.c_str());
     EXPECT_EQ(bytes, encode_r3d(vertices, faces));
 }
