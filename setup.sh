@@ -98,7 +98,7 @@ test)
     # thread) under ThreadSanitizer: the machine and music tests, and the whole real program
     # with SDL's dummy drivers, and the runner's frame queue to its second thread. The
     # virtual-machine tables are single-threaded: not again here.
-    build_targets build-tsan -DGREYTIDE_TSAN=ON test_sdl test_music test_reliability test_tools
+    build_targets build-tsan -DGREYTIDE_TSAN=ON test_sdl test_music test_reliability test_headless
     (export SDL_AUDIODRIVER=dummy TSAN_OPTIONS="suppressions=$PWD/tests/reliability/tsan.supp"
      cd build-tsan &&
      ctest --output-on-failure -j "$(nproc)" -L 'sdl|music|reliability' -E 'KeyBreak|BrokenFiles' &&

@@ -12,13 +12,13 @@
 #include <optional>
 #include <string>
 
-#include "music/wav_file.h"
 #include "platform/machine.h"
 #include "tools/formats/file_writer.h"
 #include "tools/formats/frame_folder.h"
 #include "tools/recording/capture_png_writers.h"
 #include "tools/recording/video_encoder.h"
 #include "tools/recording/video_picture.h"
+#include "tools/recording/wav_file.h"
 
 enum class CaptureFormat { mp4, mkv, png };
 
