@@ -64,7 +64,7 @@ std::map<long, uint64_t> hash_lines(const std::string& hashes) {
 // prints: the start-up lines once, and the end line that only the later part reaches.
 TEST(VirtualRunner, TheWholeShowInTwoPartsHasTheGoldenFrames) {
     const ToolRun run = run_runner("--hashes -");
-    ASSERT_EQ(run.status, 0);
+    ASSERT_EQ(run.status, 0) << run.err;
     const std::map<long, uint64_t> lines = hash_lines(run.out);
     std::vector<uint64_t> hashes;
     for (const auto& [number, hash] : lines) {
@@ -100,8 +100,9 @@ TEST(VirtualRunner, TheWholeShowInTwoPartsHasTheGoldenFrames) {
 // The split keeps a run's other ranges and steps: each takes the frames a whole run takes
 // there, every one of them.
 TEST(VirtualRunner, LongRangesInTwoPartsTakeTheWholeRunsFrames) {
-    const std::map<long, uint64_t> whole = hash_lines(run_runner("--hashes -").out);
-    ASSERT_FALSE(whole.empty());
+    const ToolRun whole_run = run_runner("--hashes -");
+    ASSERT_EQ(whole_run.status, 0) << whole_run.err;
+    const std::map<long, uint64_t> whole = hash_lines(whole_run.out);
     struct Case {
         const char* range;
         long first, end, every;
@@ -112,7 +113,7 @@ TEST(VirtualRunner, LongRangesInTwoPartsTakeTheWholeRunsFrames) {
                           Case{"--from 30 --every 3", 2103, static_cast<long>(whole.size()), 3}}) {
         SCOPED_TRACE(c.range);
         const ToolRun run = run_runner(std::string(c.range) + " --hashes -");
-        ASSERT_EQ(run.status, 0);
+        ASSERT_EQ(run.status, 0) << run.err;
         std::map<long, uint64_t> expected;
         for (long n = c.first; n < c.end; n += c.every) expected[n] = whole.at(n);
         EXPECT_EQ(hash_lines(run.out), expected);
