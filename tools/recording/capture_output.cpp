@@ -26,7 +26,8 @@ bool ends_with(std::string text, const char* ending) {
     return text.size() >= n && text.compare(text.size() - n, n, ending) == 0;
 }
 
-// ffmpeg's command line: raw RGB pictures from descriptor 3 and raw sound from descriptor 4.
+// ffmpeg's command line: raw pictures from descriptor 3 (4:2:0 for an MP4 file, which is what
+// it encodes; RGB for the lossless file) and raw sound from descriptor 4.
 std::vector<std::string> ffmpeg_arguments(const CaptureTarget& target, int width, int height) {
     // Both inputs are described in full, so ffmpeg need not look ahead into them before it
     // starts: looking seconds ahead into one pipe while the other fills would stall both
@@ -35,7 +36,8 @@ std::vector<std::string> ffmpeg_arguments(const CaptureTarget& target, int width
                                             "-thread_queue_size", "64"};
     std::vector<std::string> a = {"-hide_banner", "-nostdin", "-loglevel", "error", "-y"};
     a.insert(a.end(), input.begin(), input.end());
-    a.insert(a.end(), {"-f", "rawvideo", "-pix_fmt", "rgb24", "-video_size",
+    const char* pictures = target.format == CaptureFormat::mp4 ? "yuv420p" : "rgb24";
+    a.insert(a.end(), {"-f", "rawvideo", "-pix_fmt", pictures, "-video_size",
                        std::to_string(width) + "x" + std::to_string(height), "-framerate",
                        target.frame_rate, "-i", "pipe:3"});
     a.insert(a.end(), input.begin(), input.end());
@@ -104,13 +106,19 @@ int CaptureOutput::height() const {
 
 Result<> CaptureOutput::open(const CaptureTarget& target) {
     target_ = target;
-    const size_t picture_bytes = static_cast<size_t>(width()) * height() * 3;
-    enlarged_ = std::make_unique<uint8_t[]>(picture_bytes);
+    const size_t rgb_bytes = static_cast<size_t>(width()) * height() * 3;
+    enlarged_ = std::make_unique<uint8_t[]>(rgb_bytes);
+    rgb_ = std::make_unique<uint8_t[]>(platform::SCREEN_RGB_BYTES);
     if (target.format == CaptureFormat::png) {
         TRY(make_frame_folder(target.path));
         TRY(open_wav(wav_, target.path + "/" + WAV_NAME));
-        png_writers_ = std::make_unique<PngWriters>(target.path, picture_bytes);
+        png_writers_ = std::make_unique<PngWriters>(target.path, rgb_bytes);
         return {};
+    }
+    size_t picture_bytes = rgb_bytes;
+    if (target.format == CaptureFormat::mp4) {
+        picture_bytes = yuv420_bytes(width(), height());
+        yuv_ = std::make_unique<uint8_t[]>(picture_bytes);
     }
     // Made here, so that an unwritable name is told plainly before anything runs. ffmpeg
     // writes the new file beside the name (its format is given, not read from the name).
@@ -152,7 +160,23 @@ bool CaptureOutput::add_picture(const uint8_t* rgb) {
                         enlarged_.get());
         picture = enlarged_.get();
     }
-    const size_t bytes = static_cast<size_t>(width()) * height() * 3;
+    if (yuv_) {
+        rgb_to_yuv420(picture, width(), height(), yuv_.get());
+        return write_picture(yuv_.get(), yuv420_bytes(width(), height()));
+    }
+    return write_picture(picture, static_cast<size_t>(width()) * height() * 3);
+}
+
+bool CaptureOutput::add_screen(const platform::DisplayState& screen) {
+    if (yuv_ && width() == platform::DISPLAY_WIDTH && height() == platform::DISPLAY_HEIGHT) {
+        screen_to_yuv420(screen, yuv_.get());
+        return write_picture(yuv_.get(), yuv420_bytes(width(), height()));
+    }
+    platform::screen_to_rgb(screen, rgb_.get());
+    return add_picture(rgb_.get());
+}
+
+bool CaptureOutput::write_picture(const uint8_t* picture, size_t bytes) {
     if (encoder_) {
         if (!encoder_->write_pictures(picture, bytes)) {
             error_ = "ffmpeg stopped taking pictures";

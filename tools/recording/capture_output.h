@@ -14,6 +14,7 @@
 
 #include "music/wav_file.h"
 #include "platform/machine.h"
+#include "platform/screen.h"
 #include "tools/formats/file_writer.h"
 #include "tools/formats/frame_folder.h"
 #include "tools/recording/capture_png_writers.h"
@@ -61,6 +62,9 @@ class CaptureOutput {
     [[nodiscard]] Result<> open(const CaptureTarget& target);
     // The next picture: 320x200 RGB. False with error() when it cannot be written.
     bool add_picture(const uint8_t* rgb);
+    // The next picture: the screen as it stands (platform::screen_to_rgb's picture). An MP4
+    // file of the screen's size takes it as 4:2:0 straight from the display.
+    bool add_screen(const platform::DisplayState& screen);
     // The next `count` stereo frames of sound; nullptr: that many frames of silence.
     bool add_sound(const int16_t* frames, int64_t count);
     // Finishes the file or folder; fails with one line. A file is written beside its
@@ -81,6 +85,9 @@ class CaptureOutput {
     const std::string& error() const { return error_; }
 
   private:
+    // A picture of width() x height() in the form the output takes (4:2:0 for an MP4 file,
+    // else RGB), `bytes` long.
+    bool write_picture(const uint8_t* picture, size_t bytes);
     bool write_sound_bytes(const int16_t* frames, int64_t count);
 
     CaptureTarget target_;
@@ -89,6 +96,8 @@ class CaptureOutput {
     std::unique_ptr<PngWriters> png_writers_;
     WavFile wav_;
     std::unique_ptr<uint8_t[]> enlarged_;
+    std::unique_ptr<uint8_t[]> yuv_;  // an MP4 file's picture, yuv420_bytes(width(), height())
+    std::unique_ptr<uint8_t[]> rgb_;  // the screen as RGB, for the outputs that take RGB
     int64_t pictures_ = 0;
     int64_t sound_frames_ = 0;
     std::string error_;
