@@ -117,7 +117,9 @@ Result<> VideoEncoder::start(const std::string& program, const std::vector<std::
         return {FileFault::failed, std::string("cannot make a pipe: ") + std::strerror(errno)};
     }
     for (int* fd : {&pictures[0], &pictures[1], &sound[0], &sound[1]}) *fd = move_up(*fd);
-    fcntl(pictures[1], F_SETPIPE_SZ, PIPE_BYTES);  // a smaller pipe only costs speed
+    // A smaller pipe only costs speed.
+    fcntl(pictures[1], F_SETPIPE_SZ, PIPE_BYTES);
+    fcntl(sound[1], F_SETPIPE_SZ, PIPE_BYTES);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
