@@ -133,13 +133,28 @@ Result<> CaptureOutput::open(const CaptureTarget& target) {
     if (!started.ok()) {
         encoder_.reset();
         encoded_.abandon();
+        return started;
     }
-    return started;
+    queue_ = std::make_unique<CaptureQueue>([this](const CaptureItem& item) {
+        switch (item.kind) {
+            case CaptureItem::Kind::screen:
+                return screen_now({item.mode, item.dac.data(), item.bytes.data()});
+            case CaptureItem::Kind::picture:
+                return picture_now(item.bytes.data());
+            case CaptureItem::Kind::sound:
+                return sound_now(reinterpret_cast<const int16_t*>(item.bytes.data()),
+                                 item.sound_frames);
+        }
+        return false;
+    });
+    return {};
 }
 
 void CaptureOutput::discard() {
     // What is discarded may have failed: nothing of it is kept either way.
     if (target_.format != CaptureFormat::png) {
+        if (queue_) static_cast<void>(queue_->finish());
+        queue_.reset();
         if (encoder_) static_cast<void>(encoder_->finish());
         encoder_.reset();
         encoded_.abandon();
@@ -154,6 +169,14 @@ void CaptureOutput::discard() {
 }
 
 bool CaptureOutput::add_picture(const uint8_t* rgb) {
+    return queue_ ? queue_->push_picture(rgb) : picture_now(rgb);
+}
+
+bool CaptureOutput::add_screen(const platform::DisplayState& screen) {
+    return queue_ ? queue_->push_screen(screen) : screen_now(screen);
+}
+
+bool CaptureOutput::picture_now(const uint8_t* rgb) {
     const uint8_t* picture = rgb;
     if (target_.scale.x_factor != 1 || target_.scale.y_factor != 1) {
         enlarge_picture(rgb, platform::DISPLAY_WIDTH, platform::DISPLAY_HEIGHT, target_.scale,
@@ -167,13 +190,13 @@ bool CaptureOutput::add_picture(const uint8_t* rgb) {
     return write_picture(picture, static_cast<size_t>(width()) * height() * 3);
 }
 
-bool CaptureOutput::add_screen(const platform::DisplayState& screen) {
+bool CaptureOutput::screen_now(const platform::DisplayState& screen) {
     if (yuv_ && width() == platform::DISPLAY_WIDTH && height() == platform::DISPLAY_HEIGHT) {
         screen_to_yuv420(screen, yuv_.get());
         return write_picture(yuv_.get(), yuv420_bytes(width(), height()));
     }
     platform::screen_to_rgb(screen, rgb_.get());
-    return add_picture(rgb_.get());
+    return picture_now(rgb_.get());
 }
 
 bool CaptureOutput::write_picture(const uint8_t* picture, size_t bytes) {
@@ -192,7 +215,7 @@ bool CaptureOutput::write_picture(const uint8_t* picture, size_t bytes) {
     return true;
 }
 
-bool CaptureOutput::write_sound_bytes(const int16_t* frames, int64_t count) {
+bool CaptureOutput::sound_now(const int16_t* frames, int64_t count) {
     if (encoder_) {
         // Raw sound for ffmpeg is little-endian, as this machine's samples are.
         const size_t bytes = static_cast<size_t>(count) * SOUND_CHANNELS * sizeof(int16_t);
@@ -215,14 +238,17 @@ bool CaptureOutput::add_sound(const int16_t* frames, int64_t count) {
     static const int16_t silence[SILENCE_FRAMES * SOUND_CHANNELS] = {};
     while (count > 0) {
         const int64_t n = frames != nullptr ? count : std::min(count, SILENCE_FRAMES);
-        if (!write_sound_bytes(frames != nullptr ? frames : silence, n)) return false;
-        sound_frames_ += n;
+        const int16_t* piece = frames != nullptr ? frames : silence;
+        if (!(queue_ ? queue_->push_sound(piece, n) : sound_now(piece, n))) return false;
         count -= n;
     }
     return true;
 }
 
 Result<> CaptureOutput::finish() {
+    // What the queue holds is written first (or, after a failure, left: error_ tells it).
+    if (queue_) static_cast<void>(queue_->finish());
+    queue_.reset();
     if (encoder_) {
         const Result<> finished = encoder_->finish();
         encoder_.reset();

@@ -18,6 +18,7 @@
 #include "tools/formats/file_writer.h"
 #include "tools/formats/frame_folder.h"
 #include "tools/recording/capture_png_writers.h"
+#include "tools/recording/capture_queue.h"
 #include "tools/recording/video_encoder.h"
 #include "tools/recording/video_picture.h"
 
@@ -79,16 +80,18 @@ class CaptureOutput {
 
     int width() const;
     int height() const;
-    int64_t pictures() const { return pictures_; }
-    int64_t sound_frames() const { return sound_frames_; }
-    // Why add_picture or add_sound failed (empty when neither did).
+    // Why add_picture, add_screen or add_sound failed (empty when none did).
     const std::string& error() const { return error_; }
 
   private:
+    // The work of add_picture, add_screen and add_sound: on the caller's thread, or on the
+    // queue's for the file formats.
+    bool picture_now(const uint8_t* rgb);
+    bool screen_now(const platform::DisplayState& screen);
+    bool sound_now(const int16_t* frames, int64_t count);
     // A picture of width() x height() in the form the output takes (4:2:0 for an MP4 file,
     // else RGB), `bytes` long.
     bool write_picture(const uint8_t* picture, size_t bytes);
-    bool write_sound_bytes(const int16_t* frames, int64_t count);
 
     CaptureTarget target_;
     std::unique_ptr<VideoEncoder> encoder_;
@@ -98,7 +101,10 @@ class CaptureOutput {
     std::unique_ptr<uint8_t[]> enlarged_;
     std::unique_ptr<uint8_t[]> yuv_;  // an MP4 file's picture, yuv420_bytes(width(), height())
     std::unique_ptr<uint8_t[]> rgb_;  // the screen as RGB, for the outputs that take RGB
+    // The file formats convert and write on a second thread: the show's thread only copies.
+    // Until finish(), the members above are that thread's alone, and error_ is read only after
+    // the queue has told of a failure.
+    std::unique_ptr<CaptureQueue> queue_;
     int64_t pictures_ = 0;
-    int64_t sound_frames_ = 0;
     std::string error_;
 };
