@@ -99,7 +99,7 @@ test)
     # with SDL's dummy drivers, the runner's frame queue and the recorder's queue to their
     # second threads (the queue alone, and a whole MP4 recording through it). The
     # virtual-machine tables are single-threaded: not again here.
-    build_targets build-tsan -DGREYTIDE_TSAN=ON test_sdl test_music test_reliability test_tools \
+    build_targets build-tsan -DGREYTIDE_TSAN=ON test_sdl test_music test_reliability test_headless \
         test_capture greytide-capture
     (export SDL_AUDIODRIVER=dummy TSAN_OPTIONS="suppressions=$PWD/tests/reliability/tsan.supp"
      cd build-tsan &&

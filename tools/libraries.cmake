@@ -25,7 +25,7 @@ target_link_libraries(greytide_recording PUBLIC greytide_headless greytide_forma
 target_link_libraries(greytide_sync_plan PUBLIC greytide_presentation greytide_formats
   greytide_command_line)
 
-# What each program of tools/ links besides the presentation.
+# What each program of programs/ links besides the presentation.
 set(GREYTIDE_TOOL_LIBRARIES_greytide-assets greytide_command_line greytide_formats)
 set(GREYTIDE_TOOL_LIBRARIES_greytide-syncs greytide_command_line greytide_formats
     greytide_sync_plan)

@@ -1,7 +1,6 @@
 // The capture command as a program: its options and error lines, identical recordings, scene
 // ranges that join up, a key break on record, and sound and pictures lining up.
 #include <gtest/gtest.h>
-#include <pty.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +15,7 @@
 #include "platform/machine.h"
 #include "tests/support/files.h"
 #include "tests/support/run.h"
+#include "tests/support/terminal.h"
 #include "tools/formats/xm_writer.h"
 #include "tools/recording/capture_session.h"
 #include "tools/recording/video_encoder.h"
@@ -31,19 +31,12 @@ namespace {
 // Runs the command with `arguments` (and `environment` assignments before it) in `folder`.
 ToolRun run_capture(const fs::path& folder, const std::string& arguments,
                     const std::string& environment = "") {
-    const fs::path out = folder / "stdout.txt";
-    const fs::path err = folder / "stderr.txt";
-    const std::string command = "cd '" + folder.string() + "' && " + environment + " " +
-                                GREYTIDE_BINARY_DIR + "/greytide-capture " + arguments + " >'" +
-                                out.string() + "' 2>'" + err.string() + "' </dev/null";
-    const int status = std::system(command.c_str());
-    ToolRun run;
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = read_text(out);
-    run.err = read_text(err);
-    fs::remove(out);
-    fs::remove(err);
-    return run;
+    ToolCommand command;
+    command.tool = "greytide-capture";
+    command.arguments = words_of(arguments);
+    command.folder = folder;
+    if (!environment.empty()) command.environment = {environment};
+    return run_tool(command);
 }
 
 bool have_assets() {
@@ -173,22 +166,17 @@ TEST_F(CaptureAssets, ClockTimesAndSceneSpellingsRecordTheSame) {
 
 TEST_F(CaptureAssets, ATerminalShowsProgress) {
     // The command on a pseudo-terminal: its progress line goes there, with standard output.
-    int terminal = -1;
-    const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
+    const std::string out = (folder_ / "rec").string();
+    TerminalChild child([&] {
         const std::string program = std::string(GREYTIDE_BINARY_DIR) + "/greytide-capture";
-        const std::string out = (folder_ / "rec").string();
         execl(program.c_str(), program.c_str(), out.c_str(), "--to", "1", "--dir",
               GREYTIDE_ASSET_DIR, static_cast<char*>(nullptr));
         _exit(127);
-    }
-    std::string shown;
-    char buffer[4096];
-    for (ssize_t n; (n = read(terminal, buffer, sizeof buffer)) > 0;) shown.append(buffer, n);
-    close(terminal);
-    int status = 0;
-    waitpid(pid, &status, 0);
+    });
+    ASSERT_TRUE(child.started());
+    child.drain_to_end();
+    const int status = child.wait();
+    const std::string& shown = child.seen();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     // The last state: every frame of the range, the full bar, a speed and no time left.
     const std::string last = "frames 70/70 [####################] 100%  ";
@@ -477,7 +465,7 @@ TEST_F(CaptureFfmpeg, TheManualsFolderToVideoCommandMakesA420File) {
     const std::string here = folder_.string() + "/";
     for (size_t at = 0; (at = command.find("/tmp/", at)) != std::string::npos; at += here.size())
         command.replace(at, 5, here);
-    ASSERT_EQ(std::system((command + " -v error -nostdin").c_str()), 0) << command;
+    ASSERT_EQ(run_command(command + " -v error -nostdin").status, 0) << command;
     EXPECT_EQ(probe(folder_ / "frames.mp4", "v:0",
                     "stream=pix_fmt,sample_aspect_ratio,display_aspect_ratio,nb_read_frames"),
               // ffprobe prints the fields in its own order, not the order asked.

@@ -12,7 +12,6 @@
 #include <optional>
 #include <string>
 
-#include "music/wav_file.h"
 #include "platform/machine.h"
 #include "platform/screen.h"
 #include "tools/formats/file_writer.h"
@@ -21,6 +20,7 @@
 #include "tools/recording/capture_queue.h"
 #include "tools/recording/video_encoder.h"
 #include "tools/recording/video_picture.h"
+#include "tools/recording/wav_file.h"
 
 enum class CaptureFormat { mp4, mkv, png };
 
