@@ -490,6 +490,72 @@ TEST_F(CaptureFfmpeg, LosslessFileHoldsExactlyThePicturesAndSound) {
         << sound.size() << " bytes of sound";
 }
 
+// The pictures of the folder format, one after the other, as one string of RGB.
+std::string folder_pictures(const fs::path& folder) {
+    std::string rgb;
+    for (const fs::path& file : picture_files(folder)) {
+        const Picture picture = read_picture(file);
+        rgb.append(picture.rgb.begin(), picture.rgb.end());
+    }
+    return rgb;
+}
+
+TEST_F(CaptureFfmpeg, Mp4PicturesAreTheShowsFrames) {
+    ASSERT_EQ(run_capture(folder_, "rec.mp4 --from 1 --to 3" + assets()).status, 0);
+    ASSERT_EQ(run_capture(folder_, "rec --from 1 --to 3" + assets()).status, 0);
+    const std::string decoded = output_of("ffmpeg -v error -i '" + (folder_ / "rec.mp4").string() +
+                                          "' -f rawvideo -pix_fmt rgb24 -");
+    const std::string shown = folder_pictures(folder_ / "rec");
+    ASSERT_EQ(decoded.size(), shown.size());
+    double squares = 0;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        const double d = static_cast<uint8_t>(decoded[i]) - static_cast<uint8_t>(shown[i]);
+        squares += d * d;
+    }
+    const double psnr =
+        10 * std::log10(255.0 * 255.0 * static_cast<double>(shown.size()) / squares);
+    // These frames come back at about 41 dB (4:2:0 shares one colour among four pixels, and
+    // the screen's colours change from pixel to pixel). Pictures handed over in another layout
+    // than the one ffmpeg is told come back far lower: with U and V swapped, at 22 dB.
+    EXPECT_GT(psnr, 35.0);
+}
+
+TEST_F(CaptureFfmpeg, Mp4LumaIsWhatFfmpegsOwnConversionMakes) {
+    // ffmpeg stands in by a script that keeps the pictures it is handed beside the file it is
+    // to write (its last argument; it runs in the assets' folder).
+    write_script(folder_ / "keeping-ffmpeg",
+                 "#!/bin/sh\nfor last; do :; done\ncat <&3 >\"${last%/*}/pictures.yuv\" &\n"
+                 "cat <&4 >/dev/null\nwait\n: >\"$last\"\n");
+    ASSERT_EQ(
+        run_capture(folder_, "rec.mp4 --from 1 --to 3 --ffmpeg ./keeping-ffmpeg" + assets()).status,
+        0);
+    ASSERT_EQ(run_capture(folder_, "rec --from 1 --to 3" + assets()).status, 0);
+    const std::string handed = read_text(folder_ / "pictures.yuv");
+    const std::string converted =
+        output_of("ffmpeg -v error -framerate 70 -i '" + (folder_ / "rec").string() +
+                  "/frame-%06d.png' -f rawvideo -pix_fmt yuv420p -");
+    const size_t frame = 320 * 200 * 3 / 2;
+    const size_t luma = 320 * 200;
+    ASSERT_EQ(handed.size(), static_cast<size_t>(frames_between(1, 3)) * frame);
+    ASSERT_EQ(converted.size(), handed.size());
+    size_t luma_differences = 0, chroma_same = 0, chroma_far = 0;
+    for (size_t i = 0; i < handed.size(); ++i) {
+        const int d = static_cast<uint8_t>(handed[i]) - static_cast<uint8_t>(converted[i]);
+        if (i % frame < luma) {
+            luma_differences += d != 0;
+        } else {
+            chroma_same += d == 0;
+            chroma_far += std::abs(d) > 16;
+        }
+    }
+    EXPECT_EQ(luma_differences, 0u);
+    // ffmpeg's chroma also reaches into the blocks above and below (its vertical filter): most
+    // samples are the same, the rest a little apart, most at sharp colour edges.
+    const size_t chroma = handed.size() / frame * (frame - luma);
+    EXPECT_GT(chroma_same, chroma * 8 / 10);
+    EXPECT_EQ(chroma_far, 0u);
+}
+
 TEST_F(CaptureFfmpeg, FfmpegEndingHalfWayIsReported) {
     // Takes a few pictures, then gives up as an encoder does when the disk is full.
     write_script(folder_ / "ffmpeg",
