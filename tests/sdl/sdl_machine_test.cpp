@@ -26,9 +26,9 @@
 
 #include "display/display.h"
 #include "platform/virtual_machine.h"
-#include "tests/sdl/x_server.h"
 #include "tests/support/files.h"
 #include "tests/support/run.h"
+#include "tests/support/x_server.h"
 
 namespace fs = std::filesystem;
 using namespace platform;
@@ -42,14 +42,14 @@ extern "C" const char* __asan_default_options() {
 
 namespace {
 
+using x_test::IMPORT;
+using x_test::OPENBOX;
 using x_test::SCREEN_H;
 using x_test::SCREEN_W;
+using x_test::XDOTOOL;
 using x_test::XServer;
 using x_test::XVFB;
-constexpr const char* IMPORT = "/usr/bin/import";  // ImageMagick's screen grabber
 constexpr const char* XWININFO = "/usr/bin/xwininfo";
-constexpr const char* XDOTOOL = "/usr/bin/xdotool";
-constexpr const char* OPENBOX = "/usr/bin/openbox";
 constexpr const char* XPROP = "/usr/bin/xprop";
 
 struct Rgb {
@@ -63,17 +63,7 @@ std::ostream& operator<<(std::ostream& out, const Rgb& c) {
 // The X server's whole screen as the server holds it.
 class Screenshot {
   public:
-    bool take(const std::string& display) {
-        const std::string file =
-            fs::temp_directory_path() / ("greytide-shot-" + std::to_string(getpid()) + ".rgb");
-        const std::string command =
-            std::string(IMPORT) + " -display " + display + " -window root -depth 8 rgb:" + file;
-        if (std::system(command.c_str()) != 0) return false;
-        std::ifstream in(file, std::ios::binary);
-        pixels_.assign(std::istreambuf_iterator<char>(in), {});
-        fs::remove(file);
-        return pixels_.size() == static_cast<size_t>(SCREEN_W * SCREEN_H * 3);
-    }
+    bool take(const std::string& display) { return x_test::grab_screen(display, pixels_); }
     Rgb at(int x, int y) const {
         const size_t i = (static_cast<size_t>(y) * SCREEN_W + x) * 3;
         return {pixels_[i], pixels_[i + 1], pixels_[i + 2]};
@@ -330,22 +320,10 @@ TEST_F(SdlWindow, WindowKeysToggleFullscreenAndModifiersAreNoKeyPresses) {
     for (const char* tool : {XDOTOOL, OPENBOX}) {
         if (access(tool, X_OK) != 0) GTEST_SKIP() << "needs " << tool;
     }
-    const pid_t manager = fork();
-    if (manager == 0) {
-        std::freopen("/dev/null", "w", stdout);
-        std::freopen("/dev/null", "w", stderr);
-        execl(OPENBOX, OPENBOX, static_cast<char*>(nullptr));
-        _exit(127);
-    }
     // A window shown while the manager is still starting can have its map request lost, and
-    // showing it waits for the map: show it only once the manager has announced itself.
-    const std::string manager_ready = "DISPLAY=" + server_.display() +
-                                      " xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null"
-                                      " | grep -q 'window id'";
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::system(manager_ready.c_str()) != 0 && std::chrono::steady_clock::now() < give_up)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_EQ(std::system(manager_ready.c_str()), 0) << "openbox did not start";
+    // showing it waits for the map: shown only once the manager has announced itself.
+    x_test::WindowManager manager;
+    ASSERT_TRUE(manager.start(server_.display())) << "openbox did not start";
     ASSERT_EQ(machine_->set_vesa_mode(MODE_HICOLOR), 0);
     present_colour(0xFFFF);
     const auto pumped_until = [&](const std::function<bool()>& done) {
@@ -356,7 +334,7 @@ TEST_F(SdlWindow, WindowKeysToggleFullscreenAndModifiersAreNoKeyPresses) {
     const auto xdotool = [&](const std::string& arguments) {
         const std::string command = "timeout 5 " + std::string(XDOTOOL) + " " + arguments;
         setenv("DISPLAY", server_.display().c_str(), 1);
-        return std::system(command.c_str()) == 0;
+        return run_command(command).status == 0;
     };
     const auto lit = [&] {
         int left = 0, top = 0, right = -1, bottom = -1;
@@ -400,8 +378,6 @@ TEST_F(SdlWindow, WindowKeysToggleFullscreenAndModifiersAreNoKeyPresses) {
 
     ASSERT_TRUE(xdotool("key Escape"));
     EXPECT_TRUE(pumped_until([&] { return machine_->key_waiting(); }));
-    kill(manager, SIGTERM);
-    waitpid(manager, nullptr, 0);
 }
 
 namespace {
@@ -572,7 +548,7 @@ TEST(XServer, KeepsItsStateWhenItsLastClientLeaves) {
     XServer server;
     ASSERT_TRUE(server.start());
     const std::string xprop = "DISPLAY=" + server.display() + " " + XPROP + " -root ";
-    ASSERT_EQ(std::system((xprop + "-f GREYTIDE_MARK 8s -set GREYTIDE_MARK left").c_str()), 0);
+    ASSERT_EQ(run_command(xprop + "-f GREYTIDE_MARK 8s -set GREYTIDE_MARK left").status, 0);
     EXPECT_EQ(run_command(xprop + "GREYTIDE_MARK 2>&1").out, "GREYTIDE_MARK(STRING) = \"left\"\n");
 }
 
@@ -609,18 +585,16 @@ TEST(SdlMachine, ProgramWithoutADisplayPrintsOnlyTheMissingModeLine) {
     // Builds of only the machine's tests (the thread-checked one) leave the program out.
     if (!fs::exists(program)) GTEST_SKIP() << program << " is not built here";
     const fs::path dir = new_scratch_folder();
-    const std::string command = "cd " + dir.string() +
-                                " && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " +
-                                program + " >out.txt 2>err.txt </dev/null";
-    const int status = std::system(command.c_str());
+    Background run({.argv = {program},
+                    .folder = dir,
+                    .environment = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"},
+                    .out = dir / "out.txt",
+                    .err = dir / "err.txt"});
+    const int status = run.wait_for(std::chrono::seconds(60));
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 255);
-    const auto text = [&](const char* name) {
-        std::ifstream in(dir / name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    };
-    EXPECT_EQ(text("out.txt"), " vesamode 320x200x16b NOT found \n");
-    EXPECT_EQ(text("err.txt"), "");
+    EXPECT_EQ(read_text(dir / "out.txt"), " vesamode 320x200x16b NOT found \n");
+    EXPECT_EQ(read_text(dir / "err.txt"), "");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
     fs::remove_all(dir);
 }
