@@ -34,7 +34,7 @@ Result<> FrameOutput::open(const RunnerOptions& options, LaterPart* later) {
     options_ = options;
     if (later != nullptr && later->started()) later_ = later;
     if (later_ != nullptr && later_->in_child()) {
-        hash_path_ = "-";
+        hash_path_.assign(1, '-');  // filled: GCC 12 warns on = "-" (-Wrestrict)
         if (!options.hash_file.empty()) hashes_ = later_->hashes();
     } else if (options.hash_file == "-") {
         hash_path_ = options.hash_file;  // "-", copied: GCC 12 warns on = "-" (-Wrestrict)

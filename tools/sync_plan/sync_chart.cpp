@@ -70,7 +70,6 @@ Colour kind_colour(Kind kind) {
 
 constexpr Colour BACKGROUND{22, 22, 26};
 constexpr Colour INK{225, 225, 225};
-constexpr Colour FAINT{70, 70, 78};
 constexpr Colour LOUDNESS{80, 96, 130};
 constexpr Colour WAIT_OK{200, 120, 40};
 constexpr Colour WAIT_LONG{240, 50, 50};
