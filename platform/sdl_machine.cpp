@@ -82,6 +82,7 @@ void SdlMachine::end_for_lost_display() {
     // Nothing of the window is freed: that would talk to a display that is gone.
     presenter_.abandon(STATUS_BREAK);
     window_open_ = false;
+    release_clock();
     run_quit_handler();
     std::fputs("greytide: the display was lost\n", stderr);
     exit_process(STATUS_BREAK);
@@ -243,6 +244,8 @@ void SdlMachine::hold_while_standing() {
     while (standing()) {
         std::this_thread::sleep_for(HOLD_SLEEP);
         take_events();
+        // No sync value comes while the clock stands: a key for the show ends it now.
+        if (key_waiting_) end_by_viewer();
     }
 }
 
@@ -257,8 +260,14 @@ void SdlMachine::end_by_viewer() {
     // draws while the program ends.
     presenter_.stop();
     window_open_ = false;
+    release_clock();
     run_quit_handler();
     exit_process(STATUS_BREAK);
+}
+
+void SdlMachine::release_clock() {
+    std::lock_guard lock(clock_mutex_);
+    transport_.play(counter_ticks());
 }
 
 void SdlMachine::wait_retrace() {

@@ -65,8 +65,9 @@ class SdlMachine : public Machine {
     // inside its retrace wait or busy-wait turn, taking the window's events, until play or a
     // frame step lets the clock run. A frame step runs the clock to the next retrace start, the
     // sound moving on with it unheard, and the title names the time and scene the show stands
-    // at, "Greytide - paused at 1:23.45 (scene 5)". A seek goes to the seek handler, which is
-    // told the show's time and the key; without one, a seek does nothing.
+    // at, "Greytide - paused at 1:23.45 (scene 5)"; a key for the show ends it at once, as a key
+    // while running ahead does (no sync value comes to look at it). A seek goes to the seek
+    // handler, which is told the show's time and the key; without one, a seek does nothing.
     void transport(TransportKey key);
     bool paused() const;
     using SeekHandler = std::function<void(TransportKey key, Ticks now)>;
@@ -123,6 +124,9 @@ class SdlMachine : public Machine {
     // The viewer ends the show (a key while running ahead, the window closed): the window goes,
     // then the quit handler runs. Never returns.
     [[noreturn]] void end_by_viewer();
+    // The window is gone and the program ends (the end screen waits on the clock): a pause
+    // ends, with no one left to play.
+    void release_clock();
     // The computer's counter in ticks since the machine was made: the clock that runs on
     // through a pause.
     Ticks counter_ticks() const;

@@ -33,7 +33,8 @@ struct SDL_Texture;
 
 namespace platform {
 
-// The stretch of the show, on the machine clock, that one refresh's picture covers.
+// The stretch that one refresh's picture covers, on the machine's own clock (which runs on
+// through a pause; the show's clock is read from it).
 struct RefreshInterval {
     Ticks start;
     Ticks end;
