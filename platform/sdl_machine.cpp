@@ -276,6 +276,12 @@ void SdlMachine::wait_retrace() {
     show_due();
     const Ticks start = (now() / TICKS_PER_RETRACE + 1) * TICKS_PER_RETRACE;
     for (Ticks left = start - now(); left > 0; left = start - now()) {
+        // Paused as the wait began (a paused start pauses as its first picture is drawn, above):
+        // the retrace comes once the clock runs again.
+        if (standing()) {
+            hold_while_standing();
+            continue;
+        }
         const double seconds = static_cast<double>(left) / TICKS_PER_SECOND;
         std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     }

@@ -800,3 +800,34 @@ TEST_F(SdlWindow, TransportKeysPauseStepAndSeekAndOtherKeysStillEndTheShow) {
     ASSERT_TRUE(xdotool("key Escape"));
     EXPECT_TRUE(pumped_until([&] { return machine_->key_waiting(); }));
 }
+
+// A seek that starts the player again while paused starts it paused: the pause comes as the
+// first picture is drawn, inside the retrace wait that presents it, and holds there until play.
+TEST_F(SdlWindow, AStartPausedHoldsAtItsFirstPictureUntilPlay) {
+    start_window_manager();
+    if (IsSkipped() || HasFatalFailure()) return;
+    machine_->start_paused();
+    ASSERT_EQ(machine_->set_vesa_mode(MODE_HICOLOR), 0);
+    bool paused = false, titled = false;
+    Ticks paused_at = 0, still_at = 0;
+    std::thread viewer([&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!machine_->paused() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        paused = machine_->paused();
+        paused_at = machine_->now();
+        while (!xdotool("search --onlyvisible --name '^Greytide - paused at' windowactivate") &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        titled = xdotool("search --name '^Greytide - paused at 0:00[.][0-9][0-9]$'");
+        still_at = machine_->now();
+        xdotool("key F5");
+    });
+    present_colour(0xF800);  // holds until the viewer plays
+    viewer.join();
+    EXPECT_TRUE(paused);
+    EXPECT_TRUE(titled);
+    EXPECT_EQ(still_at, paused_at);
+    EXPECT_FALSE(machine_->paused());
+    EXPECT_EQ(untouched_centre({255, 0, 0}), (Rgb{255, 0, 0}));
+}
