@@ -96,13 +96,15 @@ test)
     (cd build-fuzz && ctest --output-on-failure -j "$(nproc)" -L fuzz)
     # The real machine's threads (SDL's audio callback, the window, the preparation's second
     # thread) under ThreadSanitizer: the machine and music tests, and the whole real program
-    # with SDL's dummy drivers, and the runner's frame queue to its second thread. The
+    # with SDL's dummy drivers, the runner's frame queue and the recorder's queue to their
+    # second threads (the queue alone, and a whole MP4 recording through it). The
     # virtual-machine tables are single-threaded: not again here.
-    build_targets build-tsan -DGREYTIDE_TSAN=ON test_sdl test_music test_reliability test_tools
+    build_targets build-tsan -DGREYTIDE_TSAN=ON test_sdl test_music test_reliability test_headless \
+        test_capture greytide-capture
     (export SDL_AUDIODRIVER=dummy TSAN_OPTIONS="suppressions=$PWD/tests/reliability/tsan.supp"
      cd build-tsan &&
      ctest --output-on-failure -j "$(nproc)" -L 'sdl|music|reliability' -E 'KeyBreak|BrokenFiles' &&
-     ctest --output-on-failure -R 'FrameQueue')
+     ctest --output-on-failure -R 'FrameQueue|CaptureQueue|Mp4PicturesAreTheShowsFrames')
     # The web version: the Node runner against the native one (the default assets and the
     # native runner come from the plain build), the page in headless Chromium, Firefox ESR and
     # WebKitGTK.

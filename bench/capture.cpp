@@ -1,6 +1,7 @@
 // The capture's own work per frame, beside the 14.27 ms a frame lasts: the display to RGB, the
-// nearest-neighbour enlargement, and PNG compression at the level the capture uses and at the
-// default. Whole-program timings of the capture are in docs/figures.md.
+// display and RGB to the MP4 encoder's 4:2:0, the nearest-neighbour enlargement, and PNG
+// compression at the level the capture uses and at the default. Whole-program timings of the
+// capture are in docs/figures.md.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
@@ -49,6 +50,27 @@ void BM_screen_to_rgb(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_screen_to_rgb);
+
+// The MP4 form's picture straight from the display (per-value tables) and from the RGB picture
+// (arithmetic, as after --fps or --scale).
+void BM_screen_to_yuv420(benchmark::State& state) {
+    std::vector<uint8_t> yuv(yuv420_bytes(platform::DISPLAY_WIDTH, platform::DISPLAY_HEIGHT));
+    for (auto _ : state) {
+        screen_to_yuv420(screen().state(), yuv.data());
+        benchmark::DoNotOptimize(yuv.data());
+    }
+}
+BENCHMARK(BM_screen_to_yuv420);
+
+void BM_rgb_to_yuv420(benchmark::State& state) {
+    std::vector<uint8_t> yuv(yuv420_bytes(platform::DISPLAY_WIDTH, platform::DISPLAY_HEIGHT));
+    for (auto _ : state) {
+        rgb_to_yuv420(screen().rgb.data(), platform::DISPLAY_WIDTH, platform::DISPLAY_HEIGHT,
+                      yuv.data());
+        benchmark::DoNotOptimize(yuv.data());
+    }
+}
+BENCHMARK(BM_rgb_to_yuv420);
 
 // Argument: the block size; 5x6 is 1600x1200.
 void BM_enlarge_picture(benchmark::State& state) {

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "common/buffers.h"
 #include "common/types.h"
@@ -63,7 +64,7 @@ void BM_compose_frame_reversed(benchmark::State& state) {
 }
 BENCHMARK(BM_compose_frame_reversed);
 
-// The conversion to_hicolor picks on this processor, and the portable one beside it.
+// Each conversion this processor can run (BM_to_hicolor/NAME), the portable one first.
 void BM_to_hicolor(benchmark::State& state,
                    void (*convert)(const IndexFrame&, const Palette&, HiColorImage&)) {
     Frames& f = frames();
@@ -73,7 +74,12 @@ void BM_to_hicolor(benchmark::State& state,
     }
     state.SetBytesProcessed(state.iterations() * sizeof(HiColorImage));
 }
-BENCHMARK_CAPTURE(BM_to_hicolor, chosen, to_hicolor);
-BENCHMARK_CAPTURE(BM_to_hicolor, portable, to_hicolor_portable);
+const bool conversions_registered = [] {
+    for (const HicolorConversion& c : hicolor_conversions()) {
+        benchmark::RegisterBenchmark((std::string("BM_to_hicolor/") + c.name).c_str(),
+                                     BM_to_hicolor, c.convert);
+    }
+    return true;
+}();
 
 }  // namespace

@@ -45,20 +45,3 @@ constexpr int signal_status(int signal) {
             return 128 + signal;
     }
 }
-
-// The tools, by what a failure of their work ends them with: the asset generator, the sync
-// tool, and the two headless tools (the runner and the recorder, with their run object).
-enum class Tool { assets, syncs, headless };
-
-// The status a tool ends with when a step of its work fails (a Result's failure, whatever its
-// kind): the one map from failures to statuses, so that no program spells a status for one.
-constexpr int failure_status(Tool tool) {
-    switch (tool) {
-        case Tool::assets:
-        case Tool::syncs:
-            return STATUS_FILES_FAILED;
-        case Tool::headless:
-            return STATUS_TOOL_FAILED;
-    }
-    return STATUS_TOOL_FAILED;
-}

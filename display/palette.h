@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "common/types.h"
 
@@ -12,8 +13,16 @@ constexpr uint16_t half_intensity(uint8_t r, uint8_t g, uint8_t b) {
 }
 
 void upload_palette(const Palette& palette);  // all 256 entries into the DAC
-// Every pixel's palette entry as half_intensity. Uses the processor's 512-bit word permutes
-// where it has them (about four times faster), otherwise to_hicolor_portable; both give the
-// same image.
+// Every pixel's palette entry as half_intensity. Uses the processor's 512-bit byte permutes
+// (AVX-512 VBMI) where it has them, else its 512-bit word permutes (AVX-512 BW), else
+// to_hicolor_portable (four to seven times slower); all give the same image.
 void to_hicolor(const IndexFrame& source, const Palette& palette, HiColorImage& target);
 void to_hicolor_portable(const IndexFrame& source, const Palette& palette, HiColorImage& target);
+
+// Each conversion this processor can run, by name, the portable one first: for the tests and
+// benchmarks that hold each against it.
+struct HicolorConversion {
+    const char* name;
+    void (*convert)(const IndexFrame& source, const Palette& palette, HiColorImage& target);
+};
+std::vector<HicolorConversion> hicolor_conversions();

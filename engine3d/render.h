@@ -18,7 +18,8 @@ void draw_faces();
 void run_object_pipeline(int angle_x, int angle_y, int angle_z);
 
 // Everything run_object_pipeline leaves for later frames, without the picture: the object
-// placed as it places it (rotated, projected, the faces mapped, the visible list sorted) and
+// placed as it places it (rotated, projected, the faces mapped, the visible list culled but
+// left unsorted, since every frame culls and sorts afresh) and
 // the filler's u and v edge tables as its triangles leave them (settle_env_triangle); the x
 // tables, which every triangle clears before it reads them, and index_frame are not touched.
 // Outlines change nothing but pixels, so none is walked. Returns the rows of the first and of
@@ -27,5 +28,3 @@ struct TracedRows {
     EdgeRows first, second;
 };
 TracedRows trace_object_pipeline(int angle_x, int angle_y, int angle_z);
-// The rows a fill can write: 1 to SCREEN_HEIGHT - 1.
-EdgeRows fillable_rows();

@@ -18,31 +18,92 @@ struct SortEntry {
 };
 SortEntry sort_entries[MAX_FACES];
 
-// Quicksort on the inclusive range lo..hi: pivot the key at the middle position (rounded
-// down); both scans stop at keys equal to it and such entries are exchanged too. The second
-// part is sorted by looping, the first by recursion.
+// One step of the quicksort on the inclusive range lo..hi: pivot the key at the middle
+// position (rounded down); both scans stop at keys equal to it and such entries are exchanged
+// too. Leaves lo..j and i..hi to be sorted; the entries between are in their places.
+void partition(int32_t lo, int32_t hi, int32_t& i, int32_t& j) {
+    i = lo;
+    j = hi;
+    const int32_t pivot = sort_entries[lo + (hi - lo) / 2].key;
+    while (i <= j) {
+        while (sort_entries[i].key < pivot) ++i;
+        while (sort_entries[j].key > pivot) --j;
+        if (i <= j) {
+            const SortEntry t = sort_entries[i];
+            sort_entries[i] = sort_entries[j];
+            sort_entries[j] = t;
+            ++i;
+            --j;
+        }
+    }
+}
+
+// The quicksort on lo..hi: the first part sorted by recursion, the second by looping.
 void sort_range(int32_t lo, int32_t hi) {
     while (true) {
-        int32_t i = lo, j = hi;
-        const int32_t pivot = sort_entries[lo + (hi - lo) / 2].key;
-        while (i <= j) {
-            while (sort_entries[i].key < pivot) ++i;
-            while (sort_entries[j].key > pivot) --j;
-            if (i <= j) {
-                const SortEntry t = sort_entries[i];
-                sort_entries[i] = sort_entries[j];
-                sort_entries[j] = t;
-                ++i;
-                --j;
-            }
-        }
+        int32_t i = 0, j = 0;
+        partition(lo, hi, i, j);
         if (lo < j) sort_range(lo, j);
         if (i >= hi) return;
         lo = i;
     }
 }
 
+void gather_entries() {
+    for (int32_t k = 0; k < visible_count; ++k)
+        sort_entries[k] = {depth_key[visible_faces[k]], visible_faces[k]};
+}
+
+// The depth order as far as it has been asked for: the entries before `placed` are in their
+// sorted places; the ranges still to sort lie after them, the first on top of the stack. Each
+// range is sorted as sort_range sorts it, so the order is the same, only made later.
+struct Unsorted {
+    int32_t lo, hi;
+};
+Unsorted unsorted[MAX_FACES];  // disjoint ranges of two entries or more: never more than this
+int32_t unsorted_count = 0;
+int32_t placed = 0;
+
 }  // namespace
+
+void sort_faces() {
+    const int32_t count = visible_count;
+    if (count < 2) return;
+    gather_entries();
+    sort_range(0, count - 1);
+    for (int32_t k = 0; k < count; ++k) visible_faces[k] = sort_entries[k].face;
+}
+
+void begin_depth_order() {
+    gather_entries();
+    unsorted_count = 0;
+    placed = 0;
+    if (visible_count >= 2) unsorted[unsorted_count++] = {0, visible_count - 1};
+}
+
+int32_t face_in_depth_order(int32_t k) {
+    while (placed <= k) {
+        if (unsorted_count == 0) {
+            placed = visible_count;
+            break;
+        }
+        const Unsorted top = unsorted[unsorted_count - 1];
+        if (top.lo > placed) {
+            placed = top.lo;  // the entries up to the next range are in their places
+            continue;
+        }
+        --unsorted_count;
+        int32_t i = 0, j = 0;
+        partition(top.lo, top.hi, i, j);
+        if (i < top.hi) unsorted[unsorted_count++] = {i, top.hi};
+        if (top.lo < j) {
+            unsorted[unsorted_count++] = {top.lo, j};
+        } else {
+            placed = top.lo + 1;
+        }
+    }
+    return sort_entries[k].face;
+}
 
 void cull_faces() {
     int32_t count = 0;
@@ -66,13 +127,4 @@ void cull_faces() {
         depth_key[f] = a.rot_z + b.rot_z + c.rot_z;
     }
     visible_count = count;
-}
-
-void sort_faces() {
-    const int32_t count = visible_count;
-    if (count < 2) return;
-    for (int32_t k = 0; k < count; ++k)
-        sort_entries[k] = {depth_key[visible_faces[k]], visible_faces[k]};
-    sort_range(0, count - 1);
-    for (int32_t k = 0; k < count; ++k) visible_faces[k] = sort_entries[k].face;
 }

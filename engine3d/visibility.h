@@ -17,3 +17,10 @@ void cull_faces();
 // Ascending depth_key, the nearest face first, by one particular quicksort whose handling of
 // equal keys is part of the picture: do not swap it for another sort.
 void sort_faces();
+
+// The same order a little at a time, for a reader that needs only its nearest faces: after
+// begin_depth_order(), face_in_depth_order(k) is the face sort_faces() would leave at
+// visible_faces[k], for k from 0 up, one after another. Only the ranges that hold the positions
+// asked for are sorted; visible_faces stays in culling order.
+void begin_depth_order();
+int32_t face_in_depth_order(int32_t k);

@@ -25,6 +25,8 @@ constexpr Ticks TICKS_PER_RETRACE = PIXEL_CLOCKS_PER_RETRACE * (TICKS_PER_SECOND
 static_assert(TICKS_PER_SAMPLE * 44100 == TICKS_PER_SECOND);
 static_assert(TICKS_PER_SECOND % PIXEL_CLOCK_HZ == 0);
 static_assert(TICKS_PER_SECOND * 1000 / TICKS_PER_RETRACE == 70'086);
+// The show's rate as a number of frames a second, for comparing with a screen's refresh rate.
+constexpr double SHOW_HZ = static_cast<double>(TICKS_PER_SECOND) / TICKS_PER_RETRACE;
 
 class Machine {
   public:

@@ -90,8 +90,7 @@ Pacing next_pacing(Pacing way) {
 
 Pacing automatic_pacing(double refresh_hz) {
     constexpr double EXACT_TOLERANCE = 0.005;
-    const double show_hz = static_cast<double>(TICKS_PER_SECOND) / TICKS_PER_RETRACE;
-    return std::abs(refresh_hz / show_hz - 1) <= EXACT_TOLERANCE ? Pacing::exact : Pacing::blend;
+    return std::abs(refresh_hz / SHOW_HZ - 1) <= EXACT_TOLERANCE ? Pacing::exact : Pacing::blend;
 }
 
 std::vector<FrameShare> frames_for_refresh(Pacing way, Ticks start, Ticks end, int64_t first_frame,

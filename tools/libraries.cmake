@@ -6,7 +6,8 @@
 #                 and the show's times as they are written (m:ss.sss)
 #   headless      one run of the presentation on the virtual machine: the options every run
 #                 takes, the frame range, the frame hash, the show's length, the stop signals,
-#                 the queue of frames handed to a second thread
+#                 the queue of frames handed to a second thread, the later part of a long run
+#                 in a second process
 #   recording     a recording: its options, ffmpeg, PNG folders and the sound, the progress line
 #   sync_plan     a song played row by row, the show's scenes followed through it, its chart
 # Each leans only on those above it: recording on headless and formats, headless on
@@ -25,7 +26,7 @@ target_link_libraries(greytide_recording PUBLIC greytide_headless greytide_forma
 target_link_libraries(greytide_sync_plan PUBLIC greytide_presentation greytide_formats
   greytide_command_line)
 
-# What each program of tools/ links besides the presentation.
+# What each program of programs/ links besides the presentation.
 set(GREYTIDE_TOOL_LIBRARIES_greytide-assets greytide_command_line greytide_formats)
 set(GREYTIDE_TOOL_LIBRARIES_greytide-syncs greytide_command_line greytide_formats
     greytide_sync_plan)

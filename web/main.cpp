@@ -12,7 +12,7 @@
 #include "music/devices.h"
 #include "platform/audio.h"
 #include "platform/web_machine.h"
-#include "tools/greytide/player_options.h"
+#include "programs/greytide/player_options.h"
 
 // The page's note over the picture while the show runs ahead; an empty text takes it away.
 EM_JS(void, show_note, (const char* text), { Module.showNote(UTF8ToString(text)); });

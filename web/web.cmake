@@ -5,7 +5,7 @@
 #                     greytide-mixer.wasm), the manifest, icon and service worker for offline
 #                     visits, the licences of the libraries inside, and a .gz copy of each file
 #                     for servers that send them precompressed. Any static web server.
-#   greytide-virtual  the headless runner (tools/greytide-virtual) for Node.js: the presentation
+#   greytide-virtual  the headless runner (programs/greytide-virtual) for Node.js: the presentation
 #                     on the virtual machine, reading and writing the real file system; run
 #                     greytide-virtual.js, its launcher, which runs greytide-virtual-worker.js.
 # The same sources as the native programs; platform/ gives the browser's machine in place of
@@ -66,7 +66,7 @@ set(WEB_LINK_OPTIONS -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)
 # files it writes), synchronous start-up (the loader's fetch cannot read local files in Node 20).
 # It runs in a worker thread of its launcher, greytide-virtual.js, which takes the signals
 # (web/runner/).
-file(GLOB RUNNER_SOURCES CONFIGURE_DEPENDS tools/greytide-virtual/*.cpp)
+file(GLOB RUNNER_SOURCES CONFIGURE_DEPENDS programs/greytide-virtual/*.cpp)
 add_executable(greytide-virtual ${RUNNER_SOURCES})
 target_link_libraries(greytide-virtual PRIVATE ${GREYTIDE_TOOL_LIBRARIES_greytide-virtual})
 target_link_options(greytide-virtual PRIVATE ${WEB_LINK_OPTIONS} -sENVIRONMENT=node
@@ -82,7 +82,7 @@ add_custom_command(TARGET greytide-virtual POST_BUILD
 # the start screen's click (callMain); each run is a fresh instance (createGreytide), so that
 # Play again starts from a clean program. The default assets are packed into greytide.data.
 set(SITE ${CMAKE_BINARY_DIR}/site)
-add_executable(greytide web/main.cpp tools/greytide/player_options.cpp)
+add_executable(greytide web/main.cpp programs/greytide/player_options.cpp)
 target_link_libraries(greytide PRIVATE greytide_presentation greytide_headless)
 target_link_options(greytide PRIVATE ${WEB_LINK_OPTIONS} -sENVIRONMENT=web -sASYNCIFY
   -sASYNCIFY_STACK_SIZE=65536 -sINVOKE_RUN=0 -sEXPORTED_RUNTIME_METHODS=callMain

@@ -10,24 +10,15 @@
 
 #include "tests/assets/asset_dir.h"
 #include "tests/support/files.h"
+#include "tests/support/run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct GeneratorRun {
-    int status;
-    std::string out, err;
-};
-
 // Runs the generator with `arguments` inside the empty folder `place`.
-GeneratorRun run_generator(const fs::path& place, const std::string& arguments) {
-    const std::string generator = std::string(GREYTIDE_BINARY_DIR) + "/greytide-assets";
-    const std::string command = "cd '" + place.string() + "' && " + generator + " " + arguments +
-                                " > ../out.txt 2> ../err.txt";
-    const int raw = std::system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_text(place / "../out.txt"),
-            read_text(place / "../err.txt")};
+ToolRun run_generator(const fs::path& place, const std::string& arguments) {
+    return run_tool("greytide-assets", words_of(arguments), place);
 }
 
 // The icon: a 128x128 PNG, the same bytes on every run, outside the asset folder.
@@ -48,19 +39,18 @@ TEST(Generator, DrawsTheIcon) {
 }
 
 TEST(Generator, TwoRunsGiveTheSameBytes) {
-    const std::string generator = std::string(GREYTIDE_BINARY_DIR) + "/greytide-assets";
-    const std::string a = std::string(GREYTIDE_BINARY_DIR) + "/assets_run_a";
-    const std::string b = std::string(GREYTIDE_BINARY_DIR) + "/assets_run_b";
-    ASSERT_EQ(std::system((generator + " " + a).c_str()), 0);
-    ASSERT_EQ(std::system((generator + " " + b).c_str()), 0);
-    EXPECT_EQ(std::system(("diff -r " + a + " " + b + " > /dev/null").c_str()), 0);
-    EXPECT_EQ(std::system(("diff -r " + a + " " + GREYTIDE_ASSET_DIR + " > /dev/null").c_str()), 0);
-    std::system(("rm -rf " + a + " " + b).c_str());
+    const fs::path scratch = new_scratch_folder();
+    ASSERT_FALSE(scratch.empty());
+    const std::string a = (scratch / "a").string(), b = (scratch / "b").string();
+    ASSERT_EQ(run_tool("greytide-assets", {a}, scratch).status, 0);
+    ASSERT_EQ(run_tool("greytide-assets", {b}, scratch).status, 0);
+    EXPECT_EQ(run_command("diff -r " + a + " " + b + " > /dev/null").status, 0);
+    EXPECT_EQ(run_command("diff -r " + a + " " + GREYTIDE_ASSET_DIR + " > /dev/null").status, 0);
+    fs::remove_all(scratch);
 }
 
 TEST(Generator, RefusesAFolderItCannotMake) {
-    const std::string generator = std::string(GREYTIDE_BINARY_DIR) + "/greytide-assets";
-    EXPECT_NE(std::system((generator + " /proc/no-such-folder 2> /dev/null").c_str()), 0);
+    EXPECT_NE(run_tool("greytide-assets", {"/proc/no-such-folder"}, {}).status, 0);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "engine3d/visibility.h"
 #include "image/pcx.h"
 #include "tests/assets/asset_dir.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ TEST_F(Objects, EveryFileLoadsWithinTheEngineLimits) {
         EXPECT_GT(scene_object.face_count, 100u);
         EXPECT_LE(scene_object.vertex_count, static_cast<uint32_t>(MAX_VERTICES));
         EXPECT_LE(scene_object.face_count, static_cast<uint32_t>(MAX_FACES));
-        EXPECT_EQ(file_bytes(std::string("data/") + name + ".r3d").size(),
+        EXPECT_EQ(read_bytes(std::string("data/") + name + ".r3d").size(),
                   8 + 20 * scene_object.vertex_count + 6 * scene_object.face_count);
     }
 }

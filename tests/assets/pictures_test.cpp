@@ -1,6 +1,6 @@
 // Every picture the show reads: present, of the size its reader asks for, and drawn for the
 // way it is used.
-#include "tools/greytide-assets/pictures.h"
+#include "programs/greytide-assets/pictures.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include "display/palette.h"
 #include "image/pcx.h"
 #include "tests/assets/asset_dir.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ using Pictures = AssetFolder;
 TEST_F(Pictures, EveryFileHoldsExactlyItsPixelsAndAPalette) {
     for (const PictureSize& p : every_picture()) {
         SCOPED_TRACE(p.name);
-        const std::vector<uint8_t> bytes = file_bytes("data/" + p.name);
+        const std::vector<uint8_t> bytes = read_bytes("data/" + p.name);
         ASSERT_GT(bytes.size(), 128u + 769u);
         EXPECT_EQ(bytes[0], 10);
         EXPECT_EQ(bytes[1], 5);

@@ -15,6 +15,8 @@
 #include "music/xm_reader.h"
 #include "platform/virtual_machine.h"
 #include "tests/assets/asset_dir.h"
+#include "tests/support/files.h"
+#include "tests/support/run.h"
 #include "tools/formats/sync_cues.h"
 
 namespace {
@@ -25,7 +27,7 @@ using Song = AssetFolder;
 const std::vector<SyncCue>& plan() {
     static const std::vector<SyncCue> cues = [] {
         const std::vector<uint8_t> text =
-            file_bytes(std::string(GREYTIDE_SOURCE_DIR) + "/tools/greytide-assets/vyssa.cues");
+            read_bytes(std::string(GREYTIDE_SOURCE_DIR) + "/content/vyssa.cues");
         std::vector<SyncCue> parsed;
         EXPECT_TRUE(parse_cues(std::string(text.begin(), text.end()), parsed).ok());
         return parsed;
@@ -34,7 +36,7 @@ const std::vector<SyncCue>& plan() {
 }
 
 XmSong read_song() {
-    const std::vector<uint8_t> bytes = file_bytes("vyssa.xm");
+    const std::vector<uint8_t> bytes = read_bytes("vyssa.xm");
     XmSong song;
     EXPECT_TRUE(read_xm(bytes.data(), bytes.size(), song).ok());
     return song;
@@ -72,12 +74,9 @@ struct Listed {
 std::vector<Listed> run_sync_lister() {
     const std::string command = std::string(GREYTIDE_BINARY_DIR) + "/greytide-syncs list " +
                                 GREYTIDE_ASSET_DIR + "/vyssa.xm --seconds 210";
-    std::string text;
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return {};
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) text += buffer;
-    EXPECT_EQ(pclose(pipe), 0);
+    const CommandRun listed = run_command(command);
+    EXPECT_EQ(listed.status, 0);
+    const std::string& text = listed.out;
     std::vector<SyncCue> cues;
     EXPECT_TRUE(parse_cues(text, cues).ok());
     std::vector<Listed> out;

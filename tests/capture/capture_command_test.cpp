@@ -1,7 +1,6 @@
 // The capture command as a program: its options and error lines, identical recordings, scene
 // ranges that join up, a key break on record, and sound and pictures lining up.
 #include <gtest/gtest.h>
-#include <pty.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +15,7 @@
 #include "platform/machine.h"
 #include "tests/support/files.h"
 #include "tests/support/run.h"
+#include "tests/support/terminal.h"
 #include "tools/formats/xm_writer.h"
 #include "tools/recording/capture_session.h"
 #include "tools/recording/video_encoder.h"
@@ -31,19 +31,12 @@ namespace {
 // Runs the command with `arguments` (and `environment` assignments before it) in `folder`.
 ToolRun run_capture(const fs::path& folder, const std::string& arguments,
                     const std::string& environment = "") {
-    const fs::path out = folder / "stdout.txt";
-    const fs::path err = folder / "stderr.txt";
-    const std::string command = "cd '" + folder.string() + "' && " + environment + " " +
-                                GREYTIDE_BINARY_DIR + "/greytide-capture " + arguments + " >'" +
-                                out.string() + "' 2>'" + err.string() + "' </dev/null";
-    const int status = std::system(command.c_str());
-    ToolRun run;
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = read_text(out);
-    run.err = read_text(err);
-    fs::remove(out);
-    fs::remove(err);
-    return run;
+    ToolCommand command;
+    command.tool = "greytide-capture";
+    command.arguments = words_of(arguments);
+    command.folder = folder;
+    if (!environment.empty()) command.environment = {environment};
+    return run_tool(command);
 }
 
 bool have_assets() {
@@ -173,22 +166,17 @@ TEST_F(CaptureAssets, ClockTimesAndSceneSpellingsRecordTheSame) {
 
 TEST_F(CaptureAssets, ATerminalShowsProgress) {
     // The command on a pseudo-terminal: its progress line goes there, with standard output.
-    int terminal = -1;
-    const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
+    const std::string out = (folder_ / "rec").string();
+    TerminalChild child([&] {
         const std::string program = std::string(GREYTIDE_BINARY_DIR) + "/greytide-capture";
-        const std::string out = (folder_ / "rec").string();
         execl(program.c_str(), program.c_str(), out.c_str(), "--to", "1", "--dir",
               GREYTIDE_ASSET_DIR, static_cast<char*>(nullptr));
         _exit(127);
-    }
-    std::string shown;
-    char buffer[4096];
-    for (ssize_t n; (n = read(terminal, buffer, sizeof buffer)) > 0;) shown.append(buffer, n);
-    close(terminal);
-    int status = 0;
-    waitpid(pid, &status, 0);
+    });
+    ASSERT_TRUE(child.started());
+    child.drain_to_end();
+    const int status = child.wait();
+    const std::string& shown = child.seen();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     // The last state: every frame of the range, the full bar, a speed and no time left.
     const std::string last = "frames 70/70 [####################] 100%  ";
@@ -477,7 +465,7 @@ TEST_F(CaptureFfmpeg, TheManualsFolderToVideoCommandMakesA420File) {
     const std::string here = folder_.string() + "/";
     for (size_t at = 0; (at = command.find("/tmp/", at)) != std::string::npos; at += here.size())
         command.replace(at, 5, here);
-    ASSERT_EQ(std::system((command + " -v error -nostdin").c_str()), 0) << command;
+    ASSERT_EQ(run_command(command + " -v error -nostdin").status, 0) << command;
     EXPECT_EQ(probe(folder_ / "frames.mp4", "v:0",
                     "stream=pix_fmt,sample_aspect_ratio,display_aspect_ratio,nb_read_frames"),
               // ffprobe prints the fields in its own order, not the order asked.
@@ -500,6 +488,72 @@ TEST_F(CaptureFfmpeg, LosslessFileHoldsExactlyThePicturesAndSound) {
                                         "' -map 0:a -f s16le -");
     EXPECT_TRUE(sound == read_text(folder_ / "rec" / "audio.wav").substr(44))
         << sound.size() << " bytes of sound";
+}
+
+// The pictures of the folder format, one after the other, as one string of RGB.
+std::string folder_pictures(const fs::path& folder) {
+    std::string rgb;
+    for (const fs::path& file : picture_files(folder)) {
+        const Picture picture = read_picture(file);
+        rgb.append(picture.rgb.begin(), picture.rgb.end());
+    }
+    return rgb;
+}
+
+TEST_F(CaptureFfmpeg, Mp4PicturesAreTheShowsFrames) {
+    ASSERT_EQ(run_capture(folder_, "rec.mp4 --from 1 --to 3" + assets()).status, 0);
+    ASSERT_EQ(run_capture(folder_, "rec --from 1 --to 3" + assets()).status, 0);
+    const std::string decoded = output_of("ffmpeg -v error -i '" + (folder_ / "rec.mp4").string() +
+                                          "' -f rawvideo -pix_fmt rgb24 -");
+    const std::string shown = folder_pictures(folder_ / "rec");
+    ASSERT_EQ(decoded.size(), shown.size());
+    double squares = 0;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        const double d = static_cast<uint8_t>(decoded[i]) - static_cast<uint8_t>(shown[i]);
+        squares += d * d;
+    }
+    const double psnr =
+        10 * std::log10(255.0 * 255.0 * static_cast<double>(shown.size()) / squares);
+    // These frames come back at about 41 dB (4:2:0 shares one colour among four pixels, and
+    // the screen's colours change from pixel to pixel). Pictures handed over in another layout
+    // than the one ffmpeg is told come back far lower: with U and V swapped, at 22 dB.
+    EXPECT_GT(psnr, 35.0);
+}
+
+TEST_F(CaptureFfmpeg, Mp4LumaIsWhatFfmpegsOwnConversionMakes) {
+    // ffmpeg stands in by a script that keeps the pictures it is handed beside the file it is
+    // to write (its last argument; it runs in the assets' folder).
+    write_script(folder_ / "keeping-ffmpeg",
+                 "#!/bin/sh\nfor last; do :; done\ncat <&3 >\"${last%/*}/pictures.yuv\" &\n"
+                 "cat <&4 >/dev/null\nwait\n: >\"$last\"\n");
+    ASSERT_EQ(
+        run_capture(folder_, "rec.mp4 --from 1 --to 3 --ffmpeg ./keeping-ffmpeg" + assets()).status,
+        0);
+    ASSERT_EQ(run_capture(folder_, "rec --from 1 --to 3" + assets()).status, 0);
+    const std::string handed = read_text(folder_ / "pictures.yuv");
+    const std::string converted =
+        output_of("ffmpeg -v error -framerate 70 -i '" + (folder_ / "rec").string() +
+                  "/frame-%06d.png' -f rawvideo -pix_fmt yuv420p -");
+    const size_t frame = 320 * 200 * 3 / 2;
+    const size_t luma = 320 * 200;
+    ASSERT_EQ(handed.size(), static_cast<size_t>(frames_between(1, 3)) * frame);
+    ASSERT_EQ(converted.size(), handed.size());
+    size_t luma_differences = 0, chroma_same = 0, chroma_far = 0;
+    for (size_t i = 0; i < handed.size(); ++i) {
+        const int d = static_cast<uint8_t>(handed[i]) - static_cast<uint8_t>(converted[i]);
+        if (i % frame < luma) {
+            luma_differences += d != 0;
+        } else {
+            chroma_same += d == 0;
+            chroma_far += std::abs(d) > 16;
+        }
+    }
+    EXPECT_EQ(luma_differences, 0u);
+    // ffmpeg's chroma also reaches into the blocks above and below (its vertical filter): most
+    // samples are the same, the rest a little apart, most at sharp colour edges.
+    const size_t chroma = handed.size() / frame * (frame - luma);
+    EXPECT_GT(chroma_same, chroma * 8 / 10);
+    EXPECT_EQ(chroma_far, 0u);
 }
 
 TEST_F(CaptureFfmpeg, FfmpegEndingHalfWayIsReported) {

@@ -1,7 +1,5 @@
 // The whole program on the virtual machine: what it prints, how it ends, and its exit status.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,10 +8,11 @@
 #include <filesystem>
 
 #include "core/lifecycle.h"
-#include "core_fixture.h"
 #include "music/devices.h"
 #include "music/music.h"
 #include "platform/virtual_machine.h"
+#include "tests/support/asset_folders.h"
+#include "tests/support/terminal.h"
 
 namespace {
 
@@ -33,7 +32,7 @@ const std::string& whole_song_folder() {
 }
 
 TEST(Program, RunsEverySceneAndEndsAtPosition27) {
-    const ProgramRun run = run_virtual(whole_song_folder(), "");
+    const ToolRun run = run_virtual(whole_song_folder(), "");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, std::string(VIRTUAL_SOUND_CARD_LINE) + end_line(27, 40, 0));
     EXPECT_EQ(run.err, "");
@@ -54,7 +53,7 @@ TEST(Program, KeyBreaksAtTheNextSyncValue) {
         {"16.3", 26},  // the last scene: position 26, row 32 at 16.51 s
     };
     for (const Case& c : cases) {
-        const ProgramRun run = run_virtual(whole_song_folder(), std::string("--key ") + c.key_time);
+        const ToolRun run = run_virtual(whole_song_folder(), std::string("--key ") + c.key_time);
         EXPECT_EQ(run.status, 255) << c.key_time;
         EXPECT_EQ(run.out,
                   std::string(VIRTUAL_SOUND_CARD_LINE) + end_line(c.position, 0, 32) + BREAK_LINE)
@@ -66,7 +65,7 @@ TEST(Program, KeyBreaksAtTheNextSyncValue) {
 // Nothing runs before the mode check: in a folder without the module, the kit would fail.
 TEST(Program, MissingHicolorModePrintsOneLine) {
     const std::string empty = make_empty_folder();
-    const ProgramRun run = run_virtual(empty, "--no-hicolor");
+    const ToolRun run = run_virtual(empty, "--no-hicolor");
     EXPECT_EQ(run.status, 255);
     EXPECT_EQ(run.out, " vesamode 320x200x16b NOT found \n");
     EXPECT_EQ(run.err, "");
@@ -74,7 +73,7 @@ TEST(Program, MissingHicolorModePrintsOneLine) {
 
 TEST(Program, MissingModuleIsAKitFailure) {
     const std::string empty = make_empty_folder();
-    const ProgramRun run = run_virtual(empty, "");
+    const ToolRun run = run_virtual(empty, "");
     EXPECT_EQ(run.status, 255);
     EXPECT_EQ(run.out, VIRTUAL_SOUND_CARD_LINE);
     EXPECT_EQ(run.err.rfind("MIDAS Error: ", 0), 0u) << run.err;
@@ -91,11 +90,8 @@ TEST(EndScreen, EndLineFollowsTheTitleAtOnce) {
     };
     const Case cases[] = {{0, 0, "000\n"}, {27, 63, "274063\n"}};
     for (const Case& c : cases) {
-        const ProgramRun run = run_in_child([&] {
-            if (chdir(folder.c_str()) != 0) std::exit(3);
-            static platform::VirtualMachine machine;
-            platform::set_machine(&machine);
-            select_music_device({MusicDevice::virtual_audio, "", nullptr, nullptr});
+        const ToolRun run = run_in_child([&] {
+            machine_in(folder);
             setup_music();
             load_music("vyssa.xm");
             start_music();
@@ -117,11 +113,8 @@ TEST(EndScreen, EndLineFollowsTheTitleAtOnce) {
 TEST(StartUp, ShowsThePrecalculatingPictureInItsOwnColours) {
     const std::string folder = make_asset_folder(make_test_module(6, 125, {0}, 1, {}));
     write_picture(folder + "/data/precatxt.pcx", test_logo_picture(), test_logo_palette());
-    const ProgramRun run = run_in_child([&] {
-        if (chdir(folder.c_str()) != 0) std::exit(3);
-        static platform::VirtualMachine machine;
-        platform::set_machine(&machine);
-        select_music_device({MusicDevice::virtual_audio, "", nullptr, nullptr});
+    const ToolRun run = run_in_child([&] {
+        platform::VirtualMachine& machine = machine_in(folder);
         start_up();
         const platform::DisplayState display = machine.display();
         const bool picture =
@@ -137,29 +130,17 @@ TEST(StartUp, ShowsThePrecalculatingPictureInItsOwnColours) {
 // Cancelling the sound set-up ends the program there: no sound-card line, no module loaded.
 TEST(StartUp, CancelledSetUpEndsTheProgram) {
     const std::string empty = make_empty_folder();
-    int terminal;
-    const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
-    if (child == 0) {
+    TerminalChild child([&] {
         if (chdir(empty.c_str()) != 0) std::_Exit(3);
         static platform::VirtualMachine machine;
         platform::set_machine(&machine);
         std::exit(run_presentation());
-    }
-    std::string seen;
-    auto drain = [&](int ms) {
-        pollfd p{terminal, POLLIN, 0};
-        char buffer[4096];
-        ssize_t n;
-        while (poll(&p, 1, ms) > 0 && (n = read(terminal, buffer, sizeof buffer)) > 0) {
-            seen.append(buffer, static_cast<size_t>(n));
-        }
-    };
-    drain(500);  // the dialog is drawn and waiting
-    EXPECT_EQ(write(terminal, "\x1b", 1), 1);
-    drain(500);
-    int status = 0;
-    waitpid(child, &status, 0);
-    close(terminal);
+    });
+    child.drain(500);  // the dialog is drawn and waiting
+    EXPECT_TRUE(child.type("\x1b"));
+    child.drain(500);
+    const int status = child.wait();
+    const std::string& seen = child.seen();
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 255);
     EXPECT_NE(seen.find("No Sound"), std::string::npos) << seen;

@@ -9,9 +9,9 @@
 #include <memory>
 
 #include "common/buffers.h"
-#include "core_fixture.h"
 #include "display/palette.h"
 #include "scenes/title_scene.h"
+#include "tests/support/asset_folders.h"
 
 namespace fs = std::filesystem;
 

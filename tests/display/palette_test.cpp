@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "platform/virtual_machine.h"
 
@@ -21,19 +22,16 @@ TEST(HalfIntensity, KeepsTheTopBitOfEveryFieldClear) {
     EXPECT_EQ(half_intensity(63, 63, 63) + half_intensity(63, 63, 63), 0xF7DE);
 }
 
-// Both conversions: the one to_hicolor picks on this processor and the portable one.
+// Every conversion this processor can run, and the one to_hicolor picks.
 TEST(ToHicolor, EachPixelTakesItsOwnPaletteEntry) {
-    using Convert = void (*)(const IndexFrame&, const Palette&, HiColorImage&);
-    const struct {
-        const char* name;
-        Convert convert;
-    } conversions[] = {{"to_hicolor", to_hicolor}, {"to_hicolor_portable", to_hicolor_portable}};
-    for (const auto& c : conversions) {
+    std::vector<HicolorConversion> conversions = hicolor_conversions();
+    conversions.push_back({"to_hicolor", to_hicolor});
+    for (const HicolorConversion& c : conversions) {
         SCOPED_TRACE(c.name);
         Palette palette;
         for (int i = 0; i < PALETTE_SIZE; ++i) palette[i] = static_cast<uint8_t>((i * 37) % 64);
         auto source = std::make_unique<IndexFrame>();
-        // Every index at every position within a block of 32 pixels, in changing neighbours.
+        // Every index at every position within a block of 64 pixels, in changing neighbours.
         for (int i = 0; i < SCREEN_PIXELS; ++i)
             (*source)[i] = static_cast<uint8_t>((i * 13 + i / 256 * 7) % 256);
         auto target = std::make_unique<HiColorImage>();

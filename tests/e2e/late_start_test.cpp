@@ -4,9 +4,7 @@
 // same frame on; every sync value arrives at the same machine time as in a whole run; and the
 // sound, muted while running ahead, is the whole run's, sample for sample, once the voices have
 // faded in.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,6 +28,7 @@
 #include "music/devices.h"
 #include "platform/virtual_machine.h"
 #include "tests/support/files.h"
+#include "tests/support/run.h"
 #include "tools/headless/frame_hash.h"
 #include "tools/headless/frame_range.h"
 
@@ -107,13 +106,10 @@ void take_sound(void*, const int16_t* frames, int count) {
     frame_log = std::fopen("frames", "w");
     scene_log = std::fopen("scenes", "w");
     sync_log = std::fopen("syncs", "w");
-    const int out = open("out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (frame_log == nullptr || scene_log == nullptr || sync_log == nullptr || out < 0 ||
+    if (frame_log == nullptr || scene_log == nullptr || sync_log == nullptr ||
         chdir(GREYTIDE_ASSET_DIR) != 0) {
         std::_Exit(120);
     }
-    std::fflush(stdout);
-    dup2(out, STDOUT_FILENO);
     // The files are written at the exit, whichever way the program ends; the log files are in
     // the scratch folder, opened before the program went to the assets' folder.
     static const std::string sound_file = (scratch / "sound").string();
@@ -149,13 +145,9 @@ Result run_program(const Run& run) {
     Result result;
     const fs::path scratch = new_scratch_folder();
     if (scratch.empty()) return result;
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) run_child(run, scratch);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.out = read_text(scratch / "out");
+    const ToolRun child_run = run_in_child([&] { run_child(run, scratch); }, scratch);
+    result.status = child_run.status;
+    result.out = child_run.out + child_run.err;
     std::istringstream frames(read_text(scratch / "frames"));
     long long number = 0;
     for (std::string hash; frames >> number >> hash;) {
@@ -299,13 +291,10 @@ TEST(LateStart, EverySceneBoundaryAndAHundredRandomTimesAreTheWholeRun) {
 uint64_t overlay_at_tube(bool skipping) {
     int pipe_ends[2];
     if (pipe(pipe_ends) != 0) return 0;
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        static int write_end = pipe_ends[1];
+    static int write_end;
+    write_end = pipe_ends[1];
+    run_in_child([skipping] {
         if (chdir(GREYTIDE_ASSET_DIR) != 0) std::_Exit(120);
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, STDOUT_FILENO);
         static platform::VirtualMachine machine;
         syncs_dropped = true;
         select_music_device({MusicDevice::virtual_audio, "", nullptr, nullptr});
@@ -319,12 +308,11 @@ uint64_t overlay_at_tube(bool skipping) {
         platform::set_machine(&machine);
         run_presentation();
         std::_Exit(122);
-    }
+    });
     close(pipe_ends[1]);
     uint64_t h = 0;
     if (read(pipe_ends[0], &h, sizeof h) != sizeof h) h = 0;
     close(pipe_ends[0]);
-    waitpid(pid, nullptr, 0);
     return h;
 }
 

@@ -12,6 +12,7 @@
 #include "music/xm_reader.h"
 #include "platform/machine.h"
 #include "tests/e2e/virtual_run.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -22,8 +23,7 @@ constexpr double STALL_SECONDS = 0.040;
 // starts.
 std::vector<int64_t> row_63_samples() {
     const std::filesystem::path file = std::filesystem::path(GREYTIDE_ASSET_DIR) / "vyssa.xm";
-    std::ifstream in(file, std::ios::binary);
-    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    const std::vector<uint8_t> bytes = read_bytes(file);
     XmSong song;
     EXPECT_TRUE(read_xm(bytes.data(), bytes.size(), song).ok()) << file;
     XmPlayer player;

@@ -1,7 +1,5 @@
 #include "tests/e2e/virtual_run.h"
 
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -15,6 +13,7 @@
 #include "music/devices.h"
 #include "platform/screen.h"
 #include "tests/support/files.h"
+#include "tests/support/run.h"
 #include "tools/headless/frame_hash.h"
 #include "tools/headless/headless_run.h"
 
@@ -56,19 +55,12 @@ class ChildOutput : public RunOutput {
 };
 
 [[noreturn]] void run_child(const VirtualRun& run, const fs::path& scratch) {
-    const int out = open((scratch / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = open((scratch / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     std::FILE* trace = std::fopen((scratch / "scenes").c_str(), "w");
     std::FILE* hashes = run.hash_frames ? std::fopen((scratch / "hashes").c_str(), "wb") : nullptr;
     std::FILE* pictures = run.picture_to >= run.picture_from
                               ? std::fopen((scratch / "pictures").c_str(), "wb")
                               : nullptr;
-    if (out < 0 || err < 0 || trace == nullptr || chdir(run.directory.c_str()) != 0) {
-        std::_Exit(120);
-    }
-    std::fflush(stdout);
-    dup2(out, STDOUT_FILENO);
-    dup2(err, STDERR_FILENO);
+    if (trace == nullptr || chdir(run.directory.c_str()) != 0) std::_Exit(120);
 
     RunOptions options;
     for (double seconds : run.key_seconds) {
@@ -106,14 +98,10 @@ RunResult run_virtual(const VirtualRun& run) {
     const fs::path scratch = new_scratch_folder();
     if (scratch.empty()) return result;
 
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    if (child == 0) run_child(run, scratch);
-    int status = 0;
-    waitpid(child, &status, 0);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.out = read_text(scratch / "out");
-    result.err = read_text(scratch / "err");
+    const ToolRun child = run_in_child([&] { run_child(run, scratch); }, scratch);
+    result.status = child.status;
+    result.out = child.out;
+    result.err = child.err;
     std::istringstream scenes(read_text(scratch / "scenes"));
     SceneStart start;
     while (scenes >> start.name >> start.frame) {

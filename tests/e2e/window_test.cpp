@@ -23,34 +23,23 @@
 #include "platform/screen.h"
 #include "platform/sdl_machine.h"
 #include "tests/e2e/virtual_run.h"
-#include "tests/sdl/x_server.h"
 #include "tests/support/files.h"
 #include "tests/support/run.h"
+#include "tests/support/x_server.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
+using x_test::IMPORT;
 using x_test::SCREEN_H;
 using x_test::SCREEN_W;
+using x_test::XDOTOOL;
 using x_test::XVFB;
-constexpr const char* IMPORT = "/usr/bin/import";      // ImageMagick's screen grabber
 constexpr const char* XWININFO = "/usr/bin/xwininfo";  // where the window lies
-constexpr const char* XDOTOOL = "/usr/bin/xdotool";
 const std::string PROGRAM = std::string(GREYTIDE_BINARY_DIR) + "/greytide";
 constexpr int PICTURE_W = 320, PICTURE_H = 200;
 constexpr int64_t FRAMES_A_SECOND = 70;
-
-// A child process, killed and reaped at the end.
-struct Child {
-    pid_t pid = -1;
-    ~Child() {
-        if (pid > 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-};
 
 int field(const std::string& text, const std::string& name) {
     const size_t at = text.find(name);
@@ -67,15 +56,8 @@ bool grab_picture(const std::string& display, std::vector<uint8_t>& picture) {
     const int width = field(info, "Width:");
     const int height = field(info, "Height:");
     if (x < 0 || y < 0 || width <= 0 || height <= 0) return false;
-    const fs::path file =
-        fs::temp_directory_path() / ("greytide-window-" + std::to_string(getpid()));
-    const std::string grab = std::string(IMPORT) + " -display " + display +
-                             " -window root -depth 8 rgb:" + file.string();
-    if (std::system(grab.c_str()) != 0) return false;
-    std::ifstream in(file, std::ios::binary);
-    const std::vector<uint8_t> screen{std::istreambuf_iterator<char>(in), {}};
-    fs::remove(file);
-    if (screen.size() != static_cast<size_t>(SCREEN_W) * SCREEN_H * 3) return false;
+    std::vector<uint8_t> screen;
+    if (!x_test::grab_screen(display, screen)) return false;
 
     int w = width, h = width * 3 / 4;
     if (h > height) h = height, w = height * 4 / 3;
@@ -116,25 +98,13 @@ StillPhase longest_still_phase(const std::vector<uint64_t>& hashes, int64_t from
 }
 
 // The real program in the assets' folder on `display`, with SDL's dummy sound and no terminal.
-pid_t start_program(const std::string& display, const char* from) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(GREYTIDE_ASSET_DIR) != 0) _exit(126);
-        setenv("DISPLAY", display.c_str(), 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        unsetenv("WAYLAND_DISPLAY");
-        unsetenv("SDL_VIDEODRIVER");
-        std::freopen("/dev/null", "r", stdin);
-        std::freopen("/dev/null", "w", stdout);
-        std::freopen("/dev/null", "w", stderr);
-        if (from != nullptr) {
-            execl(PROGRAM.c_str(), PROGRAM.c_str(), "--from", from, static_cast<char*>(nullptr));
-        } else {
-            execl(PROGRAM.c_str(), PROGRAM.c_str(), static_cast<char*>(nullptr));
-        }
-        _exit(127);
-    }
-    return pid;
+Launch program_on(const std::string& display, const char* from) {
+    Launch launch{.argv = {PROGRAM},
+                  .folder = GREYTIDE_ASSET_DIR,
+                  .environment = {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy", "WAYLAND_DISPLAY",
+                                  "SDL_VIDEODRIVER"}};
+    if (from != nullptr) launch.argv.insert(launch.argv.end(), {"--from", from});
+    return launch;
 }
 
 // The window grabbed again and again, every `pause`, until it shows `picture` (a mean difference
@@ -145,15 +115,15 @@ struct Watch {
     bool ended = false;                                // the program ended first
     std::string grabs;  // "seconds after launch: distance" per grab, for a failure's message
 };
-Watch watch_window(Child& program, const std::string& display, const std::vector<uint8_t>& picture,
+Watch watch_window(Background& program, const std::string& display,
+                   const std::vector<uint8_t>& picture,
                    std::chrono::steady_clock::time_point launch,
                    std::chrono::steady_clock::time_point deadline, std::chrono::milliseconds pause,
                    const char* missing) {
     Watch watch;
     std::vector<uint8_t> window;
     while (std::chrono::steady_clock::now() < deadline && watch.best >= 6.0) {
-        if (waitpid(program.pid, nullptr, WNOHANG) == program.pid) {
-            program.pid = -1;
+        if (int status; program.ended(status)) {
             watch.ended = true;
             break;
         }
@@ -193,9 +163,8 @@ TEST(RealWindow, ShowsWhatTheVirtualMachineShowsAtTheSameTime) {
     x_test::XServer server;
     ASSERT_TRUE(server.start());
     const std::string display = server.display();
-    Child program;
     const auto launch = std::chrono::steady_clock::now();
-    program.pid = start_program(display, nullptr);
+    Background program(program_on(display, nullptr));
     // Start-up takes longer on a busy machine, and a starved window draws fewer frames, so the
     // window is read again and again from the start of the still phase on, until it shows the
     // still picture.
@@ -235,9 +204,8 @@ TEST(RealWindow, ALateStartShowsWhatAWholeRunShowsThen) {
     const std::string display = server.display();
     char from[32];
     std::snprintf(from, sizeof from, "%.6f", frame_seconds(still_start));
-    Child program;
     const auto launch = std::chrono::steady_clock::now();
-    program.pid = start_program(display, from);
+    Background program(program_on(display, from));
     // Running ahead takes a few seconds on a busy machine; a whole run would take 100.
     const auto deadline = launch + std::chrono::seconds(60);
     const Watch watch = watch_window(program, display, still.pictures.front(), launch, deadline,
@@ -260,37 +228,33 @@ TEST(RealWindow, ShowsThePrecalculatingPictureWhileTheTimelinePrepares) {
     ASSERT_TRUE(server.start());
     const fs::path expected_file =
         fs::temp_directory_path() / ("greytide-precalc-" + std::to_string(getpid()));
-    Child child;
-    child.pid = fork();
-    if (child.pid == 0) {
-        if (chdir(GREYTIDE_ASSET_DIR) != 0) _exit(126);
-        setenv("DISPLAY", server.display().c_str(), 1);
-        unsetenv("WAYLAND_DISPLAY");
-        unsetenv("SDL_VIDEODRIVER");
-        std::freopen("/dev/null", "w", stdout);
-        static platform::SdlMachine machine;
-        platform::set_machine(&machine);
-        select_music_device({MusicDevice::no_sound, "", nullptr, nullptr});
-        start_up();
-        // The picture as the screen must show it, to compare with.
-        std::vector<uint8_t> memory(platform::DISPLAY_MEMORY_BYTES, 0);
-        std::vector<uint8_t> palette(platform::DAC_BYTES, 0);
-        read_pcx("data\\precatxt.pcx", memory.data(), palette.data(), 64000);
-        std::vector<uint8_t> rgb(platform::SCREEN_RGB_BYTES);
-        platform::screen_to_rgb({platform::MODE_VGA256, palette.data(), memory.data()}, rgb.data());
-        std::ofstream(expected_file.string() + ".part", std::ios::binary)
-            .write(reinterpret_cast<const char*>(rgb.data()), static_cast<long>(rgb.size()));
-        fs::rename(expected_file.string() + ".part", expected_file);
-        pause();
-        _exit(0);
-    }
+    Background child(
+        {.folder = GREYTIDE_ASSET_DIR,
+         .environment = {"DISPLAY=" + server.display(), "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"},
+         .body = [&] {
+             static platform::SdlMachine machine;
+             platform::set_machine(&machine);
+             select_music_device({MusicDevice::no_sound, "", nullptr, nullptr});
+             start_up();
+             // The picture as the screen must show it, to compare with.
+             std::vector<uint8_t> memory(platform::DISPLAY_MEMORY_BYTES, 0);
+             std::vector<uint8_t> palette(platform::DAC_BYTES, 0);
+             read_pcx("data\\precatxt.pcx", memory.data(), palette.data(), 64000);
+             std::vector<uint8_t> rgb(platform::SCREEN_RGB_BYTES);
+             platform::screen_to_rgb({platform::MODE_VGA256, palette.data(), memory.data()},
+                                     rgb.data());
+             std::ofstream(expected_file.string() + ".part", std::ios::binary)
+                 .write(reinterpret_cast<const char*>(rgb.data()), static_cast<long>(rgb.size()));
+             fs::rename(expected_file.string() + ".part", expected_file);
+             pause();
+         }});
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!fs::exists(expected_file) && std::chrono::steady_clock::now() < deadline) {
-        ASSERT_NE(waitpid(child.pid, nullptr, WNOHANG), child.pid) << "start-up ended the child";
+        int status = 0;
+        ASSERT_FALSE(child.ended(status)) << "start-up ended the child";
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    std::ifstream in(expected_file, std::ios::binary);
-    const std::vector<uint8_t> expected{std::istreambuf_iterator<char>(in), {}};
+    const std::vector<uint8_t> expected = read_bytes(expected_file);
     fs::remove(expected_file);
     ASSERT_EQ(expected.size(), static_cast<size_t>(platform::SCREEN_RGB_BYTES));
     double best = std::numeric_limits<double>::max();
@@ -328,46 +292,30 @@ TEST(RealWindow, LosingTheDisplayEndsTheShowAsAClosedWindowDoes) {
         const std::string answer =
             "timeout 5 " + std::string(XDOTOOL) + " getdisplaygeometry >/dev/null 2>&1";
         const auto ready_by = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (std::system(answer.c_str()) != 0 && std::chrono::steady_clock::now() < ready_by) {
+        while (run_command(answer).status != 0 && std::chrono::steady_clock::now() < ready_by) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         const fs::path scratch = new_scratch_folder();
         ASSERT_FALSE(scratch.empty());
-        Child program;
         const std::string find = "timeout 5 " + std::string(XDOTOOL) + " search --onlyvisible" +
                                  " --name Greytide >/dev/null 2>&1";
+        Launch launch = program_on(server.display(), nullptr);
+        launch.out = scratch / "out";
+        launch.err = scratch / "err";
+        Background program;
         // On a loaded machine a server just started now and then refuses the program's window
         // (it then ends at once with the missing-mode line): not what this test is about, so
         // the program is started again, up to three times, until its window is on the screen.
         bool shown = false;
         for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
-            program.pid = fork();
-            if (program.pid == 0) {
-                if (chdir(GREYTIDE_ASSET_DIR) != 0) _exit(126);
-                setenv("DISPLAY", server.display().c_str(), 1);
-                setenv("SDL_AUDIODRIVER", "dummy", 1);
-                unsetenv("WAYLAND_DISPLAY");
-                unsetenv("SDL_VIDEODRIVER");
-                std::freopen("/dev/null", "r", stdin);
-                std::freopen((scratch / "out").c_str(), "w", stdout);
-                std::freopen((scratch / "err").c_str(), "w", stderr);
-                execl(PROGRAM.c_str(), PROGRAM.c_str(), static_cast<char*>(nullptr));
-                _exit(127);
-            }
+            program.start(launch);
             const auto shown_by = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-            bool ended = false;
-            while (!(shown = std::system(find.c_str()) == 0) &&
-                   std::chrono::steady_clock::now() < shown_by &&
-                   !(ended = waitpid(program.pid, nullptr, WNOHANG) == program.pid)) {
+            int status = 0;
+            while (!(shown = run_command(find).status == 0) &&
+                   std::chrono::steady_clock::now() < shown_by && !program.ended(status)) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
             }
-            if (!shown) {
-                if (!ended) {
-                    kill(program.pid, SIGKILL);
-                    waitpid(program.pid, nullptr, 0);
-                }
-                program.pid = -1;
-            }
+            if (!shown) program.stop(SIGKILL);
         }
         ASSERT_TRUE(shown) << "the program's window never appeared";
         // Into the title scene, where a closed window ends the show with the end line.
@@ -375,28 +323,18 @@ TEST(RealWindow, LosingTheDisplayEndsTheShowAsAClosedWindowDoes) {
         if (c.xdotool != nullptr) {
             const std::string take =
                 "timeout 5 " + std::string(XDOTOOL) + " search --name Greytide " + c.xdotool;
-            EXPECT_EQ(std::system(take.c_str()), 0);
+            EXPECT_EQ(run_command(take).status, 0);
         } else {
             server.stop();
         }
-        int status = -1;
-        const auto ended_by = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (waitpid(program.pid, &status, WNOHANG) != program.pid &&
-               std::chrono::steady_clock::now() < ended_by) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        const int status = program.wait_for(std::chrono::seconds(20));
         ASSERT_TRUE(WIFEXITED(status)) << "still running, or killed: " << status;
-        program.pid = -1;
         EXPECT_EQ(WEXITSTATUS(status), 255);
-        const auto text = [&](const char* name) {
-            std::ifstream in(scratch / name, std::ios::binary);
-            return std::string(std::istreambuf_iterator<char>(in), {});
-        };
-        const std::string out = text("out");
+        const std::string out = read_text(scratch / "out");
         const std::string end_title = "Zelko -- Grey Tide" + std::string(51, ' ');
         EXPECT_NE(out.find("\n" + end_title), std::string::npos) << out;
         EXPECT_TRUE(out.ends_with("\ngrey break deluxe\n")) << out;
-        EXPECT_EQ(text("err"), "");
+        EXPECT_EQ(read_text(scratch / "err"), "");
         fs::remove_all(scratch);
     }
 }

@@ -119,6 +119,41 @@ TEST(SortFaces, OrdersAnyListByAscendingKeys) {
     }
 }
 
+// The order made a little at a time is the quicksort's, equal keys and all, however far it is
+// read: lists of every size up to a few thousand, with many equal keys, all keys equal, all
+// different, and already sorted either way.
+TEST(DepthOrder, EachPositionReadIsTheOneTheWholeSortGives) {
+    std::mt19937 random(11);
+    const auto key_lists = [&random](int size) {
+        std::uniform_int_distribution<int> tied(-size / 4, size / 4), wide(-1 << 30, 1 << 30);
+        std::vector<std::vector<int>> lists(5, std::vector<int>(size));
+        for (int k = 0; k < size; ++k) {
+            lists[0][k] = tied(random);
+            lists[1][k] = 42;
+            lists[2][k] = wide(random);
+            lists[3][k] = k;
+            lists[4][k] = -k;
+        }
+        return lists;
+    };
+    for (int size : {0, 1, 2, 3, 5, 17, 64, 1000, 5000}) {
+        for (const std::vector<int>& keys : key_lists(size)) {
+            SCOPED_TRACE(testing::Message()
+                         << size << " keys from " << (keys.empty() ? 0 : keys[0]));
+            const std::vector<int> whole = sorted_order(keys);
+            for (int read : {1, 2, size / 3, size}) {
+                if (read > size) continue;
+                visible_count = static_cast<int32_t>(size);
+                for (int f = 0; f < size; ++f) visible_faces[f] = f;
+                begin_depth_order();
+                for (int k = 0; k < read; ++k) ASSERT_EQ(face_in_depth_order(k), whole[k]) << k;
+                // The visible list itself stays in culling order.
+                for (int f = 0; f < size; ++f) ASSERT_EQ(visible_faces[f], f);
+            }
+        }
+    }
+}
+
 TEST(SortFaces, LeavesAnEmptyOrSingleListAlone) {
     visible_faces[0] = 42;
     visible_count = 1;

@@ -2,10 +2,12 @@
 # Checks that every include of the project's own headers points down the layers:
 #   tests/layers/check.sh [SOURCE_DIR]
 # The order of the folders is the block under "## Layers" in ARCHITECTURE.md, top to bottom, one
-# line a layer (the folders are the words ending in "/" at the start of a line). A file may
-# include from its own folder and from folders on lines below its own; anything else, another
-# folder of its own line included, is one line on standard error and status 1. An include
-# of a folder that the block does not list is a fault too, as is a code folder it does not list.
+# line a layer (the folders are the words ending in "/" at the start of a line). A folder may be
+# a top folder ("core/") or one folder inside one ("tools/headless/"): a file belongs to the
+# deepest listed folder that holds it. A file may include from its own folder and from folders
+# on lines below its own; anything else, another folder of its own line included, is one line
+# on standard error and status 1. An include of a folder that the block does not list is a fault
+# too, as is a code folder it does not list.
 set -uo pipefail
 root=$(realpath "${1:-$(dirname "$0")/../..}")
 architecture=$root/ARCHITECTURE.md
@@ -30,17 +32,29 @@ while IFS= read -r line; do
     done
 done <<<"$block"
 
+# The listed folder that holds PATH (a file's path from the root): its first two folders when
+# the block lists them, else its first.
+folder_of() {
+    local first=${1%%/*} rest=${1#*/}
+    local second=${rest%%/*}
+    if [ "$rest" != "$1" ] && [ "$second" != "$rest" ] && [ -n "${level[$first/$second]+set}" ]; then
+        echo "$first/$second"
+    else
+        echo "$first"
+    fi
+}
+
 faults=0
 while IFS= read -r -d '' file; do
     relative=${file#"$root"/}
-    folder=${relative%%/*}
+    folder=$(folder_of "$relative")
     if [ -z "${level[$folder]+set}" ]; then
         echo "layers: $relative: its folder $folder/ is not in the layer block" >&2
         faults=$((faults + 1))
         continue
     fi
     while IFS=: read -r number included; do
-        target=${included%%/*}
+        target=$(folder_of "$included")
         if [ -z "${level[$target]+set}" ]; then
             echo "layers: $relative:$number includes $included: $target/ is not in the layer block" >&2
             faults=$((faults + 1))

@@ -34,7 +34,14 @@ case_of up-one-layer 1 platform/a.cpp display/display.h
 case_of bottom-up 1 common/a.h platform/machine.h
 case_of same-line 1 engine3d/a.cpp display/display.h
 case_of presentation-includes-tools 1 core/a.cpp tools/headless/frame_hash.h
-case_of tools-include-web 1 tools/x/a.cpp web/a.h
+case_of tools-include-web 1 tools/headless/a.cpp web/a.h
+case_of tool-library-down 0 tools/recording/a.cpp tools/headless/headless_run.h
+case_of tool-library-up 1 tools/headless/a.cpp tools/recording/capture_options.h
+case_of tool-libraries-same-line 1 tools/formats/a.cpp tools/command_line/option_table.h
+case_of unlisted-tool-folder 1 tools/x/a.cpp common/types.h
+case_of program-includes-library 0 programs/greytide/a.cpp tools/headless/headless_run.h
+case_of library-includes-program 1 tools/headless/a.cpp programs/greytide/player_options.h
+case_of web-includes-program 0 web/a.cpp programs/greytide/player_options.h
 case_of unlisted-include 1 scenes/a.cpp nowhere/a.h
 case_of unlisted-folder 1 nowhere/a.cpp common/types.h
 

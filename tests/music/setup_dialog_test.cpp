@@ -4,8 +4,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -17,6 +15,8 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/terminal.h"
+
 namespace {
 
 const std::vector<std::string> LABELS = {"System default output", "Headphones", "No Sound"};
@@ -24,30 +24,17 @@ const std::vector<std::string> LABELS = {"System default output", "Headphones", 
 // Runs the dialog in a child on a new pseudo-terminal, types `keys` one group at a time, and
 // returns the child's exit status: the chosen index, or 255 when cancelled.
 int dialog_on_terminal(const std::vector<std::string>& keys) {
-    int terminal;
-    const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
-    if (child == 0) {
+    TerminalChild child([] {
         const int chosen = run_setup_dialog(LABELS, 0);
         std::_Exit(chosen < 0 ? 255 : chosen);
-    }
-    std::string seen;
-    auto drain = [&](int ms) {
-        pollfd p{terminal, POLLIN, 0};
-        char buffer[4096];
-        ssize_t n;
-        while (poll(&p, 1, ms) > 0 && (n = read(terminal, buffer, sizeof buffer)) > 0) {
-            seen.append(buffer, static_cast<size_t>(n));
-        }
-    };
+    });
     // The dialog is drawn, in raw mode, and waiting for keys once its last entry is shown.
-    for (int i = 0; i < 100 && seen.find(LABELS.back()) == std::string::npos; ++i) drain(50);
+    child.drain_until(LABELS.back(), 5000);
     for (const std::string& k : keys) {
-        if (write(terminal, k.data(), k.size()) != static_cast<ssize_t>(k.size())) break;
-        drain(150);  // longer than the wait that tells Esc from an arrow key
+        if (!child.type(k)) break;
+        child.drain(150);  // longer than the wait that tells Esc from an arrow key
     }
-    int status = 0;
-    waitpid(child, &status, 0);
-    close(terminal);
+    const int status = child.wait();
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -66,25 +53,16 @@ TEST(SetupDialog, KeysOnATerminal) {
 TEST(SetupDialog, EndingSignalsGiveTheTerminalBack) {
     for (const int signal_number : {SIGHUP, SIGINT, SIGQUIT, SIGTERM}) {
         SCOPED_TRACE(strsignal(signal_number));
-        int terminal;
-        const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
-        if (child == 0) {
+        TerminalChild child([] {
             signal(SIGQUIT, SIG_DFL);
             run_setup_dialog(LABELS, 0);
             std::_Exit(0);
-        }
+        });
         // The child's side of the terminal, to read its modes after the child is gone.
-        const int own_side = open(ptsname(terminal), O_RDWR | O_NOCTTY);
+        const int own_side = open(ptsname(child.terminal()), O_RDWR | O_NOCTTY);
         ASSERT_GE(own_side, 0);
-        std::string seen;
-        pollfd p{terminal, POLLIN, 0};
-        char buffer[4096];
-        ssize_t n;
         // Drawn, so in raw mode: the modes are the dialog's now.
-        for (int i = 0; i < 100 && seen.find(LABELS.back()) == std::string::npos; ++i) {
-            if (poll(&p, 1, 50) > 0 && (n = read(terminal, buffer, sizeof buffer)) > 0)
-                seen.append(buffer, static_cast<size_t>(n));
-        }
+        child.drain_until(LABELS.back(), 5000);
         termios raw;
         ASSERT_EQ(tcgetattr(own_side, &raw), 0);
         EXPECT_EQ(raw.c_lflag & ECHO, 0u);
@@ -96,24 +74,23 @@ TEST(SetupDialog, EndingSignalsGiveTheTerminalBack) {
         int status = 0;
         bool ended = false;
         for (int tenth = 0; tenth < 200 && !ended; ++tenth) {
-            if (tenth % 10 == 0) kill(child, signal_number);
+            if (tenth % 10 == 0) kill(child.pid(), signal_number);
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            ended = waitpid(child, &status, WNOHANG) == child;
+            ended = child.ended(status);
         }
         if (!ended) {
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
+            kill(child.pid(), SIGKILL);
+            status = child.wait();
         }
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << status;
-        while (poll(&p, 1, 50) > 0 && (n = read(terminal, buffer, sizeof buffer)) > 0)
-            seen.append(buffer, static_cast<size_t>(n));
+        child.drain(50);
+        const std::string& seen = child.seen();
         termios after;
         ASSERT_EQ(tcgetattr(own_side, &after), 0);
         // As a new terminal starts, and as the dialog found it: echo, lines and signals.
         EXPECT_EQ(after.c_lflag & (ECHO | ICANON | ISIG), tcflag_t{ECHO | ICANON | ISIG});
         EXPECT_EQ(seen.substr(seen.rfind("\x1b[?25")), "\x1b[?25h\r\n");  // cursor shown last
         close(own_side);
-        close(terminal);
     }
 }
 
@@ -122,9 +99,7 @@ TEST(SetupDialog, EndingSignalsGiveTheTerminalBack) {
 // confirms the entry that was selected before. A small shell of the test's own does the job
 // control: the dialog in a process group of its own, in the terminal's foreground.
 TEST(SetupDialog, CtrlZStopsItAndGivesTheTerminalBackUntilContinued) {
-    int terminal;
-    const pid_t shell = forkpty(&terminal, nullptr, nullptr, nullptr);
-    if (shell == 0) {
+    TerminalChild shell([] {
         signal(SIGTTOU, SIG_IGN);  // the shell hands the terminal over from the background
         const pid_t dialog = fork();
         if (dialog == 0) {
@@ -150,29 +125,16 @@ TEST(SetupDialog, CtrlZStopsItAndGivesTheTerminalBackUntilContinued) {
         kill(dialog, SIGCONT);
         waitpid(dialog, &status, 0);
         std::_Exit(WIFEXITED(status) ? WEXITSTATUS(status) : 102);
-    }
-    std::string seen;
+    });
+    const std::string& seen = shell.seen();
     const auto drain_until = [&](const std::string& text, size_t count) {
-        const auto found = [&] {
-            size_t n = 0;
-            for (size_t at = seen.find(text); at != std::string::npos; at = seen.find(text, at + 1))
-                ++n;
-            return n >= count;
-        };
-        pollfd p{terminal, POLLIN, 0};
-        char buffer[4096];
-        ssize_t n;
-        for (int i = 0; i < 100 && !found(); ++i) {
-            if (poll(&p, 1, 50) > 0 && (n = read(terminal, buffer, sizeof buffer)) > 0)
-                seen.append(buffer, static_cast<size_t>(n));
-        }
-        return found();
+        return shell.drain_until(text, 5000, count);
     };
     const std::string header = "Greytide sound set-up";
     ASSERT_TRUE(drain_until(LABELS.back(), 1)) << seen;
-    ASSERT_EQ(write(terminal, "\x1b[B", 3), 3);  // Down: the second entry
+    ASSERT_TRUE(shell.type("\x1b[B"));  // Down: the second entry
     ASSERT_TRUE(drain_until(LABELS.back(), 2)) << seen;
-    ASSERT_EQ(write(terminal, "\x1a", 1), 1);  // Ctrl-Z
+    ASSERT_TRUE(shell.type("\x1a"));  // Ctrl-Z
     ASSERT_TRUE(drain_until("[stopped", 1)) << seen;
     const std::string before_stop = seen.substr(0, seen.find("[stopped"));
     EXPECT_TRUE(seen.substr(before_stop.size()).starts_with("[stopped; terminal given back]"))
@@ -180,10 +142,8 @@ TEST(SetupDialog, CtrlZStopsItAndGivesTheTerminalBackUntilContinued) {
     EXPECT_EQ(before_stop.substr(before_stop.rfind("\x1b[?25")), "\x1b[?25h\r\n");  // cursor
     ASSERT_TRUE(drain_until(header, 2)) << "not drawn anew: " << seen;
     EXPECT_TRUE(drain_until(LABELS.back(), 3));
-    ASSERT_EQ(write(terminal, "\r", 1), 1);
-    int status = 0;
-    waitpid(shell, &status, 0);
-    close(terminal);
+    ASSERT_TRUE(shell.type("\r"));
+    const int status = shell.wait();
     EXPECT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 1) << "the selection before the stop: " << seen;
 }

@@ -13,6 +13,7 @@
 
 #include "platform/paced_pictures.h"
 #include "platform/screen.h"
+#include "tests/support/files.h"
 
 using namespace platform;
 
@@ -191,7 +192,7 @@ TEST(Pacing, NamesAndTheKeysCycle) {
 // Unchosen, a screen at the show's rate (either kind of 70 Hz mode) shows one frame a refresh,
 // any other blends; the edge is 0.5 % either side of 70.086 Hz.
 TEST(Pacing, AutomaticChoiceByTheScreensRate) {
-    const double show_hz = static_cast<double>(TICKS_PER_SECOND) / TICKS_PER_RETRACE;
+    const double show_hz = SHOW_HZ;
     const struct {
         double hz;
         Pacing way;
@@ -212,10 +213,9 @@ TEST(Pacing, AutomaticChoiceByTheScreensRate) {
 // steady motion nearer its path than `nearest`, worst case and on average. The figures page's
 // table holds these same figures.
 TEST(Pacing, BlendMovesMoreEvenlyThanNearestAndTheFiguresPageSaysSo) {
-    const double show_hz = static_cast<double>(TICKS_PER_SECOND) / T;
+    const double show_hz = SHOW_HZ;
     EXPECT_LT(motion_error(Pacing::exact, show_hz).worst, 1e-6);
-    std::ifstream figures(std::string(GREYTIDE_SOURCE_DIR) + "/docs/figures.md");
-    const std::string text((std::istreambuf_iterator<char>(figures)), {});
+    const std::string text = read_text(std::string(GREYTIDE_SOURCE_DIR) + "/docs/figures.md");
     ASSERT_FALSE(text.empty()) << "docs/figures.md cannot be read";
     for (int hz : {60, 75, 120, 144, 165}) {
         const MotionError nearest = motion_error(Pacing::nearest, hz);

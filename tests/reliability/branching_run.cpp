@@ -1,6 +1,5 @@
 #include "branching_run.h"
 
-#include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -17,6 +16,7 @@
 #include "core/lifecycle.h"
 #include "music/devices.h"
 #include "tests/support/files.h"
+#include "tests/support/run.h"
 
 namespace fs = std::filesystem;
 
@@ -53,13 +53,7 @@ std::string output_path(const std::string& name, const char* what) {
 
 // Standard output and error of this process into the files of run `name`.
 void redirect_output(const std::string& name) {
-    const int out = open(output_path(name, "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int err = open(output_path(name, "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (out < 0 || err < 0 || dup2(out, STDOUT_FILENO) < 0 || dup2(err, STDERR_FILENO) < 0) {
-        std::abort();
-    }
-    close(out);
-    close(err);
+    send_output_to(output_path(name, "out"), output_path(name, "err"));
 }
 
 // Waits for one branch and records how it ended.
@@ -121,32 +115,28 @@ RunOutcome run_with_branches(const std::string& asset_folder, const std::string&
                              const std::function<void(const platform::Frame&)>& frame_hook,
                              std::vector<RunOutcome>& branches) {
     state.work_folder = work_folder;
-    std::fflush(nullptr);
-    const pid_t main_run = fork();
-    if (main_run == 0) {
-        state.frame_hook = frame_hook;
-        const long processors = sysconf(_SC_NPROCESSORS_ONLN);
-        state.max_live = processors > 1 ? static_cast<size_t>(processors) : 1;
-        redirect_output("main");
-        if (chdir(asset_folder.c_str()) != 0) std::abort();
-        std::atexit(reap_all);
-        static platform::VirtualMachine machine;
-        current_machine = &machine;
-        machine.set_frame_sink(take_frame);
-        platform::set_machine(&machine);
-        select_music_device({MusicDevice::virtual_audio, "", nullptr, nullptr});
-        std::exit(run_presentation());
-    }
+    const ToolRun main_run = run_in_child(
+        [&] {
+            state.frame_hook = frame_hook;
+            const long processors = sysconf(_SC_NPROCESSORS_ONLN);
+            state.max_live = processors > 1 ? static_cast<size_t>(processors) : 1;
+            if (chdir(asset_folder.c_str()) != 0) std::abort();
+            std::atexit(reap_all);
+            static platform::VirtualMachine machine;
+            current_machine = &machine;
+            machine.set_frame_sink(take_frame);
+            platform::set_machine(&machine);
+            select_music_device({MusicDevice::virtual_audio, "", nullptr, nullptr});
+            std::exit(run_presentation());
+        },
+        work_folder);
 
     RunOutcome outcome;
-    int status = 0;
-    if (main_run > 0 && waitpid(main_run, &status, 0) == main_run) {
-        outcome.finished = true;
-        outcome.exited = WIFEXITED(status);
-        outcome.code = WIFEXITED(status) ? WEXITSTATUS(status) : WTERMSIG(status);
-    }
-    outcome.out = read_text(output_path("main", "out"));
-    outcome.err = read_text(output_path("main", "err"));
+    outcome.finished = main_run.status >= 0 || main_run.killed_by != 0;
+    outcome.exited = main_run.status >= 0;
+    outcome.code = outcome.exited ? main_run.status : main_run.killed_by;
+    outcome.out = main_run.out;
+    outcome.err = main_run.err;
 
     branches.assign(static_cast<size_t>(branch_count), RunOutcome{});
     for (int i = 0; i < branch_count; ++i) {

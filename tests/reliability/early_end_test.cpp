@@ -21,15 +21,17 @@
 #include <thread>
 #include <vector>
 
-#include "tests/sdl/x_server.h"
+#include "tests/support/files.h"
+#include "tests/support/run.h"
+#include "tests/support/x_server.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 namespace {
 
-constexpr const char* OPENBOX = "/usr/bin/openbox";
-constexpr const char* XDOTOOL = "/usr/bin/xdotool";
+using x_test::OPENBOX;
+using x_test::XDOTOOL;
 const std::string PROGRAM = std::string(GREYTIDE_BINARY_DIR) + "/greytide";
 
 // How a run is ended: by itself (the show's end, a failed load), or from outside.
@@ -76,19 +78,14 @@ int end_line_place(const std::string& out) {
     return found;
 }
 
-std::string read_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 std::string expand(std::string text, const fs::path& broken) {
     if (text == "{broken}") return broken.string();
     return text;
 }
 
 bool run_quietly(const std::string& display, const std::string& command) {
-    const std::string line = "DISPLAY=" + display + " timeout 5 " + command + " >/dev/null 2>&1";
-    return std::system(line.c_str()) == 0;
+    return run_command("DISPLAY=" + display + " timeout 5 " + command + " >/dev/null 2>&1")
+               .status == 0;
 }
 
 struct Ended {
@@ -99,32 +96,22 @@ struct Ended {
 
 Ended run_once(const std::string& display, const EarlyEnd& c, std::chrono::milliseconds moment,
                const fs::path& broken, const fs::path& scratch) {
-    const pid_t child = fork();
-    if (child == 0) {
-        if (chdir(GREYTIDE_ASSET_DIR) != 0) _exit(126);
-        setenv("DISPLAY", display.c_str(), 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
-        // In the sanitizer build, the GL driver's allocations that live to the end come from
-        // libraries unloaded at SDL's quit, whose stacks cannot be told from ours: the leak
-        // checker is off for the player here (every other check of the sanitizers still ends
-        // the run with their report).
-        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-        unsetenv("WAYLAND_DISPLAY");
-        unsetenv("SDL_VIDEODRIVER");
-        std::freopen("/dev/null", "r", stdin);
-        std::freopen((scratch / "out").c_str(), "w", stdout);
-        std::freopen((scratch / "err").c_str(), "w", stderr);
-        std::vector<std::string> words{PROGRAM};
-        for (const std::string& a : c.arguments) words.push_back(expand(a, broken));
-        std::vector<char*> argv;
-        for (std::string& w : words) argv.push_back(w.data());
-        argv.push_back(nullptr);
-        execv(PROGRAM.c_str(), argv.data());
-        _exit(127);
-    }
+    Launch launch_with{
+        .argv = {PROGRAM},
+        .folder = GREYTIDE_ASSET_DIR,
+        // In the sanitizer build, the GL driver's allocations that live to the
+        // end come from libraries unloaded at SDL's quit, whose stacks cannot be
+        // told from ours: the leak checker is off for the player here (every other
+        // check of the sanitizers still ends the run with their report).
+        .environment = {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy",
+                        "MESA_SHADER_CACHE_DISABLE=true", "ASAN_OPTIONS=detect_leaks=0",
+                        "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"},
+        .out = scratch / "out",
+        .err = scratch / "err"};
+    for (const std::string& a : c.arguments) launch_with.argv.push_back(expand(a, broken));
     Ended ended;
-    if (child < 0) return ended;
+    Background child;
+    if (!child.start(launch_with)) return ended;
     const auto launch = std::chrono::steady_clock::now();
     const auto give_up = launch + 30s;
     bool sent = false;
@@ -137,7 +124,7 @@ Ended run_once(const std::string& display, const EarlyEnd& c, std::chrono::milli
         run_quietly(display, std::string(XDOTOOL) + " key " + keys);
     };
     while (std::chrono::steady_clock::now() < give_up) {
-        if (waitpid(child, &status, WNOHANG) == child) {
+        if (child.ended(status)) {
             ended.status = status;
             break;
         }
@@ -148,7 +135,7 @@ Ended run_once(const std::string& display, const EarlyEnd& c, std::chrono::milli
                     break;
                 case Ending::sigint:
                 case Ending::sigterm:
-                    if (!sent) kill(child, c.ending == Ending::sigint ? SIGINT : SIGTERM);
+                    if (!sent) kill(child.pid(), c.ending == Ending::sigint ? SIGINT : SIGTERM);
                     sent = true;
                     break;
                 case Ending::key:
@@ -163,10 +150,7 @@ Ended run_once(const std::string& display, const EarlyEnd& c, std::chrono::milli
         }
         std::this_thread::sleep_for(20ms);
     }
-    if (ended.status == -1) {
-        kill(child, SIGKILL);
-        waitpid(child, nullptr, 0);
-    }
+    if (ended.status == -1) child.stop(SIGKILL);
     ended.out = read_text(scratch / "out");
     ended.err = read_text(scratch / "err");
     ended.sent = sent;
@@ -182,26 +166,11 @@ TEST(EarlyEnd, NoEndAtAnyMomentCrashes) {
     ASSERT_EQ(access(PROGRAM.c_str(), X_OK), 0) << PROGRAM;
     x_test::XServer server;
     ASSERT_TRUE(server.start());
-    const pid_t manager = fork();
-    if (manager == 0) {
-        std::freopen("/dev/null", "w", stdout);
-        std::freopen("/dev/null", "w", stderr);
-        setenv("DISPLAY", server.display().c_str(), 1);
-        execl(OPENBOX, OPENBOX, static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    const auto manager_ready = [&] {
-        return run_quietly(server.display(),
-                           "sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q \"window id\"'");
-    };
-    const auto wait_until = std::chrono::steady_clock::now() + 20s;
-    while (!manager_ready() && std::chrono::steady_clock::now() < wait_until)
-        std::this_thread::sleep_for(50ms);
-    ASSERT_TRUE(manager_ready()) << "openbox did not start";
+    x_test::WindowManager manager;
+    ASSERT_TRUE(manager.start(server.display())) << "openbox did not start";
 
-    char broken_name[] = "/tmp/greytide-early-XXXXXX";
-    ASSERT_NE(mkdtemp(broken_name), nullptr);
-    const fs::path broken = broken_name;
+    const fs::path broken = new_scratch_folder();
+    ASSERT_FALSE(broken.empty());
     fs::create_directory(broken / "data");
     fs::create_symlink(fs::path(GREYTIDE_ASSET_DIR) / "vyssa.xm", broken / "vyssa.xm");
     for (const auto& entry : fs::directory_iterator(fs::path(GREYTIDE_ASSET_DIR) / "data")) {
@@ -269,7 +238,5 @@ TEST(EarlyEnd, NoEndAtAnyMomentCrashes) {
             EXPECT_GT(sent_while_ahead, 0) << c.what << ": never sent while running ahead";
         }
     }
-    kill(manager, SIGTERM);
-    waitpid(manager, nullptr, 0);
     fs::remove_all(broken);
 }

@@ -12,6 +12,7 @@
 #include "branching_run.h"
 #include "music/devices.h"
 #include "tests/support/files.h"
+#include "tests/support/run.h"
 
 namespace {
 
@@ -26,19 +27,15 @@ std::vector<double> sync_value_ms() {
     const std::string command = std::string(GREYTIDE_BINARY_DIR) + "/greytide-syncs list " +
                                 GREYTIDE_ASSET_DIR + "/vyssa.xm";
     std::vector<double> times;
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return times;
-    char line[256];
-    while (std::fgets(line, sizeof line, pipe) != nullptr) {
+    for (const std::string& line : lines_of(run_command(command).out)) {
         int position = 0, row = 0, value = 0, minutes = 0;
         unsigned effect = 0;
         double seconds = 0;
-        if (std::sscanf(line, "%d %d %d # W%X at %d:%lf", &position, &row, &value, &effect,
+        if (std::sscanf(line.c_str(), "%d %d %d # W%X at %d:%lf", &position, &row, &value, &effect,
                         &minutes, &seconds) != 6)
             continue;  // a comment line, or a value the song does not play
         if (position < LAST_POSITION) times.push_back((minutes * 60 + seconds) * 1000);
     }
-    pclose(pipe);
     std::sort(times.begin(), times.end());
     return times;
 }

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "tests/support/files.h"
+#include "tests/support/run.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -34,17 +35,6 @@ bool catches_sigint(pid_t pid) {
     return false;
 }
 
-// Waits up to `limit` for the child to end; its wait status, or -1 if it did not.
-int wait_for(pid_t child, std::chrono::seconds limit) {
-    const auto give_up = std::chrono::steady_clock::now() + limit;
-    int status = 0;
-    while (std::chrono::steady_clock::now() < give_up) {
-        if (waitpid(child, &status, WNOHANG) == child) return status;
-        std::this_thread::sleep_for(20ms);
-    }
-    return -1;
-}
-
 }  // namespace
 
 TEST(RealMachine, PlaysWithDummyDriversAndQuitsLikeAKeyBreak) {
@@ -53,34 +43,24 @@ TEST(RealMachine, PlaysWithDummyDriversAndQuitsLikeAKeyBreak) {
     const fs::path work = new_scratch_folder();
     const fs::path out = work / "out", err = work / "err";
 
-    const pid_t child = fork();
-    if (child == 0) {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        if (chdir(GREYTIDE_ASSET_DIR) != 0 || !std::freopen("/dev/null", "r", stdin) ||
-            !std::freopen(out.c_str(), "w", stdout) || !std::freopen(err.c_str(), "w", stderr)) {
-            _exit(127);
-        }
-        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    ASSERT_GT(child, 0);
+    Background child({.argv = {program},
+                      .folder = GREYTIDE_ASSET_DIR,
+                      .environment = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"},
+                      .out = out,
+                      .err = err});
+    ASSERT_TRUE(child.running());
 
     // SDL catches SIGINT from the window's opening at the mode check on; the quit handler is
     // armed after start-up, and the preparation takes milliseconds (far more under a
     // sanitizer). Standard output is a file, so its lines cannot tell how far the program is.
     const auto give_up = std::chrono::steady_clock::now() + 60s;
-    while (!catches_sigint(child) && std::chrono::steady_clock::now() < give_up) {
+    while (!catches_sigint(child.pid()) && std::chrono::steady_clock::now() < give_up) {
         std::this_thread::sleep_for(20ms);
     }
     std::this_thread::sleep_for(5s);
-    kill(child, SIGINT);
-    int status = wait_for(child, 60s);
-    if (status == -1) {
-        kill(child, SIGKILL);
-        waitpid(child, &status, 0);
-        FAIL() << "the program did not end after SIGINT";
-    }
+    kill(child.pid(), SIGINT);
+    const int status = child.wait_for(60s);
+    if (status == -1) FAIL() << "the program did not end after SIGINT";
 
     const std::string printed = read_text(out);
     const std::string errors = read_text(err);

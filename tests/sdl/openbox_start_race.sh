@@ -5,7 +5,7 @@
 # window manager has announced itself. An X server that resets when its last client leaves
 # (Xvfb's default) does so whenever one of those short xprop clients goes before openbox has
 # connected, and openbox, connecting just then, ends with "Failed to open the display". With
-# -noreset (what tests/sdl/x_server.h now asks for) every openbox starts.
+# -noreset (what tests/support/x_server.h now asks for) every openbox starts.
 #
 # Usage: tests/sdl/openbox_start_race.sh [rounds]   (20 by default; about 1 s a round)
 # Prints, for the server started without and with -noreset, how many openbox starts failed.

@@ -31,9 +31,9 @@
 #include "platform/sdl_audio.h"
 #include "platform/transport.h"
 #include "platform/virtual_machine.h"
-#include "tests/sdl/x_server.h"
 #include "tests/support/files.h"
 #include "tests/support/run.h"
+#include "tests/support/x_server.h"
 
 namespace fs = std::filesystem;
 using namespace platform;
@@ -47,14 +47,14 @@ extern "C" const char* __asan_default_options() {
 
 namespace {
 
+using x_test::IMPORT;
+using x_test::OPENBOX;
 using x_test::SCREEN_H;
 using x_test::SCREEN_W;
+using x_test::XDOTOOL;
 using x_test::XServer;
 using x_test::XVFB;
-constexpr const char* IMPORT = "/usr/bin/import";  // ImageMagick's screen grabber
 constexpr const char* XWININFO = "/usr/bin/xwininfo";
-constexpr const char* XDOTOOL = "/usr/bin/xdotool";
-constexpr const char* OPENBOX = "/usr/bin/openbox";
 constexpr const char* XPROP = "/usr/bin/xprop";
 
 struct Rgb {
@@ -68,17 +68,7 @@ std::ostream& operator<<(std::ostream& out, const Rgb& c) {
 // The X server's whole screen as the server holds it.
 class Screenshot {
   public:
-    bool take(const std::string& display) {
-        const std::string file =
-            fs::temp_directory_path() / ("greytide-shot-" + std::to_string(getpid()) + ".rgb");
-        const std::string command =
-            std::string(IMPORT) + " -display " + display + " -window root -depth 8 rgb:" + file;
-        if (std::system(command.c_str()) != 0) return false;
-        std::ifstream in(file, std::ios::binary);
-        pixels_.assign(std::istreambuf_iterator<char>(in), {});
-        fs::remove(file);
-        return pixels_.size() == static_cast<size_t>(SCREEN_W * SCREEN_H * 3);
-    }
+    bool take(const std::string& display) { return x_test::grab_screen(display, pixels_); }
     Rgb at(int x, int y) const {
         const size_t i = (static_cast<size_t>(y) * SCREEN_W + x) * 3;
         return {pixels_[i], pixels_[i + 1], pixels_[i + 2]};
@@ -116,10 +106,7 @@ class SdlWindow : public ::testing::Test {
     void TearDown() override {
         set_machine(nullptr);
         machine_.reset();
-        if (manager_ > 0) {
-            kill(manager_, SIGTERM);
-            waitpid(manager_, nullptr, 0);
-        }
+        manager_.reset();
     }
     // The screen once it shows what `done` asks for, or after fifteen seconds if it never does:
     // a busy machine's X server may take a while to map and draw the window (a second and more
@@ -192,29 +179,15 @@ class SdlWindow : public ::testing::Test {
                 shot.at(left + w / 4, top + 3 * h / 4), shot.at(left + 3 * w / 4, top + 3 * h / 4)};
     }
 
-    // Starts openbox (stopped at the end of the test) and waits until it has announced itself;
-    // skips the test where it or xdotool is missing.
+    // Starts openbox (stopped with the test) and waits until it has announced itself: a window
+    // shown while the manager is still starting can have its map request lost. Skips the test
+    // where it or xdotool is missing.
     void start_window_manager() {
         for (const char* tool : {XDOTOOL, OPENBOX}) {
             if (access(tool, X_OK) != 0) GTEST_SKIP() << "needs " << tool;
         }
-        manager_ = fork();
-        if (manager_ == 0) {
-            std::freopen("/dev/null", "w", stdout);
-            std::freopen("/dev/null", "w", stderr);
-            execl(OPENBOX, OPENBOX, static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        // A window shown while the manager is still starting can have its map request lost,
-        // and showing it waits for the map: show it only once the manager has announced itself.
-        const std::string manager_ready = "DISPLAY=" + server_.display() +
-                                          " xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null"
-                                          " | grep -q 'window id'";
-        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (std::system(manager_ready.c_str()) != 0 &&
-               std::chrono::steady_clock::now() < give_up)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        ASSERT_EQ(std::system(manager_ready.c_str()), 0) << "openbox did not start";
+        manager_ = std::make_unique<x_test::WindowManager>();
+        ASSERT_TRUE(manager_->start(server_.display())) << "openbox did not start";
     }
     // Waits for retraces until `done`, for five seconds at most.
     bool pumped_until(const std::function<bool()>& done) {
@@ -226,12 +199,12 @@ class SdlWindow : public ::testing::Test {
     bool xdotool(const std::string& arguments) const {
         const std::string command = "DISPLAY=" + server_.display() + " timeout 5 " +
                                     std::string(XDOTOOL) + " " + arguments + " >/dev/null";
-        return std::system(command.c_str()) == 0;
+        return run_command(command).status == 0;
     }
 
     XServer server_;
     std::unique_ptr<SdlMachine> machine_;
-    pid_t manager_ = -1;
+    std::unique_ptr<x_test::WindowManager> manager_;
 };
 
 }  // namespace
@@ -590,7 +563,7 @@ TEST(XServer, KeepsItsStateWhenItsLastClientLeaves) {
     XServer server;
     ASSERT_TRUE(server.start());
     const std::string xprop = "DISPLAY=" + server.display() + " " + XPROP + " -root ";
-    ASSERT_EQ(std::system((xprop + "-f GREYTIDE_MARK 8s -set GREYTIDE_MARK left").c_str()), 0);
+    ASSERT_EQ(run_command(xprop + "-f GREYTIDE_MARK 8s -set GREYTIDE_MARK left").status, 0);
     EXPECT_EQ(run_command(xprop + "GREYTIDE_MARK 2>&1").out, "GREYTIDE_MARK(STRING) = \"left\"\n");
 }
 
@@ -627,18 +600,16 @@ TEST(SdlMachine, ProgramWithoutADisplayPrintsOnlyTheMissingModeLine) {
     // Builds of only the machine's tests (the thread-checked one) leave the program out.
     if (!fs::exists(program)) GTEST_SKIP() << program << " is not built here";
     const fs::path dir = new_scratch_folder();
-    const std::string command = "cd " + dir.string() +
-                                " && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " +
-                                program + " >out.txt 2>err.txt </dev/null";
-    const int status = std::system(command.c_str());
+    Background run({.argv = {program},
+                    .folder = dir,
+                    .environment = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"},
+                    .out = dir / "out.txt",
+                    .err = dir / "err.txt"});
+    const int status = run.wait_for(std::chrono::seconds(60));
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 255);
-    const auto text = [&](const char* name) {
-        std::ifstream in(dir / name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    };
-    EXPECT_EQ(text("out.txt"), " vesamode 320x200x16b NOT found \n");
-    EXPECT_EQ(text("err.txt"), "");
+    EXPECT_EQ(read_text(dir / "out.txt"), " vesamode 320x200x16b NOT found \n");
+    EXPECT_EQ(read_text(dir / "err.txt"), "");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
     fs::remove_all(dir);
 }

@@ -24,8 +24,7 @@
 namespace {
 
 const std::string DEFAULT_SONG = std::string(GREYTIDE_ASSET_DIR) + "/vyssa.xm";
-const std::string DEFAULT_CUES =
-    std::string(GREYTIDE_SOURCE_DIR) + "/tools/greytide-assets/vyssa.cues";
+const std::string DEFAULT_CUES = std::string(GREYTIDE_SOURCE_DIR) + "/content/vyssa.cues";
 
 void write_text(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;

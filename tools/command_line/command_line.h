@@ -28,3 +28,21 @@ bool close_standard_output(const char* program);
 // when close_standard_output fails. Every way out of a tool passes here: its main's return,
 // and the end of a headless run from inside (HeadlessRun).
 int exit_status(const char* program, int status, int failure_status);
+
+// The tools, by what a failure of their work ends them with: the asset generator, the sync
+// tool, and the two headless tools (the runner and the recorder, with their run object).
+enum class Tool { assets, syncs, headless };
+
+// The status a tool ends with when a step of its work fails (a Result's failure, whatever its
+// kind): the one map from failures to statuses, so that no program spells a status for one
+// (the statuses themselves in common/exit_status.h).
+constexpr int failure_status(Tool tool) {
+    switch (tool) {
+        case Tool::assets:
+        case Tool::syncs:
+            return STATUS_FILES_FAILED;
+        case Tool::headless:
+            return STATUS_TOOL_FAILED;
+    }
+    return STATUS_TOOL_FAILED;
+}

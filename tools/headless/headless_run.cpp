@@ -29,8 +29,8 @@ namespace {
 // Why the run the options ask for has no picture or no end, by a scan of the song; "" when it
 // is bounded and holds a picture, or the song cannot tell (the presentation's own message for
 // a module it cannot read follows).
-std::string run_bounds_fault(const RunOptions& options, int64_t least_frames) {
-    const ShowPlan plan = plan_show();
+std::string run_bounds_fault(const RunOptions& options, int64_t least_frames,
+                             const ShowPlan& plan) {
     if (plan.end == ShowPlan::End::unknown) return "";
     if (options.first_scene > plan.scenes) {
         return "--scene " + std::to_string(options.first_scene) + ": " + never_ending(plan);
@@ -77,13 +77,16 @@ std::string run_bounds_fault(const RunOptions& options, int64_t least_frames) {
 
 }  // namespace
 
-bool enter_run_directory(HeadlessTool tool, const RunOptions& options, int64_t least_frames) {
+bool enter_run_directory(HeadlessTool tool, const RunOptions& options, int64_t least_frames,
+                         ShowPlan* plan) {
     if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) {
         usage_error(tool_name(tool), "cannot enter " + shown_argument(options.directory) + ": " +
                                          std::strerror(errno));
         return false;
     }
-    const std::string fault = run_bounds_fault(options, least_frames);
+    const ShowPlan scanned = plan_show();
+    if (plan != nullptr) *plan = scanned;
+    const std::string fault = run_bounds_fault(options, least_frames, scanned);
     if (fault.empty()) return true;
     std::fprintf(stderr, "%s: %s\n", tool_name(tool), fault.c_str());
     return false;

@@ -18,6 +18,7 @@
 #include "common/exit_status.h"
 #include "platform/virtual_machine.h"
 #include "tools/headless/run_options.h"
+#include "tools/headless/show_length.h"
 
 // Where the frame range of a run is kept.
 class RangeTarget {
@@ -111,5 +112,6 @@ class HeadlessRun {
 // the song never begins, a range that holds no picture (`least_frames`: the show frames that
 // one picture needs, 1 unless a lower --fps asks for more), and a run that would never end (a
 // song that never ends the show, without --to) are refused before any work. False after one
-// line on standard error: STATUS_USAGE, nothing made.
-bool enter_run_directory(HeadlessTool tool, const RunOptions& options, int64_t least_frames = 1);
+// line on standard error: STATUS_USAGE, nothing made. The scan is left in `plan` when given.
+bool enter_run_directory(HeadlessTool tool, const RunOptions& options, int64_t least_frames = 1,
+                         ShowPlan* plan = nullptr);

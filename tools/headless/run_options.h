@@ -2,7 +2,7 @@
 // (greytide-virtual) and the recorder (greytide-capture): the keys, the folder and the range of
 // frames. Each program reads its command line from the option table
 // (tools/command_line/option_table.h) and hands the rows of a run here; its own options live
-// with it (tools/greytide-virtual/runner_options.h, tools/recording/capture_options.h).
+// with it (programs/greytide-virtual/runner_options.h, tools/recording/capture_options.h).
 #pragma once
 
 #include <optional>

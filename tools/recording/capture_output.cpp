@@ -26,7 +26,8 @@ bool ends_with(std::string text, const char* ending) {
     return text.size() >= n && text.compare(text.size() - n, n, ending) == 0;
 }
 
-// ffmpeg's command line: raw RGB pictures from descriptor 3 and raw sound from descriptor 4.
+// ffmpeg's command line: raw pictures from descriptor 3 (4:2:0 for an MP4 file, which is what
+// it encodes; RGB for the lossless file) and raw sound from descriptor 4.
 std::vector<std::string> ffmpeg_arguments(const CaptureTarget& target, int width, int height) {
     // Both inputs are described in full, so ffmpeg need not look ahead into them before it
     // starts: looking seconds ahead into one pipe while the other fills would stall both
@@ -35,7 +36,8 @@ std::vector<std::string> ffmpeg_arguments(const CaptureTarget& target, int width
                                             "-thread_queue_size", "64"};
     std::vector<std::string> a = {"-hide_banner", "-nostdin", "-loglevel", "error", "-y"};
     a.insert(a.end(), input.begin(), input.end());
-    a.insert(a.end(), {"-f", "rawvideo", "-pix_fmt", "rgb24", "-video_size",
+    const char* pictures = target.format == CaptureFormat::mp4 ? "yuv420p" : "rgb24";
+    a.insert(a.end(), {"-f", "rawvideo", "-pix_fmt", pictures, "-video_size",
                        std::to_string(width) + "x" + std::to_string(height), "-framerate",
                        target.frame_rate, "-i", "pipe:3"});
     a.insert(a.end(), input.begin(), input.end());
@@ -104,13 +106,19 @@ int CaptureOutput::height() const {
 
 Result<> CaptureOutput::open(const CaptureTarget& target) {
     target_ = target;
-    const size_t picture_bytes = static_cast<size_t>(width()) * height() * 3;
-    enlarged_ = std::make_unique<uint8_t[]>(picture_bytes);
+    const size_t rgb_bytes = static_cast<size_t>(width()) * height() * 3;
+    enlarged_ = std::make_unique<uint8_t[]>(rgb_bytes);
+    rgb_ = std::make_unique<uint8_t[]>(platform::SCREEN_RGB_BYTES);
     if (target.format == CaptureFormat::png) {
         TRY(make_frame_folder(target.path));
         TRY(open_wav(wav_, target.path + "/" + WAV_NAME));
-        png_writers_ = std::make_unique<PngWriters>(target.path, picture_bytes);
+        png_writers_ = std::make_unique<PngWriters>(target.path, rgb_bytes);
         return {};
+    }
+    size_t picture_bytes = rgb_bytes;
+    if (target.format == CaptureFormat::mp4) {
+        picture_bytes = yuv420_bytes(width(), height());
+        yuv_ = std::make_unique<uint8_t[]>(picture_bytes);
     }
     // Made here, so that an unwritable name is told plainly before anything runs. ffmpeg
     // writes the new file beside the name (its format is given, not read from the name).
@@ -125,13 +133,28 @@ Result<> CaptureOutput::open(const CaptureTarget& target) {
     if (!started.ok()) {
         encoder_.reset();
         encoded_.abandon();
+        return started;
     }
-    return started;
+    queue_ = std::make_unique<CaptureQueue>([this](const CaptureItem& item) {
+        switch (item.kind) {
+            case CaptureItem::Kind::screen:
+                return screen_now({item.mode, item.dac.data(), item.bytes.data()});
+            case CaptureItem::Kind::picture:
+                return picture_now(item.bytes.data());
+            case CaptureItem::Kind::sound:
+                return sound_now(reinterpret_cast<const int16_t*>(item.bytes.data()),
+                                 item.sound_frames);
+        }
+        return false;
+    });
+    return {};
 }
 
 void CaptureOutput::discard() {
     // What is discarded may have failed: nothing of it is kept either way.
     if (target_.format != CaptureFormat::png) {
+        if (queue_) static_cast<void>(queue_->finish());
+        queue_.reset();
         if (encoder_) static_cast<void>(encoder_->finish());
         encoder_.reset();
         encoded_.abandon();
@@ -146,13 +169,37 @@ void CaptureOutput::discard() {
 }
 
 bool CaptureOutput::add_picture(const uint8_t* rgb) {
+    return queue_ ? queue_->push_picture(rgb) : picture_now(rgb);
+}
+
+bool CaptureOutput::add_screen(const platform::DisplayState& screen) {
+    return queue_ ? queue_->push_screen(screen) : screen_now(screen);
+}
+
+bool CaptureOutput::picture_now(const uint8_t* rgb) {
     const uint8_t* picture = rgb;
     if (target_.scale.x_factor != 1 || target_.scale.y_factor != 1) {
         enlarge_picture(rgb, platform::DISPLAY_WIDTH, platform::DISPLAY_HEIGHT, target_.scale,
                         enlarged_.get());
         picture = enlarged_.get();
     }
-    const size_t bytes = static_cast<size_t>(width()) * height() * 3;
+    if (yuv_) {
+        rgb_to_yuv420(picture, width(), height(), yuv_.get());
+        return write_picture(yuv_.get(), yuv420_bytes(width(), height()));
+    }
+    return write_picture(picture, static_cast<size_t>(width()) * height() * 3);
+}
+
+bool CaptureOutput::screen_now(const platform::DisplayState& screen) {
+    if (yuv_ && width() == platform::DISPLAY_WIDTH && height() == platform::DISPLAY_HEIGHT) {
+        screen_to_yuv420(screen, yuv_.get());
+        return write_picture(yuv_.get(), yuv420_bytes(width(), height()));
+    }
+    platform::screen_to_rgb(screen, rgb_.get());
+    return picture_now(rgb_.get());
+}
+
+bool CaptureOutput::write_picture(const uint8_t* picture, size_t bytes) {
     if (encoder_) {
         if (!encoder_->write_pictures(picture, bytes)) {
             error_ = "ffmpeg stopped taking pictures";
@@ -168,7 +215,7 @@ bool CaptureOutput::add_picture(const uint8_t* rgb) {
     return true;
 }
 
-bool CaptureOutput::write_sound_bytes(const int16_t* frames, int64_t count) {
+bool CaptureOutput::sound_now(const int16_t* frames, int64_t count) {
     if (encoder_) {
         // Raw sound for ffmpeg is little-endian, as this machine's samples are.
         const size_t bytes = static_cast<size_t>(count) * SOUND_CHANNELS * sizeof(int16_t);
@@ -191,14 +238,17 @@ bool CaptureOutput::add_sound(const int16_t* frames, int64_t count) {
     static const int16_t silence[SILENCE_FRAMES * SOUND_CHANNELS] = {};
     while (count > 0) {
         const int64_t n = frames != nullptr ? count : std::min(count, SILENCE_FRAMES);
-        if (!write_sound_bytes(frames != nullptr ? frames : silence, n)) return false;
-        sound_frames_ += n;
+        const int16_t* piece = frames != nullptr ? frames : silence;
+        if (!(queue_ ? queue_->push_sound(piece, n) : sound_now(piece, n))) return false;
         count -= n;
     }
     return true;
 }
 
 Result<> CaptureOutput::finish() {
+    // What the queue holds is written first (or, after a failure, left: error_ tells it).
+    if (queue_) static_cast<void>(queue_->finish());
+    queue_.reset();
     if (encoder_) {
         const Result<> finished = encoder_->finish();
         encoder_.reset();

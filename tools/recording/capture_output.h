@@ -12,13 +12,15 @@
 #include <optional>
 #include <string>
 
-#include "music/wav_file.h"
 #include "platform/machine.h"
+#include "platform/screen.h"
 #include "tools/formats/file_writer.h"
 #include "tools/formats/frame_folder.h"
 #include "tools/recording/capture_png_writers.h"
+#include "tools/recording/capture_queue.h"
 #include "tools/recording/video_encoder.h"
 #include "tools/recording/video_picture.h"
+#include "tools/recording/wav_file.h"
 
 enum class CaptureFormat { mp4, mkv, png };
 
@@ -61,6 +63,9 @@ class CaptureOutput {
     [[nodiscard]] Result<> open(const CaptureTarget& target);
     // The next picture: 320x200 RGB. False with error() when it cannot be written.
     bool add_picture(const uint8_t* rgb);
+    // The next picture: the screen as it stands (platform::screen_to_rgb's picture). An MP4
+    // file of the screen's size takes it as 4:2:0 straight from the display.
+    bool add_screen(const platform::DisplayState& screen);
     // The next `count` stereo frames of sound; nullptr: that many frames of silence.
     bool add_sound(const int16_t* frames, int64_t count);
     // Finishes the file or folder; fails with one line. A file is written beside its
@@ -75,13 +80,18 @@ class CaptureOutput {
 
     int width() const;
     int height() const;
-    int64_t pictures() const { return pictures_; }
-    int64_t sound_frames() const { return sound_frames_; }
-    // Why add_picture or add_sound failed (empty when neither did).
+    // Why add_picture, add_screen or add_sound failed (empty when none did).
     const std::string& error() const { return error_; }
 
   private:
-    bool write_sound_bytes(const int16_t* frames, int64_t count);
+    // The work of add_picture, add_screen and add_sound: on the caller's thread, or on the
+    // queue's for the file formats.
+    bool picture_now(const uint8_t* rgb);
+    bool screen_now(const platform::DisplayState& screen);
+    bool sound_now(const int16_t* frames, int64_t count);
+    // A picture of width() x height() in the form the output takes (4:2:0 for an MP4 file,
+    // else RGB), `bytes` long.
+    bool write_picture(const uint8_t* picture, size_t bytes);
 
     CaptureTarget target_;
     std::unique_ptr<VideoEncoder> encoder_;
@@ -89,7 +99,12 @@ class CaptureOutput {
     std::unique_ptr<PngWriters> png_writers_;
     WavFile wav_;
     std::unique_ptr<uint8_t[]> enlarged_;
+    std::unique_ptr<uint8_t[]> yuv_;  // an MP4 file's picture, yuv420_bytes(width(), height())
+    std::unique_ptr<uint8_t[]> rgb_;  // the screen as RGB, for the outputs that take RGB
+    // The file formats convert and write on a second thread: the show's thread only copies.
+    // Until finish(), the members above are that thread's alone, and error_ is read only after
+    // the queue has told of a failure.
+    std::unique_ptr<CaptureQueue> queue_;
     int64_t pictures_ = 0;
-    int64_t sound_frames_ = 0;
     std::string error_;
 };

@@ -29,13 +29,14 @@ bool CaptureSession::take_frame(const platform::Frame& frame) {
     next_frame_ = frame.number + 1;
     if (range_.contains(frame.number)) {
         ++kept_;
-        if (output_ != nullptr) {
+        if (output_ != nullptr && pacer_) {
             platform::screen_to_rgb(frame.display, rgb_.data());
-            const bool added =
-                pacer_ ? pacer_->add(frame.number, rgb_.data(),
-                                     [&](const uint8_t* rgb) { return output_->add_picture(rgb); })
-                       : output_->add_picture(rgb_.data());
+            const bool added = pacer_->add(frame.number, rgb_.data(), [&](const uint8_t* rgb) {
+                return output_->add_picture(rgb);
+            });
             if (!added) return false;
+        } else if (output_ != nullptr && !output_->add_screen(frame.display)) {
+            return false;
         }
     }
     return release_sound(next_frame_);

@@ -117,7 +117,9 @@ Result<> VideoEncoder::start(const std::string& program, const std::vector<std::
         return {FileFault::failed, std::string("cannot make a pipe: ") + std::strerror(errno)};
     }
     for (int* fd : {&pictures[0], &pictures[1], &sound[0], &sound[1]}) *fd = move_up(*fd);
-    fcntl(pictures[1], F_SETPIPE_SZ, PIPE_BYTES);  // a smaller pipe only costs speed
+    // A smaller pipe only costs speed.
+    fcntl(pictures[1], F_SETPIPE_SZ, PIPE_BYTES);
+    fcntl(sound[1], F_SETPIPE_SZ, PIPE_BYTES);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -157,11 +159,12 @@ Result<> VideoEncoder::start(const std::string& program, const std::vector<std::
     return {};
 }
 
-bool VideoEncoder::flush(Pipe& pipe) {
-    while (pipe.left() > 0) {
-        const ssize_t n = write(pipe.fd, pipe.waiting.data() + pipe.done, pipe.left());
+bool VideoEncoder::write_what_fits(int fd, const uint8_t* data, size_t size, size_t& written) {
+    written = 0;
+    while (written < size) {
+        const ssize_t n = write(fd, data + written, size - written);
         if (n > 0) {
-            pipe.done += static_cast<size_t>(n);
+            written += static_cast<size_t>(n);
         } else if (n < 0 && errno == EINTR) {
             continue;
         } else if (n < 0 && errno == EAGAIN) {
@@ -171,6 +174,14 @@ bool VideoEncoder::flush(Pipe& pipe) {
             return false;
         }
     }
+    return true;
+}
+
+bool VideoEncoder::flush(Pipe& pipe) {
+    size_t written = 0;
+    if (!write_what_fits(pipe.fd, pipe.waiting.data() + pipe.done, pipe.left(), written))
+        return false;
+    pipe.done += written;
     // Keep the buffer from growing: drop what has been written once it is most of it.
     if (pipe.left() == 0) {
         pipe.waiting.clear();
@@ -180,6 +191,14 @@ bool VideoEncoder::flush(Pipe& pipe) {
                            pipe.waiting.begin() + static_cast<ptrdiff_t>(pipe.done));
         pipe.done = 0;
     }
+    return true;
+}
+
+bool VideoEncoder::put(Pipe& pipe, const uint8_t* data, size_t size) {
+    if (!flush(pipe)) return false;
+    size_t written = 0;
+    if (pipe.left() == 0 && !write_what_fits(pipe.fd, data, size, written)) return false;
+    pipe.waiting.insert(pipe.waiting.end(), data + written, data + size);
     return true;
 }
 
@@ -211,14 +230,12 @@ bool VideoEncoder::write_some() {
 
 bool VideoEncoder::write_sound(const uint8_t* data, size_t size) {
     if (broken_ || sound_.fd < 0) return false;
-    sound_.waiting.insert(sound_.waiting.end(), data, data + size);
-    return flush(sound_) && flush(pictures_);
+    return put(sound_, data, size) && flush(pictures_);
 }
 
 bool VideoEncoder::write_pictures(const uint8_t* data, size_t size) {
     if (broken_ || pictures_.fd < 0) return false;
-    pictures_.waiting.insert(pictures_.waiting.end(), data, data + size);
-    if (!flush(sound_) || !flush(pictures_)) return false;
+    if (!flush(sound_) || !put(pictures_, data, size)) return false;
     while (pictures_.left() > pictures_waiting_) {
         if (!write_some()) return false;
     }

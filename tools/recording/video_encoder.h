@@ -51,8 +51,14 @@ class VideoEncoder {
         size_t done = 0;
         size_t left() const { return waiting.size() - done; }
     };
+    // Writes `size` bytes to `fd` until it is full, counting them in `written`; false when the
+    // pipe is broken.
+    bool write_what_fits(int fd, const uint8_t* data, size_t size, size_t& written);
     // Writes what waits until the pipe is full; false when the pipe is broken.
     bool flush(Pipe& pipe);
+    // Hands `size` bytes to the pipe: straight into it when nothing waits, and what it cannot
+    // take yet goes to wait (only that is copied). False when the pipe is broken.
+    bool put(Pipe& pipe, const uint8_t* data, size_t size);
     // Writes both pipes, then sleeps until either has room for what waits; false when a pipe
     // broke or ffmpeg took nothing for a long while.
     bool write_some();

@@ -1,5 +1,5 @@
 // greytide-virtual under Node.js: the launcher. The runner itself (greytide-virtual-worker.js
-// and .wasm, built by emscripten from tools/greytide-virtual) runs in a worker thread, so that
+// and .wasm, built by emscripten from programs/greytide-virtual) runs in a worker thread, so that
 // this thread stays free to take signals while the runner computes frames without a pause:
 // Node runs a signal's handler only on a free thread, and never in a worker.
 //
