@@ -1,5 +1,7 @@
 #include "core/run_ahead.h"
 
+#include <utility>
+
 #include "common/pictures.h"
 #include "core/lifecycle.h"
 #include "core/timeline.h"
@@ -15,6 +17,7 @@ struct RunAhead {
     StartPoint start;
     platform::Machine* real = nullptr;
     RunAheadReport report = nullptr;
+    SceneObserver scenes;
     platform::Ticks due_at = 0;  // with start.time: the start of the first frame shown
     int scene = 0;               // under way
     bool scene_reached = false;  // with start.scene
@@ -36,6 +39,7 @@ void observe_scene(int scene) {
     skip_pictures_at_scene(scene);
     run_ahead.scene = scene;
     if (scene == run_ahead.start.scene) run_ahead.scene_reached = true;
+    if (run_ahead.scenes) run_ahead.scenes(scene);
 }
 
 bool take_over_due() {
@@ -73,10 +77,12 @@ void skip_pictures_at_scene(int scene) {
         pictures_skipped = false;
 }
 
-int run_presentation_from(const StartPoint& start, platform::Machine& real, RunAheadReport report) {
+int run_presentation_from(const StartPoint& start, platform::Machine& real, RunAheadReport report,
+                          SceneObserver scenes) {
     run_ahead.start = start;
     run_ahead.real = &real;
     run_ahead.report = report;
+    run_ahead.scenes = std::move(scenes);
     if (start.time) {
         run_ahead.due_at = *start.time / platform::TICKS_PER_RETRACE * platform::TICKS_PER_RETRACE;
     }

@@ -9,6 +9,7 @@
 
 #include <optional>
 
+#include "core/timeline.h"
 #include "platform/machine.h"
 #include "platform/screen.h"
 
@@ -48,6 +49,8 @@ void skip_pictures_at_scene(int scene);
 
 // The whole program (run_presentation) with a late start at `start`, handed to `real` there.
 // `real` answers the hi-colour test first, so that a machine without the mode ends at once as
-// it always does. Returns the exit status; the program may also end inside
+// it always does. `scenes` is told each scene as it begins, ahead and after (the timeline's one
+// scene observer is the run-ahead's). Returns the exit status; the program may also end inside
 // (platform::end_program).
-int run_presentation_from(const StartPoint& start, platform::Machine& real, RunAheadReport report);
+int run_presentation_from(const StartPoint& start, platform::Machine& real, RunAheadReport report,
+                          SceneObserver scenes = nullptr);

@@ -34,6 +34,10 @@ struct MusicDeviceChoice {
 // that must not ask (the headless runner, the tools, the tests).
 void select_music_device(const MusicDeviceChoice& choice);
 
+// The device the kit set up: the one selected or chosen, or No Sound where the system default
+// output could not be opened. Before setup_music, the default choice.
+MusicDeviceChoice music_device_in_use();
+
 // Running ahead (a start later in the show): from start_music on, the song runs on the
 // machine's clock, muted and mixed on the main flow, whatever the device, with every row and
 // sync value delivered on its sample as usual. Called before start_music.

@@ -248,6 +248,10 @@ int64_t music_delivery_sample() {
     return kit != nullptr ? kit->delivery_sample : 0;
 }
 
+MusicDeviceChoice music_device_in_use() {
+    return kit != nullptr ? kit->device : MusicDeviceChoice{};
+}
+
 platform::Ticks music_start_ticks() {
     return kit != nullptr ? kit->start_ticks : 0;
 }

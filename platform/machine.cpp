@@ -44,6 +44,10 @@ void set_machine(Machine* m) {
     current_machine = m;
 }
 
+bool Machine::current() const {
+    return current_machine == this;
+}
+
 void Machine::end_program(int status) {
     exit_process(status);
 }

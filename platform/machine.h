@@ -71,6 +71,8 @@ class Machine {
 
     // The VGA card: mode, display memory, window position, DAC.
     const Vga& vga() const { return vga_; }
+    // Whether this is the current machine (machine()); never makes a scheduled change.
+    bool current() const;
 
     // A hand-over in the middle of a show: this machine carries on where `from` stands and
     // becomes the current machine. It takes a copy of from's VGA state (mode, window position,

@@ -1,11 +1,16 @@
+#include "platform/sdl_audio.h"
+
 #include <SDL.h>
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
 
 #include "platform/audio.h"
+#include "platform/machine.h"
+#include "platform/rendered_frames.h"
 
 namespace platform {
 
@@ -16,7 +21,11 @@ struct AudioDevice {
     AudioRender render = nullptr;
     void* user = nullptr;
     int latency_frames = 0;
-    int64_t frames_rendered = 0;  // audio thread only
+    // The output's frames, rendered and kept for a replay after a pause, and the frame the next
+    // render call outputs first: the audio thread's, and the main flow's while the output is
+    // paused (SDL's pause takes the device's lock, under which the render call runs).
+    RenderedFrames frames;
+    int64_t next_frame = 0;
 
     // The last render call, published to the main flow under a sequence count (odd while the
     // audio thread writes): the frames rendered before it and its time in steady-clock ns.
@@ -29,6 +38,14 @@ struct AudioDevice {
     std::atomic<bool> called{false};
 
     int64_t last_heard = -1;  // main flow: what audio_heard_frame returned last
+
+    // The main flow's: resume_audio has started the output; the viewer has paused the output
+    // (this one or the next opened), and then the frame heard follows the machine's clock from
+    // `held_frame` at `held_ticks`.
+    bool started = false;
+    bool paused = false;
+    int64_t held_frame = -1;
+    Ticks held_ticks = 0;
 };
 
 AudioDevice device;
@@ -68,10 +85,11 @@ bool start_subsystem() {
 
 void SDLCALL audio_callback(void* /*userdata*/, Uint8* stream, int len) {
     const int frames = len / 4;  // 2 channels x 16 bits
-    const int64_t first = device.frames_rendered;
+    const int64_t first = device.next_frame;
     const int64_t time = now_ns();
-    device.render(device.user, reinterpret_cast<int16_t*>(stream), frames);
-    device.frames_rendered += frames;
+    device.frames.output(first, reinterpret_cast<int16_t*>(stream), frames, device.render,
+                         device.user);
+    device.next_frame += frames;
 
     const uint32_t s = device.sequence.load();
     device.sequence.store(s + 1);
@@ -115,9 +133,11 @@ Result<> open_audio(const std::string& name, AudioRender render, void* user) {
     // Set before SDL starts the audio thread, which reads them.
     device.render = render;
     device.user = user;
-    device.frames_rendered = 0;
+    device.frames.clear();
+    device.next_frame = 0;
     device.called.store(false);
     device.last_heard = -1;
+    device.started = false;
     SDL_AudioSpec have;
     // No changes allowed: SDL converts to whatever the hardware wants.
     device.id = SDL_OpenAudioDevice(name.empty() ? nullptr : name.c_str(), 0, &want, &have, 0);
@@ -132,10 +152,53 @@ Result<> open_audio(const std::string& name, AudioRender render, void* user) {
 }
 
 void resume_audio() {
-    if (device.id != 0) SDL_PauseAudioDevice(device.id, 0);
+    if (device.id == 0) return;
+    device.started = true;
+    if (device.paused) {
+        // Paused before the start: frame 0 is heard one sample after now on the show's clock.
+        device.held_frame = -1;
+        device.held_ticks = machine().now();
+    } else {
+        SDL_PauseAudioDevice(device.id, 0);
+    }
+}
+
+void pause_audio() {
+    if (device.paused) return;
+    if (device.id != 0 && device.started) {
+        device.held_frame = audio_heard_frame();
+        device.held_ticks = machine().now();
+        SDL_PauseAudioDevice(device.id, 1);  // returns once no render call runs
+    }
+    device.paused = true;
+}
+
+void play_audio() {
+    if (!device.paused) return;
+    if (device.id == 0 || !device.started) {
+        device.paused = false;
+        return;
+    }
+    const int64_t heard = audio_heard_frame();
+    device.paused = false;
+    // Until the next render call the frame heard stays where it stands: the last call's estimate
+    // would run on into the frames about to be played again.
+    device.called.store(false);
+    device.next_frame = std::max(heard + 1, device.frames.oldest());
+    SDL_PauseAudioDevice(device.id, 0);
 }
 
 int64_t audio_heard_frame() {
+    if (device.id != 0 && device.paused) {
+        if (!device.started) return device.last_heard;
+        // One frame per sample of the show's clock; the frames passed are rendered unheard, so
+        // that the song and its events move on with the show.
+        const int64_t heard =
+            device.held_frame + (machine().now() - device.held_ticks) / TICKS_PER_SAMPLE;
+        device.frames.render_to(heard + 1, device.render, device.user);
+        device.last_heard = std::max(device.last_heard, heard);
+        return device.last_heard;
+    }
     if (device.id == 0 || !device.called.load(std::memory_order_acquire)) return device.last_heard;
     int64_t first, frames, time;
     uint32_t s0, s1;
@@ -163,6 +226,7 @@ void close_audio() {
     if (device.id != 0) {
         SDL_CloseAudioDevice(device.id);  // waits for a running render call to end
         device.id = 0;
+        device.started = false;
     }
     if (subsystem_started) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);

@@ -6,9 +6,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <thread>
 
 #include "common/exit_status.h"
+#include "platform/audio.h"
+#include "platform/sdl_audio.h"
 
 namespace platform {
 
@@ -17,6 +20,8 @@ namespace {
 // A busy-wait turn sleeps this long: short against a retrace period, long enough to leave
 // the core to others.
 constexpr auto IDLE_SLEEP = std::chrono::microseconds(100);
+// A turn of the wait while the show's clock stands: the window's keys are taken within it.
+constexpr auto HOLD_SLEEP = std::chrono::milliseconds(4);
 
 }  // namespace
 
@@ -30,29 +35,46 @@ SdlMachine::~SdlMachine() {
     presenter_.stop();
 }
 
-Ticks SdlMachine::now() {
-    std::lock_guard lock(clock_mutex_);
+Ticks SdlMachine::counter_ticks() const {
     const uint64_t elapsed = SDL_GetPerformanceCounter() - counter_start_;
     // Whole seconds exactly, the rest in double: the product of counter and ticks would not
     // fit 64 bits.
     const uint64_t seconds = elapsed / counter_frequency_;
     const uint64_t rest = elapsed % counter_frequency_;
-    return clock_at_start_ + static_cast<Ticks>(seconds) * TICKS_PER_SECOND +
+    return static_cast<Ticks>(seconds) * TICKS_PER_SECOND +
            static_cast<Ticks>(static_cast<double>(rest) * TICKS_PER_SECOND / counter_frequency_);
+}
+
+Ticks SdlMachine::now() {
+    std::lock_guard lock(clock_mutex_);
+    return transport_.read(counter_ticks());
 }
 
 void SdlMachine::set_clock(Ticks ticks) {
     std::lock_guard lock(clock_mutex_);
-    counter_start_ = SDL_GetPerformanceCounter();
-    clock_at_start_ = ticks;
+    transport_.set(counter_ticks(), ticks);
+}
+
+bool SdlMachine::paused() const {
+    std::lock_guard lock(clock_mutex_);
+    return transport_.paused();
+}
+
+bool SdlMachine::standing() const {
+    std::lock_guard lock(clock_mutex_);
+    return transport_.standing(counter_ticks());
 }
 
 bool SdlMachine::open_window() {
     if (window_open_) return true;
     if (video_tried_) return false;
     video_tried_ = true;
-    window_open_ =
-        presenter_.start({std::move(refresh_clock_), [this] { return now(); }, chosen_pacing_});
+    window_open_ = presenter_.start({std::move(refresh_clock_), [this] { return counter_ticks(); },
+                                     [this](Ticks counter) {
+                                         std::lock_guard lock(clock_mutex_);
+                                         return transport_.read(counter);
+                                     },
+                                     chosen_pacing_, open_fullscreen_});
     return window_open_;
 }
 
@@ -60,6 +82,7 @@ void SdlMachine::end_for_lost_display() {
     // Nothing of the window is freed: that would talk to a display that is gone.
     presenter_.abandon(STATUS_BREAK);
     window_open_ = false;
+    release_clock();
     run_quit_handler();
     std::fputs("greytide: the display was lost\n", stderr);
     exit_process(STATUS_BREAK);
@@ -123,6 +146,10 @@ void SdlMachine::draw(const DisplayState& display, int64_t period) {
     window_on_screen_ = true;
     screen_to_rgb(display, rgb_.data());
     presenter_.add_picture(period, rgb_.data());
+    if (start_paused_ && current()) {
+        start_paused_ = false;
+        transport(TransportKey::pause_or_play);
+    }
 }
 
 void SdlMachine::show_due() {
@@ -159,6 +186,73 @@ void SdlMachine::take_events() {
     if (input.lost) end_for_lost_display();
     if (input.quit) end_by_viewer();
     if (input.key_pressed) key_waiting_ = true;
+    for (const TransportKey key : input.transport) transport(key);
+}
+
+void SdlMachine::transport(TransportKey key) {
+    switch (key) {
+        case TransportKey::pause_or_play:
+        case TransportKey::step: {
+            std::unique_lock lock(clock_mutex_);
+            const bool was_paused = transport_.paused();
+            if (key == TransportKey::step) {
+                transport_.step(counter_ticks());
+            } else if (was_paused) {
+                transport_.play(counter_ticks());
+            } else {
+                transport_.pause(counter_ticks());
+            }
+            const bool now_paused = transport_.paused();
+            lock.unlock();
+            // The sound stands from the moment the clock does, and goes on from where it stood.
+            if (now_paused && !was_paused) pause_audio();
+            if (was_paused && !now_paused) play_audio();
+            show_transport_title();
+            break;
+        }
+        case TransportKey::back:
+        case TransportKey::forward:
+        case TransportKey::previous_scene:
+        case TransportKey::next_scene:
+            if (seek_handler_ && current()) seek_handler_(key, now());
+            break;
+    }
+}
+
+void SdlMachine::show_transport_title() {
+    // While another machine runs the show, the title is its progress.
+    if (!window_open_ || !current()) return;
+    if (!paused()) {
+        presenter_.set_title(nullptr);
+        return;
+    }
+    // m:ss.cc of the show's clock, to the hundredth below.
+    const Ticks hundredths = now() / (TICKS_PER_SECOND / 100);
+    char title[96];
+    std::snprintf(title, sizeof title, "Greytide - paused at %lld:%02lld.%02lld",
+                  static_cast<long long>(hundredths / 6000),
+                  static_cast<long long>(hundredths / 100 % 60),
+                  static_cast<long long>(hundredths % 100));
+    std::string text = title;
+    if (scene_ > 0) text += " (scene " + std::to_string(scene_) + ")";
+    presenter_.set_title(text.c_str());
+}
+
+void SdlMachine::hold_while_standing() {
+    if (!standing()) return;
+    show_transport_title();
+    while (standing()) {
+        std::this_thread::sleep_for(HOLD_SLEEP);
+        take_events();
+        // No sync value comes while the clock stands: a key for the show ends it now.
+        if (key_waiting_) end_by_viewer();
+    }
+}
+
+void SdlMachine::stop_output() {
+    presenter_.stop();
+    window_open_ = false;
+    close_audio();
 }
 
 void SdlMachine::end_by_viewer() {
@@ -166,8 +260,14 @@ void SdlMachine::end_by_viewer() {
     // draws while the program ends.
     presenter_.stop();
     window_open_ = false;
+    release_clock();
     run_quit_handler();
     exit_process(STATUS_BREAK);
+}
+
+void SdlMachine::release_clock() {
+    std::lock_guard lock(clock_mutex_);
+    transport_.play(counter_ticks());
 }
 
 void SdlMachine::wait_retrace() {
@@ -176,24 +276,33 @@ void SdlMachine::wait_retrace() {
     show_due();
     const Ticks start = (now() / TICKS_PER_RETRACE + 1) * TICKS_PER_RETRACE;
     for (Ticks left = start - now(); left > 0; left = start - now()) {
+        // Paused as the wait began (a paused start pauses as its first picture is drawn, above):
+        // the retrace comes once the clock runs again.
+        if (standing()) {
+            hold_while_standing();
+            continue;
+        }
         const double seconds = static_cast<double>(left) / TICKS_PER_SECOND;
         std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     }
     frame_copied_ = true;  // the caller copies its frame now, in the retrace
     copied_period_ = start / TICKS_PER_RETRACE;
     take_events();
+    hold_while_standing();
 }
 
 void SdlMachine::idle() {
     show_due();
     std::this_thread::sleep_for(IDLE_SLEEP);
     take_events();
+    hold_while_standing();
     run_interrupt_hook();
 }
 
 void SdlMachine::pump() {
     show_due();
     take_events();
+    hold_while_standing();
     run_interrupt_hook();
 }
 

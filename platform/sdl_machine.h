@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -14,6 +15,7 @@
 #include "platform/pacing.h"
 #include "platform/screen.h"
 #include "platform/sdl_presenter.h"
+#include "platform/transport.h"
 
 namespace platform {
 
@@ -46,15 +48,40 @@ class SdlMachine : public Machine {
     void display_written() override;
     // True from the first key pressed in the window on. Window keys are not key presses:
     // Alt+Enter and F11 toggle desktop fullscreen, F9 steps the pacing (exact, nearest, blend)
-    // and names it in the window title for two seconds, and a modifier (Shift, Ctrl, Alt, AltGr,
-    // the system key, the lock keys) pressed alone is nothing.
+    // and names it in the window title for two seconds, the transport's keys (below) act on the
+    // transport, and a modifier (Shift, Ctrl, Alt, AltGr, the system key, the lock keys) pressed
+    // alone is nothing.
     bool key_waiting() override { return key_waiting_; }
     // Whether the window covers the desktop (Alt+Enter, F11).
     bool fullscreen() const;
+    // The window opens on the whole desktop; before it opens.
+    void open_fullscreen() { open_fullscreen_ = true; }
+    // The transport pauses as the window shows its first picture of the show (in a late start,
+    // the first after the take-over): a paused show that starts again elsewhere stays paused.
+    void start_paused() { start_paused_ = true; }
+
+    // The transport, which the window's keys work (platform/transport.h). Paused, the clock
+    // stands and the sound output is paused with it (platform/sdl_audio.h); the show's flow stays
+    // inside its retrace wait or busy-wait turn, taking the window's events, until play or a
+    // frame step lets the clock run. A frame step runs the clock to the next retrace start, the
+    // sound moving on with it unheard, and the title names the time and scene the show stands
+    // at, "Greytide - paused at 1:23.45 (scene 5)"; a key for the show ends it at once, as a key
+    // while running ahead does (no sync value comes to look at it). A seek goes to the seek
+    // handler, which is told the show's time and the key; without one, a seek does nothing.
+    void transport(TransportKey key);
+    bool paused() const;
+    using SeekHandler = std::function<void(TransportKey key, Ticks now)>;
+    void set_seek_handler(SeekHandler handler) { seek_handler_ = std::move(handler); }
+    // The scene under way (1 to 11; 0 before the first), for the paused title.
+    void note_scene(int scene) { scene_ = scene; }
+    // The window and the sound go before the program is replaced by another (a seek starts the
+    // player again): nothing of the window is left on the screen.
+    void stop_output();
     // While another machine runs the show ahead (core/run_ahead.h): shows `display`, that
     // machine's, in the window with `title` as its title (nullptr: the usual one) and takes the
     // window's events: a key pressed or the window closed ends the program there, as a key
-    // break does. This machine's own display stays as it is.
+    // break does; a pause holds from the take-over on, and a seek does nothing. This machine's
+    // own display stays as it is.
     void show_elsewhere(const DisplayState& display, const char* title);
     Ticks now() override;
 
@@ -97,12 +124,26 @@ class SdlMachine : public Machine {
     // The viewer ends the show (a key while running ahead, the window closed): the window goes,
     // then the quit handler runs. Never returns.
     [[noreturn]] void end_by_viewer();
+    // The window is gone and the program ends (the end screen waits on the clock): a pause
+    // ends, with no one left to play.
+    void release_clock();
+    // The computer's counter in ticks since the machine was made: the clock that runs on
+    // through a pause.
+    Ticks counter_ticks() const;
+    // Whether the show's clock stands (paused, no step running).
+    bool standing() const;
+    // While the clock stands: the title says so and the window's events are taken until play,
+    // a step, a seek or the end. Returns at once when the clock runs.
+    void hold_while_standing();
+    // The window's title: where the show stands while paused, else the usual one.
+    void show_transport_title();
 
-    // now() reads the counter on the window's thread as well; set_clock moves it on this one.
+    // now() reads the clock on the window's thread as well; set_clock and the transport move it
+    // on this one.
     mutable std::mutex clock_mutex_;
     uint64_t counter_start_;
     uint64_t counter_frequency_;
-    Ticks clock_at_start_ = 0;    // what now() reads at counter_start_
+    TransportClock transport_;    // the show's clock on the counter
     Ticks checked_retrace_ = -1;  // the retrace period in which show_due last compared
     bool frame_copied_ = false;   // a retrace wait ended; display memory not compared since
     int64_t copied_period_ = 0;   // ... the period that wait ended in
@@ -113,6 +154,10 @@ class SdlMachine : public Machine {
     std::vector<uint8_t> rgb_;
     bool key_waiting_ = false;
     std::optional<Pacing> chosen_pacing_;  // the viewer's choice, or none
+    bool open_fullscreen_ = false;
+    bool start_paused_ = false;
+    SeekHandler seek_handler_;
+    int scene_ = 0;
 
     bool video_tried_ = false;       // the window is opened once; without a display it stays shut
     bool window_open_ = false;       // the window's thread runs

@@ -46,6 +46,25 @@ bool is_fullscreen_key(const SDL_Keysym& key) {
     return (key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER) && (key.mod & KMOD_ALT) != 0;
 }
 
+// The transport's keys: Pause or F5 pauses and plays, F6 steps a frame, F7 and F8 move 10 s,
+// with Shift a scene.
+std::optional<TransportKey> transport_key(const SDL_Keysym& key) {
+    const bool shift = (key.mod & KMOD_SHIFT) != 0;
+    switch (key.sym) {
+        case SDLK_PAUSE:
+        case SDLK_F5:
+            return TransportKey::pause_or_play;
+        case SDLK_F6:
+            return TransportKey::step;
+        case SDLK_F7:
+            return shift ? TransportKey::previous_scene : TransportKey::back;
+        case SDLK_F8:
+            return shift ? TransportKey::next_scene : TransportKey::forward;
+        default:
+            return std::nullopt;
+    }
+}
+
 // Keys that only change other keys (or the window manager's, like the Alt of Alt+Tab).
 bool is_modifier(SDL_Keycode key) {
     switch (key) {
@@ -199,6 +218,7 @@ WindowInput SdlPresenter::take_input() {
     std::lock_guard lock(mutex_);
     const WindowInput input = input_;
     input_.key_pressed = false;
+    input_.transport.clear();
     return input;
 }
 
@@ -232,7 +252,8 @@ bool SdlPresenter::open() {
     SDL_SetTextureScaleMode(picture_, SDL_ScaleModeNearest);
     window_title_ = TITLE;
     window_shown_ = false;
-    fullscreen_.store(false);
+    if (setup_.fullscreen) SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    fullscreen_.store(setup_.fullscreen);
 
     // The screen's refresh, and the pacing it calls for unless one was chosen.
     SDL_DisplayMode mode{};
@@ -276,6 +297,9 @@ void SdlPresenter::take_events(bool& redraw) {
                 }
             } else if (event.key.keysym.sym == SDLK_F9) {
                 if (event.key.repeat == 0) step_pacing = true;
+            } else if (const std::optional<TransportKey> key = transport_key(event.key.keysym)) {
+                if (event.key.repeat == 0 || *key == TransportKey::step)
+                    input.transport.push_back(*key);
             } else if (!is_modifier(event.key.keysym.sym)) {
                 input.key_pressed = true;
             }
@@ -291,6 +315,7 @@ void SdlPresenter::take_events(bool& redraw) {
     std::lock_guard lock(mutex_);
     input_.key_pressed = input_.key_pressed || input.key_pressed;
     input_.quit = input_.quit || input.quit;
+    input_.transport.insert(input_.transport.end(), input.transport.begin(), input.transport.end());
     if (step_pacing) {
         pacing_ = next_pacing(pacing_);
         pacing_title_until_ = setup_.now() + PACING_TITLE_TICKS;
@@ -330,7 +355,13 @@ void SdlPresenter::run() {
         }
         const bool visible = visible_;
         std::vector<PacedPictures::Part> parts;
-        if (visible) parts = pictures_.refresh(pacing_, refresh.start, refresh.end);
+        if (visible) {
+            // On the show's clock: while it stands, the refresh shows the picture of the moment
+            // it stands at.
+            const Ticks end = setup_.show_time(refresh.end);
+            const Ticks start = std::min(setup_.show_time(refresh.start), end - 1);
+            parts = pictures_.refresh(pacing_, start, end);
+        }
         std::string title = title_.empty() ? TITLE : title_;
         if (pacing_title_until_ >= 0) {
             if (setup_.now() < pacing_title_until_) {

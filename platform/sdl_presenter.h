@@ -25,6 +25,7 @@
 #include "platform/machine.h"
 #include "platform/paced_pictures.h"
 #include "platform/pacing.h"
+#include "platform/transport.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -32,7 +33,8 @@ struct SDL_Texture;
 
 namespace platform {
 
-// The stretch of the show, on the machine clock, that one refresh's picture covers.
+// The stretch that one refresh's picture covers, on the machine's own clock (which runs on
+// through a pause; the show's clock is read from it).
 struct RefreshInterval {
     Ticks start;
     Ticks end;
@@ -67,9 +69,10 @@ class ScreenRefreshClock : public RefreshClock {
 
 // What the window's events asked of the show since they were last taken.
 struct WindowInput {
-    bool key_pressed = false;  // a key press for the show (window keys are not)
-    bool quit = false;         // the window was closed, or the program interrupted
-    bool lost = false;         // the window's display went away: nothing more reaches it
+    bool key_pressed = false;             // a key press for the show (window keys are not)
+    bool quit = false;                    // the window was closed, or the program interrupted
+    bool lost = false;                    // the window's display went away: nothing more reaches it
+    std::vector<TransportKey> transport;  // the transport's keys, in the order pressed
 };
 
 class SdlPresenter {
@@ -80,12 +83,17 @@ class SdlPresenter {
     ~SdlPresenter() { stop(); }
 
     // How the thread starts. `clock` stands in for the screen's refresh (nullptr: the screen's
-    // own, read when the window opens, timed by `now`); `pacing` is the viewer's choice, else
-    // `exact` on a screen within 0.5 % of 70.086 Hz and `blend` on any other.
+    // own, read when the window opens, timed by `now`, the machine's own clock, which runs on
+    // through a pause); `show_time` is the show's clock when that one reads a time (it stands
+    // while the show is paused); `pacing` is the viewer's choice, else `exact` on a screen within
+    // 0.5 % of 70.086 Hz and `blend` on any other; `fullscreen` opens the window on the whole
+    // desktop.
     struct Setup {
         std::unique_ptr<RefreshClock> clock;
         std::function<Ticks()> now;
+        std::function<Ticks(Ticks)> show_time;
         std::optional<Pacing> pacing;
+        bool fullscreen = false;
     };
     // Starts the thread, which starts SDL's video, makes the window (hidden), its renderer and
     // textures; false when it cannot (the thread has ended then, and video is off again).
@@ -114,7 +122,9 @@ class SdlPresenter {
     WindowInput take_input();
 
     // Alt+Enter and F11 toggle desktop fullscreen, F9 steps the pacing and names it in the title
-    // for this long; every other key but a modifier alone is a key press for the show.
+    // for this long, the transport's keys (platform/transport.h: Pause, F5 to F8, Shift+F7 and
+    // Shift+F8) go to the show's flow as such; every other key but a modifier alone is a key press
+    // for the show. A key held down repeats only the frame step.
     static constexpr Ticks PACING_TITLE_TICKS = 2 * TICKS_PER_SECOND;
 
   private:

@@ -12,9 +12,12 @@
 #include "common/exit_status.h"
 #include "core/lifecycle.h"
 #include "core/run_ahead.h"
+#include "core/timeline.h"
+#include "music/devices.h"
 #include "platform/pacing.h"
 #include "platform/sdl_machine.h"
 #include "programs/greytide/player_options.h"
+#include "programs/greytide/seek.h"
 #include "tools/command_line/command_line.h"
 #include "tools/command_line/option_values.h"
 
@@ -54,6 +57,62 @@ void report_run_ahead(const RunAheadProgress& progress) {
     }
 }
 
+// The scene under way and when it began, for the paused title and the scene seeks.
+SeekFrom shown{0, 0, 0};
+
+void observe_scene(int scene) {
+    shown.scene = scene;
+    shown.scene_began = platform::machine().now();
+    window_machine->note_scene(scene);
+}
+
+// The window's seeks: the player again from the moment the key names, when the show has it.
+void seek(platform::TransportKey key, platform::Ticks now, const char* program) {
+    static const ShowPlan plan = plan_show();
+    shown.now = now;
+    const std::optional<StartPoint> start = seek_start(key, shown, plan);
+    if (!start) return;
+    const bool fullscreen = window_machine->fullscreen();
+    const bool paused = window_machine->paused();
+    window_machine->stop_output();
+    start_again(program, *start, fullscreen, paused);
+    std::perror("greytide: cannot start again");
+    platform::exit_process(STATUS_BREAK);
+}
+
+// A seek hands its choices on: the sound device (GREYTIDE_SOUND: none, default or an output's
+// name) and the window (GREYTIDE_WINDOW: fullscreen, paused, or both, by commas). Someone may
+// set them too: the sound then needs no dialog. False after a line on standard error.
+bool read_hand_on(platform::SdlMachine& machine) {
+    if (const char* sound = std::getenv("GREYTIDE_SOUND"); sound != nullptr && *sound != '\0') {
+        const std::string name = sound;
+        if (name == "none") {
+            select_music_device({MusicDevice::no_sound, "", nullptr, nullptr});
+        } else {
+            select_music_device(
+                {MusicDevice::sdl, name == "default" ? "" : name, nullptr, nullptr});
+        }
+    }
+    const char* window = std::getenv("GREYTIDE_WINDOW");
+    if (window == nullptr) return true;
+    std::string rest = window;
+    while (!rest.empty()) {
+        const size_t comma = rest.find(',');
+        const std::string word = rest.substr(0, comma);
+        rest = comma == std::string::npos ? "" : rest.substr(comma + 1);
+        if (word == "fullscreen") {
+            machine.open_fullscreen();
+        } else if (word == "paused") {
+            machine.start_paused();
+        } else if (!word.empty()) {
+            std::fprintf(stderr, "greytide: GREYTIDE_WINDOW holds fullscreen and paused, not %s\n",
+                         shown_argument(word).c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -79,10 +138,16 @@ int main(int argc, char** argv) {
         }
         machine.set_pacing(*way);
     }
+    if (!read_hand_on(machine)) return STATUS_BREAK;
+    window_machine = &machine;
+    static const char* program = argv[0];
+    machine.set_seek_handler(
+        [](platform::TransportKey key, platform::Ticks now) { seek(key, now, program); });
     if (!options.starts_late()) {
+        set_scene_observer(observe_scene);
         platform::set_machine(&machine);
         return run_presentation();
     }
-    window_machine = &machine;
-    return run_presentation_from({options.from, options.scene}, machine, report_run_ahead);
+    return run_presentation_from({options.from, options.scene}, machine, report_run_ahead,
+                                 observe_scene);
 }

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -22,9 +23,13 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "display/display.h"
+#include "platform/audio.h"
+#include "platform/sdl_audio.h"
+#include "platform/transport.h"
 #include "platform/virtual_machine.h"
 #include "tests/support/files.h"
 #include "tests/support/run.h"
@@ -101,6 +106,7 @@ class SdlWindow : public ::testing::Test {
     void TearDown() override {
         set_machine(nullptr);
         machine_.reset();
+        manager_.reset();
     }
     // The screen once it shows what `done` asks for, or after fifteen seconds if it never does:
     // a busy machine's X server may take a while to map and draw the window (a second and more
@@ -173,8 +179,32 @@ class SdlWindow : public ::testing::Test {
                 shot.at(left + w / 4, top + 3 * h / 4), shot.at(left + 3 * w / 4, top + 3 * h / 4)};
     }
 
+    // Starts openbox (stopped with the test) and waits until it has announced itself: a window
+    // shown while the manager is still starting can have its map request lost. Skips the test
+    // where it or xdotool is missing.
+    void start_window_manager() {
+        for (const char* tool : {XDOTOOL, OPENBOX}) {
+            if (access(tool, X_OK) != 0) GTEST_SKIP() << "needs " << tool;
+        }
+        manager_ = std::make_unique<x_test::WindowManager>();
+        ASSERT_TRUE(manager_->start(server_.display())) << "openbox did not start";
+    }
+    // Waits for retraces until `done`, for five seconds at most.
+    bool pumped_until(const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!done() && std::chrono::steady_clock::now() < deadline) machine_->wait_retrace();
+        return done();
+    }
+    // xdotool on the test's X server; true when it succeeds.
+    bool xdotool(const std::string& arguments) const {
+        const std::string command = "DISPLAY=" + server_.display() + " timeout 5 " +
+                                    std::string(XDOTOOL) + " " + arguments + " >/dev/null";
+        return run_command(command).status == 0;
+    }
+
     XServer server_;
     std::unique_ptr<SdlMachine> machine_;
+    std::unique_ptr<x_test::WindowManager> manager_;
 };
 
 }  // namespace
@@ -317,25 +347,10 @@ TEST_F(SdlWindow, NoWindowOnTheScreenBeforeItsFirstPicture) {
 // is a key press.
 // Fullscreen needs a window manager: openbox runs on the test's server.
 TEST_F(SdlWindow, WindowKeysToggleFullscreenAndModifiersAreNoKeyPresses) {
-    for (const char* tool : {XDOTOOL, OPENBOX}) {
-        if (access(tool, X_OK) != 0) GTEST_SKIP() << "needs " << tool;
-    }
-    // A window shown while the manager is still starting can have its map request lost, and
-    // showing it waits for the map: shown only once the manager has announced itself.
-    x_test::WindowManager manager;
-    ASSERT_TRUE(manager.start(server_.display())) << "openbox did not start";
+    start_window_manager();
+    if (IsSkipped() || HasFatalFailure()) return;
     ASSERT_EQ(machine_->set_vesa_mode(MODE_HICOLOR), 0);
     present_colour(0xFFFF);
-    const auto pumped_until = [&](const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!done() && std::chrono::steady_clock::now() < deadline) machine_->wait_retrace();
-        return done();
-    };
-    const auto xdotool = [&](const std::string& arguments) {
-        const std::string command = "timeout 5 " + std::string(XDOTOOL) + " " + arguments;
-        setenv("DISPLAY", server_.display().c_str(), 1);
-        return run_command(command).status == 0;
-    };
     const auto lit = [&] {
         int left = 0, top = 0, right = -1, bottom = -1;
         lit_screen().lit_area(left, top, right, bottom);
@@ -597,4 +612,193 @@ TEST(SdlMachine, ProgramWithoutADisplayPrintsOnlyTheMissingModeLine) {
     EXPECT_EQ(read_text(dir / "err.txt"), "");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
     fs::remove_all(dir);
+}
+
+namespace {
+
+// Counts the frames the output's render calls asked for, from the audio thread.
+std::atomic<int64_t> frames_rendered{0};
+void count_frames(void*, int16_t* out, int frames) {
+    std::memset(out, 0, static_cast<size_t>(frames) * 4);
+    frames_rendered += frames;
+}
+
+// The frame heard once at least `frames` have been rendered, or after five seconds.
+int64_t heard_after(int64_t frames) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (frames_rendered < frames && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return audio_heard_frame();
+}
+
+}  // namespace
+
+// SDL's dummy output, which takes its buffers in real time; the show's clock a virtual machine's,
+// moved by the test as a frame step moves it.
+TEST(SdlAudio, PausedTheFrameHeardStandsWithTheClockAndMovesWithIt) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    VirtualMachine clock;
+    set_machine(&clock);
+    // The show well under way: the clock far from the output's own count of frames.
+    while (clock.now() < 2 * TICKS_PER_SECOND) clock.wait_retrace();
+    const Ticks start = clock.now();
+    frames_rendered = 0;
+    ASSERT_TRUE(open_audio("", count_frames, nullptr).ok());
+    resume_audio();
+    heard_after(4 * AUDIO_BUFFER_FRAMES);
+
+    const int64_t before = frames_rendered;
+    pause_audio();
+    const int64_t rendered = frames_rendered;
+    const int64_t held = audio_heard_frame();
+    // The frame being heard as the pause came, among those rendered: not one further on, and
+    // nothing rendered at the pause but what a render call under way finishes.
+    EXPECT_LE(rendered, before + AUDIO_BUFFER_FRAMES);
+    EXPECT_LT(held, rendered);
+    EXPECT_GE(held, rendered - 2 * AUDIO_BUFFER_FRAMES);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(frames_rendered, rendered) << "a render call while paused";
+    EXPECT_EQ(audio_heard_frame(), held) << "the frame heard moved while the clock stood";
+
+    // A frame step: one sample of the clock, one frame; those past what was rendered are
+    // rendered, unheard.
+    clock.idle();  // VIRTUAL_IDLE_STEP: four samples
+    EXPECT_EQ(audio_heard_frame(), held + 4);
+    clock.wait_retrace();
+    const int64_t stepped = held + (clock.now() - start) / TICKS_PER_SAMPLE;
+    for (int i = 0; i < 5; ++i) clock.wait_retrace();
+    const int64_t far = held + (clock.now() - start) / TICKS_PER_SAMPLE;
+    EXPECT_EQ(audio_heard_frame(), far);
+    EXPECT_GT(far, stepped);
+    EXPECT_GE(frames_rendered, far + 1);
+
+    // Play: the frame heard goes on from there, never back, never ahead of what is rendered.
+    play_audio();
+    EXPECT_EQ(audio_heard_frame(), far);
+    const int64_t after = heard_after(frames_rendered + 8 * AUDIO_BUFFER_FRAMES);
+    EXPECT_GT(after, far);
+    EXPECT_LT(after, frames_rendered);
+    close_audio();
+    set_machine(nullptr);
+}
+
+TEST_F(SdlWindow, TransportKeysPauseStepAndSeekAndOtherKeysStillEndTheShow) {
+    start_window_manager();
+    if (IsSkipped() || HasFatalFailure()) return;
+    ASSERT_EQ(machine_->set_vesa_mode(MODE_HICOLOR), 0);
+    present_colour(0xFFFF);
+    ASSERT_TRUE(pumped_until([&] {
+        return xdotool("search --onlyvisible --name Greytide windowactivate windowfocus") &&
+               xdotool("getwindowfocus getwindowname | grep -qx Greytide");
+    }));
+    std::vector<std::pair<TransportKey, Ticks>> seeks;
+    machine_->set_seek_handler([&](TransportKey key, Ticks now) { seeks.push_back({key, now}); });
+
+    // Seeks go to the handler, with the show's time; they neither pause nor end the show.
+    const struct {
+        const char* key;
+        TransportKey seek;
+    } seek_keys[] = {{"F7", TransportKey::back},
+                     {"F8", TransportKey::forward},
+                     {"shift+F7", TransportKey::previous_scene},
+                     {"shift+F8", TransportKey::next_scene}};
+    for (const auto& c : seek_keys) {
+        const size_t before = seeks.size();
+        const Ticks pressed = machine_->now();
+        ASSERT_TRUE(xdotool(std::string("key ") + c.key));
+        ASSERT_TRUE(pumped_until([&] { return seeks.size() > before; })) << c.key;
+        EXPECT_EQ(seeks.back().first, c.seek) << c.key;
+        EXPECT_GE(seeks.back().second, pressed) << c.key;
+        EXPECT_LE(seeks.back().second, machine_->now()) << c.key;
+    }
+
+    // Pause and play, from the window's keys while the flow waits for retraces (it holds inside
+    // its wait while paused, so the keys that end the pause come from another thread).
+    const auto paused_title = [&] {
+        return xdotool("search --name '^Greytide - paused at [0-9]+:[0-9][0-9][.][0-9][0-9]$'");
+    };
+    for (const char* pause_key : {"F5", "Pause", "F6"}) {
+        struct Seen {
+            bool paused = false, titled = false;
+            Ticks paused_at = 0, still_at = 0, stepped_to = 0, stepped_twice_to = 0;
+        } seen;
+        std::atomic<bool> done{false};
+        // The viewer: the flow holds inside its wait while paused, so the keys and the looks at
+        // the clock come from here, while this test's flow waits for retraces.
+        std::thread viewer([&] {
+            const auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(300)); };
+            xdotool(std::string("key ") + pause_key);
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (!machine_->paused() && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            seen.paused = machine_->paused();
+            seen.paused_at = machine_->now();
+            settle();
+            seen.still_at = machine_->now();
+            seen.titled = paused_title();
+            xdotool("key F6");
+            settle();
+            seen.stepped_to = machine_->now();
+            xdotool("key F6");
+            settle();
+            seen.stepped_twice_to = machine_->now();
+            xdotool("key F5");
+            done = true;
+        });
+        const auto flow_until = [&](const std::function<bool()>& finished) {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!finished() && std::chrono::steady_clock::now() < deadline)
+                machine_->wait_retrace();
+        };
+        flow_until([&] { return done && !machine_->paused(); });
+        viewer.join();
+        ASSERT_TRUE(seen.paused) << pause_key;
+        EXPECT_EQ(seen.still_at, seen.paused_at) << pause_key << ": the clock ran while paused";
+        EXPECT_TRUE(seen.titled) << pause_key;
+        const Ticks next_retrace = (seen.paused_at / TICKS_PER_RETRACE + 1) * TICKS_PER_RETRACE;
+        EXPECT_EQ(seen.stepped_to, next_retrace) << pause_key;
+        EXPECT_EQ(seen.stepped_twice_to, next_retrace + TICKS_PER_RETRACE) << pause_key;
+        // Playing, the clock runs on from where it stood.
+        const Ticks played = machine_->now();
+        EXPECT_FALSE(machine_->paused()) << pause_key;
+        EXPECT_GE(played, seen.stepped_twice_to);
+        EXPECT_LT(played, seen.stepped_twice_to + TICKS_PER_SECOND / 2) << pause_key;
+        EXPECT_TRUE(pumped_until([&] { return xdotool("search --name '^Greytide$'"); }));
+    }
+    EXPECT_FALSE(machine_->key_waiting());
+    EXPECT_EQ(seeks.size(), std::size(seek_keys));
+
+    ASSERT_TRUE(xdotool("key Escape"));
+    EXPECT_TRUE(pumped_until([&] { return machine_->key_waiting(); }));
+}
+
+// A seek that starts the player again while paused starts it paused: the pause comes as the
+// first picture is drawn, inside the retrace wait that presents it, and holds there until play.
+TEST_F(SdlWindow, AStartPausedHoldsAtItsFirstPictureUntilPlay) {
+    start_window_manager();
+    if (IsSkipped() || HasFatalFailure()) return;
+    machine_->start_paused();
+    ASSERT_EQ(machine_->set_vesa_mode(MODE_HICOLOR), 0);
+    bool paused = false, titled = false;
+    Ticks paused_at = 0, still_at = 0;
+    std::thread viewer([&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!machine_->paused() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        paused = machine_->paused();
+        paused_at = machine_->now();
+        while (!xdotool("search --onlyvisible --name '^Greytide - paused at' windowactivate") &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        titled = xdotool("search --name '^Greytide - paused at 0:00[.][0-9][0-9]$'");
+        still_at = machine_->now();
+        xdotool("key F5");
+    });
+    present_colour(0xF800);  // holds until the viewer plays
+    viewer.join();
+    EXPECT_TRUE(paused);
+    EXPECT_TRUE(titled);
+    EXPECT_EQ(still_at, paused_at);
+    EXPECT_FALSE(machine_->paused());
+    EXPECT_EQ(untouched_centre({255, 0, 0}), (Rgb{255, 0, 0}));
 }
