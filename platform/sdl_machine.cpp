@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "common/clock_text.h"
 #include "common/exit_status.h"
 #include "platform/audio.h"
 #include "platform/sdl_audio.h"
@@ -226,14 +227,8 @@ void SdlMachine::show_transport_title() {
         presenter_.set_title(nullptr);
         return;
     }
-    // m:ss.cc of the show's clock, to the hundredth below.
-    const Ticks hundredths = now() / (TICKS_PER_SECOND / 100);
-    char title[96];
-    std::snprintf(title, sizeof title, "Greytide - paused at %lld:%02lld.%02lld",
-                  static_cast<long long>(hundredths / 6000),
-                  static_cast<long long>(hundredths / 100 % 60),
-                  static_cast<long long>(hundredths % 100));
-    std::string text = title;
+    std::string text =
+        "Greytide - paused at " + clock_hundredths(static_cast<double>(now()) / TICKS_PER_SECOND);
     if (scene_ > 0) text += " (scene " + std::to_string(scene_) + ")";
     presenter_.set_title(text.c_str());
 }

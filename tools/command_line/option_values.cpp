@@ -107,19 +107,6 @@ bool parse_frame_rate(std::string_view text, FrameRate& rate) {
     return true;
 }
 
-std::string clock_time(double seconds) {
-    const long long milliseconds = std::llround(seconds * 1000);
-    char text[48];
-    std::snprintf(text, sizeof text, "%lld:%02lld.%03lld", milliseconds / 60000,
-                  milliseconds / 1000 % 60, milliseconds % 1000);
-    return text;
-}
-
-std::string clock_minutes(double seconds) {
-    const std::string exact = clock_time(seconds);
-    return exact.substr(0, exact.size() - 4);
-}
-
 std::string shown_argument(std::string_view argument) {
     constexpr size_t SHOWN_BYTES = 60;
     std::string shown = "'";

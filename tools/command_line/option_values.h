@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/clock_text.h"  // the show times as printed, which the programs take from here
 #include "platform/machine.h"
 
 // The latest time any option names, in seconds.
@@ -40,11 +41,6 @@ constexpr int64_t MIN_FRAME_RATE = 1;
 constexpr int64_t MAX_FRAME_RATE = 1000;
 // "N" or "N/D", whole numbers, MIN_FRAME_RATE <= N / D <= MAX_FRAME_RATE; false otherwise.
 bool parse_frame_rate(std::string_view text, FrameRate& rate);
-
-// "m:ss.sss", to the nearest millisecond (minutes past 59 as they come: "103:05.250").
-std::string clock_time(double seconds);
-// "m:ss": clock_time without its milliseconds, so never ahead of the time it shows.
-std::string clock_minutes(double seconds);
 
 // An argument as a message shows it: in single quotes, printable UTF-8 as it is, every other
 // byte as \xNN (so that no escape sequence reaches the terminal), and past 60 bytes cut, with
