@@ -10,27 +10,21 @@
 #pragma once
 
 #include <array>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
-#include <memory>
-#include <mutex>
-#include <thread>
 
 #include "common/result.h"
 #include "platform/vga.h"
 #include "platform/virtual_machine.h"
+#include "tools/headless/slot_ring.h"
 
 class FrameQueue {
   public:
     // What is done with each frame, on the second thread: its number and its display.
     using Work = std::function<Result<>(int64_t number, const platform::DisplayState& display)>;
 
+    // Finishes when destroyed (what is queued is done) unless finish() has run.
     explicit FrameQueue(Work work);
-    FrameQueue(const FrameQueue&) = delete;
-    FrameQueue& operator=(const FrameQueue&) = delete;
-    // Finishes (what is queued is done) unless finish() has run.
-    ~FrameQueue();
 
     // Queues a copy of the frame's display. Returns the work's first failure once there has
     // been one (the frame is then not queued).
@@ -49,19 +43,9 @@ class FrameQueue {
         std::array<uint8_t, platform::DISPLAY_MEMORY_BYTES> memory{};
     };
 
-    // Does the work on one slot; a failure is kept and ends all later work.
-    void work_on(const Slot& slot);
-    void work_loop();
-
     Work work_;
-    std::unique_ptr<std::array<Slot, SLOTS>> slots_ = std::make_unique<std::array<Slot, SLOTS>>();
-    std::mutex lock_;
-    std::condition_variable changed_;
-    // Under lock_: slots are filled at pushed_ % SLOTS and done at done_ % SLOTS, in that order.
-    int64_t pushed_ = 0;
-    int64_t done_ = 0;
-    bool stopping_ = false;
-    bool finished_ = false;
-    Result<> failure_;  // under lock_ while the thread runs
-    std::thread thread_;
+    // The work's first failure: written on the second thread before the ring learns of it,
+    // read on the show's thread only after the ring has said so.
+    Result<> failure_;
+    SlotRing<Slot, SLOTS> ring_;  // last: its thread ends before the members above go
 };

@@ -2,32 +2,8 @@
 
 #include "platform/vga.h"
 
-CaptureQueue::CaptureQueue(Work work) : work_(std::move(work)) {
-    thread_ = std::thread([this] { work_loop(); });
-}
-
-CaptureQueue::~CaptureQueue() {
-    static_cast<void>(finish());
-}
-
-CaptureItem* CaptureQueue::next_slot() {
-    std::unique_lock<std::mutex> held(lock_);
-    changed_.wait(held, [this] { return pushed_ - done_ < SLOTS || failed_; });
-    if (failed_) return nullptr;
-    // The slot is the show's thread's alone until pushed_ passes it.
-    return &slots_[static_cast<size_t>(pushed_ % SLOTS)];
-}
-
-void CaptureQueue::pushed() {
-    {
-        const std::lock_guard<std::mutex> held(lock_);
-        ++pushed_;
-    }
-    changed_.notify_all();
-}
-
 bool CaptureQueue::push_screen(const platform::DisplayState& screen) {
-    CaptureItem* slot = next_slot();
+    CaptureItem* slot = ring_.next();
     if (slot == nullptr) return false;
     slot->kind = CaptureItem::Kind::screen;
     slot->mode = screen.mode;
@@ -38,55 +14,26 @@ bool CaptureQueue::push_screen(const platform::DisplayState& screen) {
                          : screen.mode == platform::MODE_VGA256 ? pixels
                                                                 : 0;
     slot->bytes.assign(screen.memory, screen.memory + shown);
-    pushed();
+    ring_.pushed();
     return true;
 }
 
 bool CaptureQueue::push_picture(const uint8_t* rgb) {
-    CaptureItem* slot = next_slot();
+    CaptureItem* slot = ring_.next();
     if (slot == nullptr) return false;
     slot->kind = CaptureItem::Kind::picture;
     slot->bytes.assign(rgb, rgb + platform::SCREEN_RGB_BYTES);
-    pushed();
+    ring_.pushed();
     return true;
 }
 
 bool CaptureQueue::push_sound(const int16_t* frames, int64_t count) {
-    CaptureItem* slot = next_slot();
+    CaptureItem* slot = ring_.next();
     if (slot == nullptr) return false;
     slot->kind = CaptureItem::Kind::sound;
     const auto* bytes = reinterpret_cast<const uint8_t*>(frames);
     slot->bytes.assign(bytes, bytes + static_cast<size_t>(count) * 2 * sizeof(int16_t));
     slot->sound_frames = count;
-    pushed();
+    ring_.pushed();
     return true;
-}
-
-void CaptureQueue::work_loop() {
-    std::unique_lock<std::mutex> held(lock_);
-    while (true) {
-        changed_.wait(held, [this] { return done_ < pushed_ || stopping_; });
-        if (done_ == pushed_) return;  // stopping, with nothing left
-        const CaptureItem& slot = slots_[static_cast<size_t>(done_ % SLOTS)];
-        const bool failed = failed_;
-        held.unlock();
-        const bool done = failed || work_(slot);
-        held.lock();
-        if (!done) failed_ = true;
-        ++done_;
-        changed_.notify_all();
-    }
-}
-
-bool CaptureQueue::finish() {
-    if (!finished_) {
-        finished_ = true;
-        {
-            const std::lock_guard<std::mutex> held(lock_);
-            stopping_ = true;
-        }
-        changed_.notify_all();
-        if (thread_.joinable()) thread_.join();
-    }
-    return !failed_;
 }

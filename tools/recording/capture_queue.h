@@ -9,15 +9,12 @@
 // failure is seen by the show's thread at its next hand-over or at finish.
 #pragma once
 
-#include <array>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 #include "platform/screen.h"
+#include "tools/headless/slot_ring.h"
 
 struct CaptureItem {
     enum class Kind { screen, picture, sound };
@@ -33,11 +30,8 @@ class CaptureQueue {
     // What is done with each item, on the second thread; false: it failed.
     using Work = std::function<bool(const CaptureItem& item)>;
 
-    explicit CaptureQueue(Work work);
-    CaptureQueue(const CaptureQueue&) = delete;
-    CaptureQueue& operator=(const CaptureQueue&) = delete;
-    // Finishes (what is queued is done) unless finish() has run.
-    ~CaptureQueue();
+    // Finishes when destroyed (what is queued is done) unless finish() has run.
+    explicit CaptureQueue(Work work) : ring_(std::move(work)) {}
 
     // Queue a copy of a display, a 320x200 RGB picture, or `count` stereo frames of sound.
     // False once the work has failed (the item is then not queued).
@@ -46,26 +40,10 @@ class CaptureQueue {
     bool push_sound(const int16_t* frames, int64_t count);
     // Waits until every item queued is done and ends the second thread; false when the work
     // failed. Later calls return the same.
-    bool finish();
+    bool finish() { return ring_.finish(); }
 
     static constexpr int SLOTS = 16;
 
   private:
-    // Takes the next free slot (waiting for one), or nothing once the work has failed; fill()
-    // then copies into it and pushed() hands it over.
-    CaptureItem* next_slot();
-    void pushed();
-    void work_loop();
-
-    Work work_;
-    std::array<CaptureItem, SLOTS> slots_;
-    std::mutex lock_;
-    std::condition_variable changed_;
-    // Under lock_: slots are filled at pushed_ % SLOTS and done at done_ % SLOTS, in order.
-    int64_t pushed_ = 0;
-    int64_t done_ = 0;
-    bool stopping_ = false;
-    bool failed_ = false;
-    bool finished_ = false;
-    std::thread thread_;
+    SlotRing<CaptureItem, SLOTS> ring_;
 };
